@@ -1,0 +1,103 @@
+#include "clip_buffer.h"
+
+#include "file_io.h"
+#include "text_fit.h"
+
+namespace sb::store {
+
+std::string_view UpToNul(std::string_view bytes) {
+    const auto nul = bytes.find('\0');
+    return nul == std::string_view::npos ? bytes : bytes.substr(0, nul);
+}
+
+HtmlCut CutHtmlFormat(std::string_view data) {
+    const std::string_view d = UpToNul(data);
+    HtmlCut cut;
+    const auto p = d.find("SourceURL");
+    if (p != std::string_view::npos) {
+        // b: just after "SourceURL" and the one character (the colon) after it.
+        const std::size_t b = std::min(d.size(), p + 10);
+        const auto lf = d.find('\n', b);
+        if (lf == std::string_view::npos) {
+            cut.sourceUrl = CutUtf8(d.substr(b), layout::SourceUrlLen - 1);
+            return cut;
+        }
+        const std::size_t n = lf - b + 1;  // characters read, the line feed included
+        const std::size_t urlLen = n >= 2 ? n - 2 : 0;
+        cut.sourceUrl = CutUtf8(d.substr(b, urlLen), layout::SourceUrlLen - 1);
+        cut.htmlBlock = std::string(d.substr(b + urlLen));
+        return cut;
+    }
+    const auto h = d.find("<html");
+    cut.htmlBlock = std::string(h == std::string_view::npos ? d : d.substr(h));
+    return cut;
+}
+
+std::string MakeContentBlock(std::string_view text) {
+    std::string block(UpToNul(text));
+    block.push_back('\0');
+    block.push_back('\0');
+    return block;
+}
+
+ClipBuffer::ClipBuffer(fs::path file) : file_(std::move(file)) {}
+
+void ClipBuffer::Open() {
+    const auto size = FileSize(file_);
+    bufferEnd_ = size ? static_cast<std::int64_t>(*size) : 0;
+}
+
+Status ClipBuffer::Append(std::string_view bytes, std::int64_t* offset) {
+    std::uint64_t at = 0;
+    Status s = AppendBytes(file_, bytes, &at);
+    if (!s) {
+        // A failed append may still have written part of the block; the
+        // next block must start at the real end of the file.
+        Open();
+        return s;
+    }
+    if (offset) *offset = static_cast<std::int64_t>(at);
+    bufferEnd_ = static_cast<std::int64_t>(at + bytes.size());
+    return s;
+}
+
+Status ClipBuffer::AppendRaw(std::string_view bytes, std::int64_t* offset) { return Append(bytes, offset); }
+
+Status ClipBuffer::AppendViewerText(std::string_view text, std::int64_t* offset, std::int64_t* length) {
+    const std::string block = MakeContentBlock(text);
+    Status s = Append(block, offset);
+    if (s && length) *length = static_cast<std::int64_t>(block.size());
+    return s;
+}
+
+Status ClipBuffer::AppendClipboardFormat(int which, std::string_view data, ClipRecord& record, std::int64_t* offset,
+                                         std::int64_t* length) {
+    if (which == 0) {
+        lastRtf_ = std::string(UpToNul(data));
+        const std::string block = MakeContentBlock(lastRtf_);
+        Status s = Append(block, offset);
+        if (s && length) *length = static_cast<std::int64_t>(block.size());
+        return s;
+    }
+    lastHtml_ = std::string(UpToNul(data));
+    HtmlCut cut = CutHtmlFormat(lastHtml_);
+    record.SourceUrl = cut.sourceUrl;
+    Status s = Append(cut.htmlBlock, offset);
+    if (s && length) *length = static_cast<std::int64_t>(cut.htmlBlock.size());
+    return s;
+}
+
+std::optional<std::string> ClipBuffer::ReadRange(std::int64_t offset, std::int64_t length) const {
+    if (offset < 0 || length <= 0) return std::string();
+    return ReadAt(file_, static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(length));
+}
+
+std::optional<std::string> ClipBuffer::ReadContentBlock(const ClipRecord& record) const {
+    return ReadRange(record.ContentOffset, record.ContentLength());
+}
+
+std::optional<std::string> ClipBuffer::ReadHtmlBlock(const ClipRecord& record) const {
+    return ReadRange(record.HtmlOffset, record.HtmlLength);
+}
+
+}  // namespace sb::store

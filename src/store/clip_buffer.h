@@ -1,0 +1,79 @@
+#pragma once
+// The append-only content file "clipsave.buf" and its append position.
+#include "clip_record.h"
+#include "status.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sb::store {
+
+namespace fs = std::filesystem;
+
+// How the "HTML Format" data splits into the page address and the HTML block.
+struct HtmlCut {
+    std::string sourceUrl;  // at most 299 bytes, cut at a character boundary
+    std::string htmlBlock;
+};
+
+// D is cut at its first NUL. With "SourceURL" the address is the rest of
+// that line (without the character before its line feed) and the block
+// starts at the end of that line (normally its carriage return); without it
+// the block starts at the first "<html", or is the whole data. When
+// "SourceURL" has no line feed after it, the address is the rest of the data
+// and the block is empty.
+HtmlCut CutHtmlFormat(std::string_view htmlFormatData);
+
+// A content block: the text up to its first NUL, a NUL and one more byte.
+std::string MakeContentBlock(std::string_view text);
+
+// Text up to the first NUL.
+std::string_view UpToNul(std::string_view bytes);
+
+class ClipBuffer {
+public:
+    explicit ClipBuffer(fs::path file);
+
+    const fs::path& path() const { return file_; }
+
+    // Sets BufferEnd from the file's size (0 when it is missing).
+    void Open();
+    std::int64_t BufferEnd() const { return bufferEnd_; }
+
+    // Appends `text` as a content block. On success `length` is the block
+    // length and `offset` where it landed; BufferEnd moves past it.
+    Status AppendViewerText(std::string_view text, std::int64_t* offset, std::int64_t* length);
+
+    // which = 0: `data` is the clipboard's rich text, appended as a content
+    // block and remembered as LastRtf. which = 1: `data` is "HTML Format"
+    // data; the HTML block is appended, `record.SourceUrl` filled and the data
+    // remembered as LastHtml.
+    Status AppendClipboardFormat(int which, std::string_view data, ClipRecord& record, std::int64_t* offset,
+                                 std::int64_t* length);
+
+    // Appends raw bytes (the copy of an HTML block when an edit is saved).
+    Status AppendRaw(std::string_view bytes, std::int64_t* offset);
+
+    // The bytes from ContentOffset up to HtmlOffset, and the HtmlLength bytes
+    // at HtmlOffset. Offsets outside the file or a negative length give an
+    // empty block, never a huge read.
+    std::optional<std::string> ReadContentBlock(const ClipRecord& record) const;
+    std::optional<std::string> ReadHtmlBlock(const ClipRecord& record) const;
+
+    const std::string& LastRtf() const { return lastRtf_; }
+    const std::string& LastHtml() const { return lastHtml_; }
+
+private:
+    Status Append(std::string_view bytes, std::int64_t* offset);
+    std::optional<std::string> ReadRange(std::int64_t offset, std::int64_t length) const;
+
+    fs::path file_;
+    std::int64_t bufferEnd_ = 0;
+    std::string lastRtf_;
+    std::string lastHtml_;
+};
+
+}  // namespace sb::store

@@ -1,0 +1,39 @@
+#pragma once
+// "Hotkey.dat": the item hotkey entries, 20 bytes each, no header.
+#include "status.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sb::store {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kItemHotkeySize = 20;
+constexpr std::int32_t kMaxItemHotkeyIndex = 108;
+
+struct ItemHotkey {
+    std::uint32_t NodeIndex = 0;
+    std::uint32_t NodeLevel = 0;
+    std::int32_t RecordNumber = -1;
+    std::int32_t KeyIndex = -1;
+    std::int32_t ModifierIndex = -1;  // -1: the entry has no hotkey
+
+    std::string Encode() const;
+    static ItemHotkey Decode(std::string_view bytes);
+    friend bool operator==(const ItemHotkey&, const ItemHotkey&) = default;
+};
+
+using ItemHotkeyTable = std::vector<ItemHotkey>;
+
+// Entries in file order; trailing bytes are ignored; a missing file is empty.
+// `status` (when given) reports a file that exists but cannot be read.
+ItemHotkeyTable LoadItemHotkeys(const fs::path& path, Status* status = nullptr);
+
+// Replaces the file whole (atomically) with the entries in table order.
+Status SaveItemHotkeys(const fs::path& path, const ItemHotkeyTable& table);
+
+}  // namespace sb::store

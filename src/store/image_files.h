@@ -1,0 +1,39 @@
+#pragma once
+// Numbered picture files of bitmap clips and the BMP format they are kept in.
+#include "status.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sb::store {
+
+namespace fs = std::filesystem;
+
+// The smallest n >= 0 for which `imageFolder` holds no "Image<n>.bmp" (in
+// any spelling of the name). Numbers of trashed images are reused.
+std::int64_t NextImageNumber(const fs::path& imageFolder);
+
+// The picture of a bitmap clip: imageFolder + title + ".BMP", matched without
+// regard to case. A title that is not a plain file name has no picture.
+std::optional<fs::path> ImagePathForTitle(const fs::path& imageFolder, const std::string& title);
+
+// A picture as 8-bit RGB triples, rows top to bottom.
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;  // width * height * 3
+};
+
+// Encodes a standard 24-bit uncompressed BMP file.
+std::string EncodeBmp(const RgbImage& image);
+// Decodes 24- and 32-bit uncompressed BMP files; nullopt for anything else
+// or for damaged data.
+std::optional<RgbImage> DecodeBmp(std::string_view bytes);
+
+// Writes the image as a BMP file, replacing the file atomically.
+Status SaveBmp(const fs::path& path, const RgbImage& image);
+
+}  // namespace sb::store

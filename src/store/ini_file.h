@@ -1,0 +1,51 @@
+#pragma once
+// Windows-style INI files: "[Section]" lines open sections, each key is a
+// line "Key=Value". Section and key names match without regard to ASCII case.
+// A missing file, section or key, or a non-number where a number is wanted,
+// gives the caller's default. Every write replaces the file atomically and
+// keeps every other line as it was.
+#include "status.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sb::store {
+
+namespace fs = std::filesystem;
+
+class IniFile {
+public:
+    explicit IniFile(fs::path path);
+
+    // Re-reads the file (done by the constructor too). A missing or unreadable
+    // file reads as empty.
+    void Reload();
+
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
+    std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t fallback) const;
+    // Read as an integer; any value other than 0 is true.
+    bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
+
+    Status WriteString(std::string_view section, std::string_view key, std::string_view value);
+    Status WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    Status WriteBool(std::string_view section, std::string_view key, bool value);
+
+    const fs::path& path() const { return path_; }
+
+private:
+    const std::string* Find(std::string_view section, std::string_view key) const;
+
+    fs::path path_;
+    std::vector<std::string> lines_;
+    mutable std::string scratch_;
+};
+
+// Interprets an INI value as a Windows profile integer: leading blanks and an
+// optional sign, then decimal digits; nullopt when no digit follows.
+std::optional<std::int32_t> ParseProfileInteger(std::string_view value);
+
+}  // namespace sb::store

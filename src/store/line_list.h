@@ -1,0 +1,30 @@
+#pragma once
+// Plain text files of one entry per line (the rule files).
+#include "status.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sb::store {
+
+namespace fs = std::filesystem;
+
+using LineList = std::vector<std::string>;
+
+// Splits on CR LF, lone CR and lone LF. An empty line is an entry; a final
+// line ending does not start another entry; empty text has no entries.
+LineList SplitLines(std::string_view text);
+
+// Every entry followed by CR LF, the last one included.
+std::string JoinLines(const LineList& lines);
+
+// The file's entries, or nullopt when it cannot be opened.
+std::optional<LineList> LoadLineList(const fs::path& path);
+
+// Replaces the file whole through a temporary file and an atomic rename.
+Status SaveLineList(const fs::path& path, const LineList& lines);
+
+}  // namespace sb::store
