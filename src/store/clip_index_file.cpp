@@ -19,21 +19,39 @@ std::optional<ClipRecord> ReadRecord(const fs::path& path, std::int64_t i) {
     return ClipRecord::Decode(*bytes);
 }
 
-bool ForEachRecord(const fs::path& path, const std::function<void(std::int64_t, const ClipRecord&)>& visit) {
+namespace {
+// Records are read in chunks through one reused buffer: a single read of a
+// large history would fault in tens of megabytes of fresh memory.
+constexpr std::size_t kRecordsPerChunk = 2048;
+
+template <typename Visit>
+bool ScanRecords(const fs::path& path, Visit&& visit) {
     if (!FileExists(path)) return true;
-    const auto data = ReadWholeFile(path);
-    if (!data) return false;
-    const std::int64_t n = static_cast<std::int64_t>(data->size() / kClipRecordSize);
-    const std::string_view all(*data);
-    for (std::int64_t i = 0; i < n; ++i)
-        visit(i, ClipRecord::Decode(all.substr(static_cast<std::size_t>(i) * kClipRecordSize, kClipRecordSize)));
+    const auto size = FileSize(path);
+    if (!size) return false;
+    const std::uint64_t total = *size / kClipRecordSize;
+    std::string chunk;
+    for (std::uint64_t first = 0; first < total; first += kRecordsPerChunk) {
+        const std::uint64_t count = std::min<std::uint64_t>(kRecordsPerChunk, total - first);
+        if (!ReadAtInto(path, first * kClipRecordSize, count * kClipRecordSize, chunk)) return false;
+        const std::size_t got = chunk.size() / kClipRecordSize;  // the file may have shrunk meanwhile
+        for (std::size_t i = 0; i < got; ++i)
+            visit(static_cast<std::int64_t>(first + i),
+                  ClipRecord::Decode(std::string_view(chunk).substr(i * kClipRecordSize, kClipRecordSize)));
+        if (got < count) break;
+    }
     return true;
+}
+}  // namespace
+
+bool ForEachRecord(const fs::path& path, const std::function<void(std::int64_t, const ClipRecord&)>& visit) {
+    return ScanRecords(path, [&](std::int64_t i, ClipRecord&& r) { visit(i, r); });
 }
 
 std::optional<std::vector<ClipRecord>> ReadAllRecords(const fs::path& path) {
     std::vector<ClipRecord> out;
     if (const auto size = FileSize(path)) out.reserve(static_cast<std::size_t>(*size / kClipRecordSize));
-    if (!ForEachRecord(path, [&](std::int64_t, const ClipRecord& r) { out.push_back(r); })) return std::nullopt;
+    if (!ScanRecords(path, [&](std::int64_t, ClipRecord&& r) { out.push_back(std::move(r)); })) return std::nullopt;
     return out;
 }
 

@@ -110,26 +110,33 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
     return out;
 }
 
-std::optional<std::string> ReadAt(const fs::path& path, std::uint64_t offset, std::uint64_t length) {
+bool ReadAtInto(const fs::path& path, std::uint64_t offset, std::uint64_t length, std::string& out) {
+    out.clear();
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) return std::nullopt;
+    if (!fd.valid()) return false;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return std::nullopt;
+    if (::fstat(fd.get(), &st) != 0) return false;
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (offset >= size) return std::string();
+    if (offset >= size) return true;
     length = std::min(length, size - offset);
-    std::string out(static_cast<std::size_t>(length), '\0');
+    out.resize(static_cast<std::size_t>(length));
     std::size_t got = 0;
     while (got < out.size()) {
         ssize_t n = ::pread(fd.get(), out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
         if (n < 0) {
             if (errno == EINTR) continue;
-            return std::nullopt;
+            return false;
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
     out.resize(got);
+    return true;
+}
+
+std::optional<std::string> ReadAt(const fs::path& path, std::uint64_t offset, std::uint64_t length) {
+    std::string out;
+    if (!ReadAtInto(path, offset, length, out)) return std::nullopt;
     return out;
 }
 

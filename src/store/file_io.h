@@ -22,6 +22,9 @@ std::optional<std::string> ReadWholeFile(const fs::path& path);
 // Reads up to `length` bytes at `offset`; fewer when the file ends first.
 std::optional<std::string> ReadAt(const fs::path& path, std::uint64_t offset, std::uint64_t length);
 
+// The same into a buffer the caller reuses; false when the file cannot be read.
+bool ReadAtInto(const fs::path& path, std::uint64_t offset, std::uint64_t length, std::string& out);
+
 // Appends the bytes in one open/write/close, creating a missing file.
 // On success `landedAt` (when given) receives the offset of the first byte.
 Status AppendBytes(const fs::path& path, std::string_view bytes, std::uint64_t* landedAt = nullptr);
