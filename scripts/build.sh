@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures (once) and builds Scrapbinder, Ravelin, the tests and the
+# benchmarks into ./build; the portable folder is ./build/Scrapbinder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ ! -f build/build.ninja ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build build -j "$(nproc)"

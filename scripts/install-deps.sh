@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Scrapbinder needs on Debian 12.
+# Does nothing when everything is already there.
+set -euo pipefail
+
+PACKAGES=(
+  cmake g++ ninja-build ccache pkg-config git
+  qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libzip-dev
+  libx11-dev libxtst-dev libxcb1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xclip xdotool x11-utils openbox trayer fonts-dejavu-core
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    SUDO="sudo"
+  else
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Run this command as root (or install sudo) so that they can be installed." >&2
+    exit 1
+  fi
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
