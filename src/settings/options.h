@@ -1,0 +1,51 @@
+#pragma once
+// The settings kept in "option.ini", with their defaults in one place.
+#include "store/ini_file.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace sb::settings {
+
+struct GlobalHotkey {
+    std::int32_t Modifiers = -1;   // 1 Alt + 2 Ctrl + 4 Shift; 0 or less: none
+    std::uint16_t VirtualKey = 0;  // Windows virtual-key code
+};
+
+// Slot roles: 0 capture on/off, 1 show or hide, 2 next clip, 3 previous clip.
+using GlobalHotkeyTable = std::array<GlobalHotkey, 4>;
+
+struct Options {
+    bool SaveWinState = false;
+    bool CapturePlay = false;
+    std::string CaptureWav = "None";
+    bool DisablePlay = false;
+    std::string DisableWav = "Default";
+    GlobalHotkeyTable GlobalHotkeys{{{2, 81}, {2, 80}, {-1, 0}, {-1, 0}}};
+    // Texts shown after the captions of the tray items MoveDownClip1,
+    // MoveUp1, Disable1 and Show1 (section "Menu").
+    std::string MenuMoveDownClip1 = "      Ctrl + =  ";
+    std::string MenuMoveUp1 = "    Ctrl + - ";
+    std::string MenuDisable1 = "            Ctrl + Q";
+    std::string MenuShow1 = "      Ctrl + W";
+};
+
+struct WindowState {
+    std::int32_t Form1Width = 744;
+    std::int32_t Form1Height = 528;
+    std::int32_t Form1Top = 44;
+    std::int32_t Form1Left = 38;
+    std::int32_t TreeViewWidth = 121;
+    bool AutoGrabOn1 = true;
+};
+
+// Missing or damaged values take their defaults.
+Options LoadOptions(const store::IniFile& ini);
+store::Status SaveOptions(store::IniFile& ini, const Options& options);
+store::Status SaveMenuLabels(store::IniFile& ini, const Options& options);
+
+WindowState LoadWindowState(const store::IniFile& ini);
+store::Status SaveWindowState(store::IniFile& ini, const WindowState& state);
+
+}  // namespace sb::settings
