@@ -1,0 +1,71 @@
+#pragma once
+// The clip list's rows as a table model for the list view. The texts stay
+// UTF-8 in the rows and become QStrings only when the view asks for them,
+// which keeps a list of 100,000 clips small.
+#include "browse/clip_rows.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace sb::browse {
+
+class ClipListModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    // Drag data: the record positions of the dragged rows, one decimal
+    // number a line.
+    static constexpr const char* kPositionsMimeType = "application/x-scrapbinder-clip-positions";
+
+    explicit ClipListModel(QObject* parent = nullptr);
+
+    // Row icons by ClipKind (text, rich text, HTML, image, HTML with rich text).
+    void setKindIcons(std::vector<QIcon> icons);
+
+    // Replaces every row at once (one reset, so the view redraws once).
+    void fill(std::vector<ClipRow> rows);
+    // Puts a newly captured clip's row on top.
+    void insertTop(ClipRow row);
+    // Sorts the rows by a column (see CompareRows); rows that compare equal
+    // keep their order. Persistent indexes follow their rows, so the view's
+    // selection stays on the same clips.
+    void sortByColumn(int column, bool ascending);
+    // New text of the Title column after a title edit was saved.
+    void setTitle(int row, const QString& text);
+
+    // Record number of a row in the view's index file (its Sort value - 1);
+    // -1 for a row that does not exist.
+    std::int64_t recordPosition(int row) const;
+    // The row that shows record `position`, or -1.
+    int rowOfPosition(std::int64_t position) const;
+    const ClipRow* rowAt(int row) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // An edit of the Title column is only reported (titleEdited); the window
+    // saves it into the record and then calls setTitle.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+
+signals:
+    void titleEdited(int row, const QString& newText);
+
+private:
+    bool validRow(int row) const { return row >= 0 && static_cast<std::size_t>(row) < rows_.size(); }
+
+    std::vector<ClipRow> rows_;
+    std::vector<QIcon> kindIcons_;
+};
+
+// Column captions, by column number ("Source URL " ends with a blank).
+QString ClipColumnCaption(int column);
+
+}  // namespace sb::browse

@@ -1,0 +1,98 @@
+#pragma once
+// The rows of the clip list: one per stored clip of the view on show, with
+// the texts of its eight columns. The list never holds the records
+// themselves; a row finds its record again through its position.
+#include "store/clip_record.h"
+#include "store/hotkey_file.h"
+#include "store/status.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sb::browse {
+
+// Column numbers of the clip list.
+enum ClipColumn : int {
+    colTitle = 0,
+    colSize = 1,
+    colDate = 2,
+    colSort = 3,
+    colCategory = 4,
+    colSourceWindow = 5,
+    colSourceUrl = 6,
+    colHotKey = 7,
+};
+inline constexpr int kClipColumnCount = 8;
+
+struct ClipRow {
+    // Texts by column number (see ClipColumn), UTF-8 as stored.
+    std::array<std::string, kClipColumnCount> texts;
+    std::int32_t kind = sb::store::ckText;  // icon: the record's ClipKind
+    std::int64_t position = 0;              // record number in the view's index file
+
+    const std::string& text(int column) const { return texts[static_cast<std::size_t>(column)]; }
+};
+
+// What the rows of a view depend on besides their records.
+struct RowContext {
+    std::string_view nodeText;                         // caption of the selected tree node
+    bool categoryView = false;                         // the node is a category (level 1)
+    std::span<const std::string> categoryNames;        // the lines of CategoryName.dat
+    std::span<const sb::store::ItemHotkey> hotkeys;    // the item hotkey entries
+};
+
+// The row of the record at `position` of the view's index file.
+ClipRow MakeRow(const sb::store::ClipRecord& record, std::int64_t position, const RowContext& context);
+
+// The row the capture puts on top of the list for the clip it just stored
+// as record `recordCount` - 1 of the history. Its Category text says how the
+// clip was filed ("None/Image", "None/Text" or the category's name + "/Text")
+// until the next fill; it has no hotkey.
+ClipRow MakeCapturedRow(const sb::store::ClipRecord& record, std::int64_t contentLength, std::int64_t recordCount,
+                        std::span<const std::string> categoryNames);
+
+// Integer value of a Size or Sort text; a text that is not a whole integer
+// counts as 0 (so pictures, whose Size is "WxH", sort among empty clips).
+std::int64_t ColumnNumber(std::string_view text);
+
+// Order of two rows by a column: Size and Sort by number (the difference),
+// every other column byte by byte, unsigned and case-sensitive (-1, 0, 1).
+// With `ascending` off the rows swap places, which reverses the order.
+int CompareRows(const ClipRow& a, const ClipRow& b, int column, bool ascending);
+
+// The order of `rows` sorted by a column: element k is the index in `rows`
+// of the row that goes to place k. The same order as std::stable_sort with
+// CompareRows, computed from keys taken once per row so that a list of
+// 100,000 rows sorts without chasing every text through memory.
+std::vector<std::size_t> SortOrder(std::span<const ClipRow> rows, int column, bool ascending);
+
+// The tree node whose view is listed.
+struct ViewNode {
+    std::string text;          // its caption
+    std::uint32_t index = 0;   // its position among its siblings
+    std::uint32_t level = 0;   // 0 top level (history, trash, search results), 1 a category
+};
+
+struct LoadedRows {
+    std::vector<ClipRow> rows;   // newest (last record) first
+    sb::store::Status status;    // why the index file could not be read or created
+};
+
+// The rows of a view, read with one pass over its index file. Deleted slots
+// get no row, and the other rows keep their record numbers (so the Sort
+// column may have gaps). A missing index file is created empty; an index
+// file that exists but cannot be read is left alone and gives no rows.
+//
+// Each listed clip with an item hotkey (HotkeyIndex 0-108, entry present)
+// also has its entry located again: RecordNumber := its record number,
+// NodeIndex/NodeLevel := the node's. This is how an item hotkey finds its
+// clip after the index has changed; only `hotkeys` in memory changes.
+LoadedRows LoadRows(const std::filesystem::path& indexPath, const ViewNode& node,
+                    std::span<const std::string> categoryNames, sb::store::ItemHotkeyTable& hotkeys);
+
+}  // namespace sb::browse

@@ -1,0 +1,206 @@
+#include "capture_pipeline.h"
+
+#include "capture/auto_title.h"
+#include "capture/filing_rules.h"
+#include "capture/rtf_reader.h"
+#include "platform/clipboard.h"
+#include "platform/desktop.h"
+#include "store/clip_index_file.h"
+#include "store/image_files.h"
+#include "store/index_paths.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace sb::capture {
+namespace {
+
+store::RgbImage ToRgb(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    store::RgbImage out;
+    out.width = rgb.width();
+    out.height = rgb.height();
+    out.rgb.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
+    for (int y = 0; y < out.height; ++y) {
+        const uchar* line = rgb.constScanLine(y);
+        std::copy(line, line + static_cast<std::size_t>(out.width) * 3,
+                  out.rgb.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * out.width * 3));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string CaptureDateText() {
+    const QLocale locale = QLocale::system();
+    // The long time format without the time zone, which would not fit the field.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*"))).trimmed();
+    const QDateTime now = QDateTime::currentDateTime();
+    return (locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
+            locale.toString(now.time(), timeFormat.trimmed()))
+        .toStdString();
+}
+
+CapturePipeline::CapturePipeline(std::filesystem::path dataFolder, store::ClipBuffer& buffer, Switches& switches,
+                                 const settings::Options& options, RuleTables tables, platform::Clipboard& clipboard,
+                                 platform::Sound& sound, CaptureView& view)
+    : dataFolder_(std::move(dataFolder)),
+      buffer_(buffer),
+      switches_(switches),
+      options_(options),
+      tables_(tables),
+      clipboard_(clipboard),
+      sound_(sound),
+      view_(view) {}
+
+void CapturePipeline::OnClipboardChange() {
+    const platform::ClipboardFormats formats = clipboard_.formats();
+    // The owner left (nothing on offer) or a password manager copied a
+    // secret: neither is a copy to keep.
+    if (formats.none() || formats.secret) return;
+    if (!switches_.CaptureEnabled || switches_.Busy) {
+        if (options_.DisablePlay) sound_.play(options_.DisableWav);
+        return;
+    }
+    if (formats.text || formats.html) {
+        CaptureText();
+    } else if (formats.image) {
+        CaptureBitmap();
+    }
+}
+
+bool CapturePipeline::IsNewClipboardContent() {
+    if (view_.foregroundWindowTitle() == kMainCaption) return false;
+    const platform::ClipboardFormats formats = clipboard_.formats();
+    if (formats.rtf) return std::string(store::UpToNul(clipboard_.rtf())) != buffer_.LastRtf();
+    if (formats.html) return std::string(store::UpToNul(clipboard_.htmlFormat())) != buffer_.LastHtml();
+    const std::string shown = view_.viewerText();
+    return shown.empty() || shown != clipboard_.text();
+}
+
+void CapturePipeline::CaptureText() {
+    if (!IsNewClipboardContent()) return;
+    if (options_.CapturePlay) sound_.play(options_.CaptureWav);
+    view_.prepareForText();
+
+    const platform::ClipboardFormats formats = clipboard_.formats();
+    store::ClipRecord record;
+    record.SourceUrl.clear();
+    record.CategoryIndex = store::ciUnfiledText;
+    record.SourceWindow = view_.foregroundWindowTitle();
+
+    // What the viewer shows: the rich text when there is some, else the text.
+    const std::string rtf = formats.rtf ? std::string(store::UpToNul(clipboard_.rtf())) : std::string();
+    RichText rich;
+    std::string plain;
+    if (formats.rtf) {
+        rich = ReadRtf(rtf);
+        plain = rich.PlainText();
+    } else {
+        plain = std::string(store::UpToNul(clipboard_.text()));
+    }
+    if (formats.html && !formats.rtf && plain.empty()) plain = record.SourceWindow;
+    view_.showCapturedText(plain, formats.rtf ? &rich : nullptr);
+
+    std::int64_t contentOffset = 0, contentLength = 0, htmlLength = 0;
+    store::Status s;
+    if (formats.html && formats.rtf) {
+        s = buffer_.AppendClipboardFormat(0, rtf, record, &contentOffset, &contentLength);
+        if (s) s = buffer_.AppendClipboardFormat(1, clipboard_.htmlFormat(), record, nullptr, &htmlLength);
+        record.Kind = store::ckRtfHtml;
+    } else if (formats.rtf) {
+        s = buffer_.AppendClipboardFormat(0, rtf, record, &contentOffset, &contentLength);
+        record.Kind = store::ckRtf;
+    } else if (!formats.html) {
+        s = buffer_.AppendViewerText(plain, &contentOffset, &contentLength);
+        record.Kind = store::ckText;
+    } else {
+        s = buffer_.AppendViewerText(plain, &contentOffset, &contentLength);
+        if (s) s = buffer_.AppendClipboardFormat(1, clipboard_.htmlFormat(), record, nullptr, &htmlLength);
+        record.Kind = store::ckHtml;
+    }
+    if (formats.html) view_.showSourceUrl(record.SourceUrl);
+    if (!s) {
+        view_.reportStoreFailure(s.message());
+        return;
+    }
+
+    const store::LineList lines = ViewerLines(plain);
+    TitleRuleResult titled = ApplyTitleRules(BuildAutoTitle(lines), lines, *tables_.titleRules);
+    if (!titled.damagedRules.empty()) view_.reportDamagedRules(store::kTitleSetupFile, titled.damagedRules);
+
+    switches_.CaptureInProgress = true;
+    view_.selectHistoryNode();
+
+    record.ContentOffset = static_cast<std::int32_t>(contentOffset);
+    record.HtmlOffset = static_cast<std::int32_t>(contentOffset + contentLength);
+    record.HtmlLength = static_cast<std::int32_t>(htmlLength);
+    record.HotkeyIndex = -1;
+    record.Title = titled.title;
+    record.DateText = dateText();
+    view_.setHtmlPart(record.HtmlOffset, record.HtmlLength);
+
+    const std::vector<std::string> captions = view_.categoryCaptions();
+    const FilingResult filing =
+        FindFilingCategory(*tables_.categoryTable, captions.size(), {plain, record.SourceWindow, record.SourceUrl});
+    if (!filing.damagedBlocks.empty()) view_.reportDamagedRules(store::kKeywordFile, filing.damagedBlocks);
+    if (filing.category) {
+        const std::string& name = captions[*filing.category];
+        // A name that is not a plain file name in "data" is never used in a
+        // path: the clip then stays unfiled and only the history gets it.
+        if (const auto path = store::CategoryIndexPath(dataFolder_, name)) {
+            record.CategoryIndex = store::CategoryNameNumber(*tables_.categoryNames, name);
+            if (store::Status fs = store::AppendRecord(*path, record); !fs) {
+                record.CategoryIndex = store::ciUnfiledText;
+                view_.reportStoreFailure(fs.message());
+            }
+        }
+    }
+
+    const auto history = store::HistoryIndexPath(dataFolder_);
+    if (store::Status hs = store::AppendRecord(history, record); !hs) {
+        switches_.CaptureInProgress = false;
+        view_.reportStoreFailure(hs.message());
+        return;
+    }
+    view_.insertCapturedRow(record, contentLength, store::CountRecords(history));
+    switches_.CaptureInProgress = false;
+}
+
+void CapturePipeline::CaptureBitmap() {
+    store::ClipRecord record;
+    record.SourceWindow = view_.foregroundWindowTitle();
+    if (record.SourceWindow == kMainCaption) return;
+    view_.selectHistoryNode();
+
+    const std::filesystem::path imageFolder = dataFolder_ / "Image";
+    const std::int64_t number = store::NextImageNumber(imageFolder);
+    record.Kind = store::ckBitmap;
+    record.ContentOffset = record.HtmlOffset = record.HtmlLength = 0;
+    record.Title = "Image" + std::to_string(number);
+    record.DateText = dateText();
+    record.SourceUrl.clear();
+    record.CategoryIndex = store::ciUnfiledImage;
+    record.HotkeyIndex = -1;
+
+    const QImage image = clipboard_.image();
+    if (image.isNull()) return;  // the picture went away before it could be read
+    view_.showCapturedImage(image);
+    const store::RgbImage rgb = ToRgb(image);
+    if (store::Status s = store::SaveBmp(imageFolder / (record.Title + ".BMP"), rgb); !s) {
+        view_.reportStoreFailure(s.message());
+        return;
+    }
+    record.SizeText = std::to_string(rgb.width) + "x" + std::to_string(rgb.height);
+
+    const auto history = store::HistoryIndexPath(dataFolder_);
+    if (store::Status s = store::AppendRecord(history, record); !s) {
+        view_.reportStoreFailure(s.message());
+        return;
+    }
+    view_.insertCapturedRow(record, 0, store::CountRecords(history));
+}
+
+}  // namespace sb::capture

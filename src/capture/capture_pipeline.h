@@ -1,0 +1,72 @@
+#pragma once
+// Turns every clipboard change into a stored clip: the content into the clip
+// buffer or a picture file, a record into the history (and a category when a
+// filing rule matches), a row at the top of the list.
+#include "capture/capture_view.h"
+#include "settings/options.h"
+#include "store/clip_buffer.h"
+#include "store/rule_tables.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace sb::platform {
+class Clipboard;
+class Sound;
+}  // namespace sb::platform
+
+namespace sb::capture {
+
+// The main window's switches that the capture reads and sets.
+struct Switches {
+    bool CaptureEnabled = true;
+    bool Busy = false;
+    bool CaptureInProgress = false;
+};
+
+// The rule tables the capture reads (owned by the main window).
+struct RuleTables {
+    const store::CategoryTable* categoryTable = nullptr;
+    const store::TitleRuleTable* titleRules = nullptr;
+    const store::CategoryNameList* categoryNames = nullptr;
+};
+
+// The caption of the main window: a copy made while it is in front is the
+// user's own work inside the program and is not captured.
+inline constexpr const char* kMainCaption = "Scrapbinder";
+
+// Date and time of capture: the short date, two blanks, the long time.
+std::string CaptureDateText();
+
+class CapturePipeline {
+public:
+    CapturePipeline(std::filesystem::path dataFolder, store::ClipBuffer& buffer, Switches& switches,
+                    const settings::Options& options, RuleTables tables, platform::Clipboard& clipboard,
+                    platform::Sound& sound, CaptureView& view);
+
+    // One call per clipboard change.
+    void OnClipboardChange();
+
+    // False for a copy inside the main window and for content equal to the
+    // last rich text, the last HTML or the text on view.
+    bool IsNewClipboardContent();
+
+    // Tests give a fixed clock.
+    std::function<std::string()> dateText = CaptureDateText;
+
+private:
+    void CaptureText();
+    void CaptureBitmap();
+
+    std::filesystem::path dataFolder_;
+    store::ClipBuffer& buffer_;
+    Switches& switches_;
+    const settings::Options& options_;
+    RuleTables tables_;
+    platform::Clipboard& clipboard_;
+    platform::Sound& sound_;
+    CaptureView& view_;
+};
+
+}  // namespace sb::capture

@@ -1,0 +1,29 @@
+// The real desktop: Qt for the clipboard, tray, sounds and launching, Xlib
+// and xcb for titles and hotkeys, POSIX for the lock, XDG for log-on start.
+#include "platform/clipboard.h"
+#include "platform/desktop.h"
+#include "platform/desktop/instance_lock.h"
+#include "platform/desktop/qt_clipboard.h"
+#include "platform/desktop/qt_launcher.h"
+#include "platform/desktop/qt_sound.h"
+#include "platform/desktop/qt_tray.h"
+#include "platform/desktop/xdg_autostart.h"
+#include "platform/x11/x11_hotkeys.h"
+#include "platform/x11/x11_window_system.h"
+
+namespace sb::platform {
+
+std::unique_ptr<Platform> CreateDesktopPlatform() {
+    auto p = std::make_unique<Platform>();
+    p->clipboard = std::make_unique<QtClipboard>();
+    p->windows = std::make_unique<X11WindowSystem>();
+    p->hotkeys = std::make_unique<X11Hotkeys>();
+    p->tray = std::make_unique<QtTray>();
+    p->sound = std::make_unique<QtSound>();
+    p->instanceLock = std::make_unique<FlockInstanceLock>();
+    p->autostart = std::make_unique<XdgAutostart>();
+    p->launcher = std::make_unique<QtLauncher>();
+    return p;
+}
+
+}  // namespace sb::platform

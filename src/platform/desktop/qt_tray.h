@@ -1,0 +1,23 @@
+#pragma once
+// The notification-area icon through QSystemTrayIcon.
+#include "platform/desktop.h"
+
+class QSystemTrayIcon;
+
+namespace sb::platform {
+
+class QtTray final : public Tray {
+    Q_OBJECT
+public:
+    explicit QtTray(QObject* parent = nullptr);
+
+    bool available() const override;
+    void add(const QIcon& icon, const QString& tip) override;
+    void modify(const QIcon& icon, const QString& tip) override;
+    void remove() override;
+
+private:
+    QSystemTrayIcon* icon_;  // child of this object
+};
+
+}  // namespace sb::platform

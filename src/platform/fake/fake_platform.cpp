@@ -1,0 +1,196 @@
+#include "platform/fake/fake_platform.h"
+
+#include "platform/html_format.h"
+
+namespace sb::platform {
+
+FakeClipContent FakeClipContent::Text(std::string text) {
+    FakeClipContent c;
+    c.text = std::move(text);
+    return c;
+}
+
+FakeClipContent FakeClipContent::Html(std::string text, std::string_view html, std::string_view sourceUrl) {
+    FakeClipContent c;
+    c.text = std::move(text);
+    c.htmlFormat = BuildHtmlFormat(HtmlBytesToUtf8(html), sourceUrl);
+    return c;
+}
+
+// --- clipboard ---
+
+void FakeClipboard::setContent(FakeClipContent content, bool notify) {
+    content_ = std::move(content);
+    if (notify) emit changed();
+}
+
+void FakeClipboard::ownerLeft() { setContent({}); }
+
+ClipboardFormats FakeClipboard::formats() const {
+    ClipboardFormats f;
+    f.text = content_.text.has_value();
+    f.rtf = content_.rtf.has_value();
+    f.html = content_.htmlFormat.has_value();
+    f.image = !content_.image.isNull();
+    f.secret = content_.secret;
+    return f;
+}
+
+std::string FakeClipboard::text() const { return content_.text.value_or(std::string()); }
+std::string FakeClipboard::rtf() const { return content_.rtf.value_or(std::string()); }
+std::string FakeClipboard::htmlFormat() const { return content_.htmlFormat.value_or(std::string()); }
+QImage FakeClipboard::image() const { return content_.image; }
+
+void FakeClipboard::setText(const std::string& text) {
+    ++writes_.text;
+    setContent(FakeClipContent::Text(text));
+}
+
+void FakeClipboard::setRichText(const std::string& rtf, const std::string& plainText) {
+    ++writes_.richText;
+    FakeClipContent c;
+    c.rtf = rtf;
+    c.text = plainText;
+    setContent(std::move(c));
+}
+
+void FakeClipboard::setImage(const QImage& image) {
+    ++writes_.image;
+    FakeClipContent c;
+    c.image = image;
+    setContent(std::move(c));
+}
+
+void FakeClipboard::clear() {
+    ++writes_.clear;
+    setContent({});
+}
+
+// --- hotkeys ---
+
+void FakeHotkeys::setTaken(int modifiers, int virtualKey, bool taken) {
+    if (taken) {
+        taken_.insert({modifiers, virtualKey});
+    } else {
+        taken_.erase({modifiers, virtualKey});
+    }
+}
+
+bool FakeHotkeys::registerHotkey(int id, int modifiers, int virtualKey) {
+    attempts_.push_back({id, modifiers, virtualKey});
+    // Registering an id again replaces its combination, as the desktop does.
+    registered_.erase(id);
+    if (taken_.count({modifiers, virtualKey})) return false;
+    for (const auto& [otherId, r] : registered_) {
+        if (r.modifiers == modifiers && r.virtualKey == virtualKey) return false;
+    }
+    registered_[id] = {id, modifiers, virtualKey};
+    return true;
+}
+
+void FakeHotkeys::unregisterHotkey(int id) { registered_.erase(id); }
+
+bool FakeHotkeys::press(int id) {
+    if (!isRegistered(id)) return false;
+    emit pressed(id);
+    return true;
+}
+
+bool FakeHotkeys::pressCombination(int modifiers, int virtualKey) {
+    for (const auto& [id, r] : registered_) {
+        if (r.modifiers == modifiers && r.virtualKey == virtualKey) {
+            emit pressed(id);
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- tray ---
+
+void FakeTray::add(const QIcon& icon, const QString& tip) {
+    calls_.push_back({Action::Add, tip, icon});
+    shown_ = true;
+    icon_ = icon;
+    tip_ = tip;
+}
+
+void FakeTray::modify(const QIcon& icon, const QString& tip) {
+    calls_.push_back({Action::Modify, tip, icon});
+    icon_ = icon;
+    tip_ = tip;
+}
+
+void FakeTray::remove() {
+    calls_.push_back({Action::Remove, QString(), QIcon()});
+    shown_ = false;
+}
+
+// --- the rest ---
+
+bool FakeInstanceLock::acquire(const std::filesystem::path& dataFolder) {
+    if (heldElsewhere_) return false;
+    acquiredFor_ = dataFolder;
+    return true;
+}
+
+bool FakeAutostart::isEnabledFor(const std::filesystem::path& program) const {
+    return entry_ && *entry_ == program;
+}
+
+bool FakeAutostart::enable(const std::filesystem::path& program) {
+    if (failWrites_) return false;
+    ++writes_;
+    entry_ = program;
+    return true;
+}
+
+bool FakeAutostart::disable() {
+    if (failWrites_) return false;
+    ++writes_;
+    entry_.reset();
+    return true;
+}
+
+bool FakeLauncher::startDetached(const std::filesystem::path& program) {
+    started_.push_back(program);
+    return result_;
+}
+
+bool FakeLauncher::openUrl(const std::string& url) {
+    opened_.push_back(url);
+    return result_;
+}
+
+std::unique_ptr<Platform> CreateFakePlatform(FakeHandles* handles) {
+    auto p = std::make_unique<Platform>();
+    FakeHandles h;
+    auto clipboard = std::make_unique<FakeClipboard>();
+    h.clipboard = clipboard.get();
+    p->clipboard = std::move(clipboard);
+    auto windows = std::make_unique<FakeWindowSystem>();
+    h.windows = windows.get();
+    p->windows = std::move(windows);
+    auto hotkeys = std::make_unique<FakeHotkeys>();
+    h.hotkeys = hotkeys.get();
+    p->hotkeys = std::move(hotkeys);
+    auto tray = std::make_unique<FakeTray>();
+    h.tray = tray.get();
+    p->tray = std::move(tray);
+    auto sound = std::make_unique<FakeSound>();
+    h.sound = sound.get();
+    p->sound = std::move(sound);
+    auto lock = std::make_unique<FakeInstanceLock>();
+    h.instanceLock = lock.get();
+    p->instanceLock = std::move(lock);
+    auto autostart = std::make_unique<FakeAutostart>();
+    h.autostart = autostart.get();
+    p->autostart = std::move(autostart);
+    auto launcher = std::make_unique<FakeLauncher>();
+    h.launcher = launcher.get();
+    p->launcher = std::move(launcher);
+    if (handles) *handles = h;
+    return p;
+}
+
+}  // namespace sb::platform

@@ -1,0 +1,10 @@
+// The owner of the platform pieces is defined once, beside the interfaces,
+// so the desktop and the fake share one definition.
+#include "platform/clipboard.h"
+#include "platform/desktop.h"
+
+namespace sb::platform {
+
+Platform::~Platform() = default;
+
+}  // namespace sb::platform

@@ -1,0 +1,153 @@
+#include "platform/x11/x11_hotkeys.h"
+
+#include "platform/x11/virtual_keys.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace sb::platform {
+
+namespace {
+
+constexpr std::uint16_t kWantedModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+
+std::uint16_t XMaskFor(int modifiers) {
+    std::uint16_t mask = 0;
+    if (modifiers & 1) mask |= XCB_MOD_MASK_1;  // Alt
+    if (modifiers & 2) mask |= XCB_MOD_MASK_CONTROL;
+    if (modifiers & 4) mask |= XCB_MOD_MASK_SHIFT;
+    return mask;
+}
+
+}  // namespace
+
+X11Hotkeys::X11Hotkeys(QObject* parent) : Hotkeys(parent) {
+    auto* app = qGuiApp;
+    if (!app) return;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->display() || !x11->connection()) return;
+    display_ = x11->display();
+    connection_ = x11->connection();
+    root_ = static_cast<std::uint32_t>(DefaultRootWindow(display_));
+    app->installNativeEventFilter(this);
+}
+
+X11Hotkeys::~X11Hotkeys() {
+    if (!connection_) return;
+    if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+    for (const auto& [id, grab] : grabs_) ungrab(grab);
+    xcb_flush(connection_);
+}
+
+// The modifier bit that a lock key sets, found from the modifier mapping
+// (Num Lock is usually Mod2, Scroll Lock often none).
+std::uint16_t X11Hotkeys::lockMaskFor(unsigned long keysym) const {
+    const KeyCode code = XKeysymToKeycode(display_, keysym);
+    if (code == 0) return 0;
+    XModifierKeymap* map = XGetModifierMapping(display_);
+    if (!map) return 0;
+    std::uint16_t mask = 0;
+    for (int mod = 0; mod < 8 && !mask; ++mod) {
+        for (int k = 0; k < map->max_keypermod; ++k) {
+            if (map->modifiermap[mod * map->max_keypermod + k] == code) {
+                mask = static_cast<std::uint16_t>(1u << mod);
+                break;
+            }
+        }
+    }
+    XFreeModifiermap(map);
+    return mask;
+}
+
+bool X11Hotkeys::registerHotkey(int id, int modifiers, int virtualKey) {
+    unregisterHotkey(id);
+    if (!connection_) return false;
+    const unsigned long keysym = KeysymForVirtualKey(virtualKey);
+    if (keysym == 0) return false;
+    const KeyCode keycode = XKeysymToKeycode(display_, keysym);
+    if (keycode == 0) return false;
+    const Grab grab{static_cast<std::uint8_t>(keycode), XMaskFor(modifiers)};
+    for (const auto& [otherId, other] : grabs_) {
+        if (other.keycode == grab.keycode && other.modifiers == grab.modifiers) return false;
+    }
+
+    // The hotkey must work whatever lock keys are on, so every combination
+    // of them is grabbed; a failure of any one means the key is taken.
+    const std::uint16_t locks[] = {XCB_MOD_MASK_LOCK, lockMaskFor(XK_Num_Lock), lockMaskFor(XK_Scroll_Lock)};
+    std::vector<std::uint16_t> masks{0};
+    for (const std::uint16_t lock : locks) {
+        if (lock == 0 || (lock & grab.modifiers)) continue;
+        const std::size_t n = masks.size();
+        bool known = false;
+        for (std::size_t i = 0; i < n; ++i) known = known || (masks[i] & lock);
+        if (known) continue;
+        for (std::size_t i = 0; i < n; ++i) masks.push_back(masks[i] | lock);
+    }
+    std::vector<xcb_void_cookie_t> cookies;
+    for (const std::uint16_t extra : masks) {
+        cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, grab.modifiers | extra, grab.keycode,
+                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    }
+    bool ok = true;
+    for (const auto& cookie : cookies) {
+        if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+            ok = false;  // BadAccess: another client holds the combination
+            std::free(error);
+        }
+    }
+    if (!ok) {
+        ungrab(grab);
+        xcb_flush(connection_);
+        return false;
+    }
+    grabs_[id] = grab;
+    return true;
+}
+
+void X11Hotkeys::ungrab(const Grab& grab) {
+    // Ungrabbing with "any modifier" would also drop grabs of our other ids
+    // on the same key, so each lock combination is released one by one.
+    for (std::uint16_t extra = 0; extra < 256; ++extra) {
+        if (extra & kWantedModifiers) continue;
+        xcb_ungrab_key(connection_, grab.keycode, root_, grab.modifiers | extra);
+    }
+}
+
+void X11Hotkeys::unregisterHotkey(int id) {
+    const auto it = grabs_.find(id);
+    if (it == grabs_.end()) return;
+    const Grab grab = it->second;
+    grabs_.erase(it);
+    if (!connection_) return;
+    ungrab(grab);
+    xcb_flush(connection_);
+}
+
+bool X11Hotkeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_KEY_PRESS) return false;
+    const auto* press = static_cast<const xcb_key_press_event_t*>(message);
+    const std::uint16_t mods = press->state & kWantedModifiers;
+    for (const auto& [id, grab] : grabs_) {
+        if (grab.keycode == press->detail && grab.modifiers == mods) {
+            // Delivered from the event loop, not from inside the toolkit's
+            // event dispatch: the handler may open dialogs.
+            const int hotkeyId = id;
+            QMetaObject::invokeMethod(this, [this, hotkeyId] { emit pressed(hotkeyId); }, Qt::QueuedConnection);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace sb::platform

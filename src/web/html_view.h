@@ -1,0 +1,54 @@
+#pragma once
+// The browser of the viewer's HTML tab. The web engine costs a few hundred
+// megabytes, so it is created on first use, not with the window. Copied
+// pages are shown inert: no script runs, no plug-in loads and nothing is
+// fetched from the network.
+#include <QString>
+#include <QWidget>
+
+#include <filesystem>
+
+class QStackedLayout;
+class QWebEngineProfile;
+class QWebEngineView;
+class QTextBrowser;
+
+namespace sb::web {
+
+class HtmlView : public QWidget {
+    Q_OBJECT
+public:
+    explicit HtmlView(QWidget* parent = nullptr);
+    ~HtmlView() override;
+
+    // Shows the local file (creating the browser on first use); a new call
+    // replaces what is shown.
+    void navigate(const std::filesystem::path& file);
+    void refresh();
+    void stop();
+    // Shows an empty page; does nothing before the browser exists.
+    void clear();
+
+    // Whether the browser has been created yet.
+    bool isCreated() const;
+    // Whether the full web engine is available (else a plain text browser).
+    static bool hasWebEngine();
+    // Title of the page on show (empty before the first page).
+    QString pageTitle() const;
+
+signals:
+    void loadFinished(bool ok);
+
+private:
+    void ensureBrowser();
+
+    QStackedLayout* layout_ = nullptr;
+#ifdef SB_HAVE_WEBENGINE
+    QWebEngineProfile* profile_ = nullptr;
+    QWebEngineView* view_ = nullptr;
+#else
+    QTextBrowser* view_ = nullptr;
+#endif
+};
+
+}  // namespace sb::web

@@ -1,0 +1,159 @@
+// The parts of the desktop platform that need no display: the instance lock,
+// the autostart entry and the key table.
+#include "platform/desktop/instance_lock.h"
+#include "platform/desktop/qt_launcher.h"
+#include "platform/desktop/xdg_autostart.h"
+#include "platform/x11/virtual_keys.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace sb::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(InstanceLockTest, SecondHolderOfTheSameFolderIsRefusedUntilTheFirstEnds) {
+    test::TempFolder data;
+    test::TempFolder other;
+    auto first = std::make_unique<FlockInstanceLock>();
+    ASSERT_TRUE(first->acquire(data.path()));
+    EXPECT_TRUE(first->acquire(data.path()));  // asking again keeps it
+    EXPECT_TRUE(fs::exists(data / kInstanceLockFileName));
+
+    FlockInstanceLock second;
+    EXPECT_FALSE(second.acquire(data.path()));
+    FlockInstanceLock elsewhere;
+    EXPECT_TRUE(elsewhere.acquire(other.path()));
+
+    // Another process is refused too, and the lock does not leak into it
+    // through exec (the descriptor is close-on-exec).
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FlockInstanceLock inChild;
+        ::_exit(inChild.acquire(data.path()) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child got the lock";
+
+    first.reset();
+    EXPECT_TRUE(second.acquire(data.path()));
+}
+
+class XdgAutostartTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        if (old) oldConfig_ = old;
+        ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (oldConfig_) {
+            ::setenv("XDG_CONFIG_HOME", oldConfig_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_CONFIG_HOME");
+        }
+    }
+    fs::path entry() const { return config_.path() / "autostart" / kAutostartEntryName; }
+    void writeEntry(const std::string& body) const { config_.write("autostart/Scrapbinder.desktop", body); }
+
+    test::TempFolder config_;
+    std::optional<std::string> oldConfig_;
+};
+
+TEST_F(XdgAutostartTest, EnabledExactlyForTheProgramItWasWrittenFor) {
+    XdgAutostart autostart;
+    // Blanks, quotes, a dollar, a percent sign and a backslash all survive.
+    const fs::path program = "/home/u/My \"Apps\" $HOME 100% a\\b/Scrapbinder";
+    EXPECT_FALSE(autostart.isEnabledFor(program));
+
+    ASSERT_TRUE(autostart.enable(program));
+    EXPECT_TRUE(fs::exists(entry()));
+    EXPECT_TRUE(autostart.isEnabledFor(program));
+    EXPECT_FALSE(autostart.isEnabledFor("/home/u/Scrapbinder"));
+    EXPECT_EQ(config_.read("autostart/Scrapbinder.desktop").rfind("[Desktop Entry]\n", 0), 0u);
+
+    ASSERT_TRUE(autostart.disable());
+    EXPECT_FALSE(fs::exists(entry()));
+    EXPECT_FALSE(autostart.isEnabledFor(program));
+    EXPECT_TRUE(autostart.disable());  // nothing left to remove is fine
+}
+
+TEST_F(XdgAutostartTest, EntriesWrittenByHandAreJudgedByTheirCommand) {
+    XdgAutostart autostart;
+    const fs::path program = "/opt/sb/Scrapbinder";
+    struct Case {
+        const char* body;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"[Desktop Entry]\nType=Application\nExec=/opt/sb/Scrapbinder\n", true},
+        {"[Desktop Entry]\nExec = \"/opt/sb/Scrapbinder\"\n", true},
+        {"[Desktop Entry]\nExec=/other/Scrapbinder\n", false},
+        {"[Desktop Entry]\nExec=/opt/sb/Scrapbinder --minimized\n", false},
+        {"[Desktop Entry]\nExec=/opt/sb/Scrapbinder\nHidden=true\n", false},
+        {"[Desktop Entry]\nExec=/opt/sb/Scrapbinder\nX-GNOME-Autostart-enabled=false\n", false},
+        {"[Desktop Action x]\nExec=/opt/sb/Scrapbinder\n", false},
+        {"[Desktop Entry]\nExec=\"/opt/sb/Scrapbinder\n", false},  // broken quoting
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        writeEntry(c.body);
+        EXPECT_EQ(autostart.isEnabledFor(program), c.enabled) << c.body;
+    }
+    // Turning it on overwrites an entry that points elsewhere.
+    writeEntry("[Desktop Entry]\nExec=/other/Scrapbinder\n");
+    ASSERT_TRUE(autostart.enable(program));
+    EXPECT_TRUE(autostart.isEnabledFor(program));
+}
+
+TEST(ExecValueTest, QuotingRoundTrips) {
+    const char* paths[] = {"/plain/Scrapbinder", "/with space/Scrapbinder", "/q\"uote/`b`/$x/%f/back\\slash/S"};
+    for (const char* p : paths) {
+        const auto args = ParseExecValue(ExecValueFor(p));
+        ASSERT_TRUE(args) << p;
+        EXPECT_EQ(*args, std::vector<std::string>{p});
+    }
+    EXPECT_EQ(ExecValueFor("/with space/S"), "\"/with space/S\"");
+    EXPECT_EQ(ExecValueFor("/100%/S"), "\"/100%%/S\"");
+    EXPECT_EQ(ExecValueFor("/a\\b"), "\"/a\\\\\\\\b\"");
+}
+
+TEST(VirtualKeyTest, MapsTheKeysTheHotkeyFilesHold) {
+    const std::pair<int, unsigned long> table[] = {
+        {65, XK_a},       {90, XK_z},         {48, XK_0},        {57, XK_9},         {112, XK_F1},
+        {123, XK_F12},    {135, XK_F24},      {187, XK_equal},   {189, XK_minus},    {45, XK_Insert},
+        {46, XK_Delete},  {36, XK_Home},      {35, XK_End},      {33, XK_Prior},     {34, XK_Next},
+        {37, XK_Left},    {40, XK_Down},      {13, XK_Return},   {27, XK_Escape},    {32, XK_space},
+        {9, XK_Tab},      {96, XK_KP_0},      {105, XK_KP_9},    {107, XK_KP_Add},   {111, XK_KP_Divide},
+        {186, XK_semicolon}, {222, XK_apostrophe},
+        // No key of their own: the bare modifiers, mouse buttons, nonsense.
+        {16, 0},          {17, 0},            {18, 0},           {1, 0},             {0, 0},
+        {-1, 0},          {255, 0},           {65536, 0},
+    };
+    for (const auto& [vk, keysym] : table) EXPECT_EQ(KeysymForVirtualKey(vk), keysym) << "vk " << vk;
+}
+
+TEST(LauncherTest, StartsProgramsWithoutAShellAndRefusesBrokenInput) {
+    QtLauncher launcher;
+    test::TempFolder folder;
+    // A name with shell syntax is a file name like any other: nothing runs.
+    const fs::path marker = folder / "ran";
+    EXPECT_FALSE(launcher.startDetached(folder.path() / ("x; touch " + marker.string())));
+    EXPECT_FALSE(launcher.startDetached(""));
+    EXPECT_TRUE(launcher.startDetached("/bin/true"));
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_FALSE(launcher.openUrl(""));
+    EXPECT_FALSE(launcher.openUrl("https://example.org/\nrm -rf"));
+}
+
+}  // namespace
+}  // namespace sb::platform
