@@ -57,12 +57,16 @@ public:
     // Loads "List.dat" into the tree; false (with a message) when it is damaged.
     bool LoadTree();
 
-    // --- viewer (show, load, edit) --------------------------------------------
+    // --- viewer and editor (main_window_viewer.cpp, main_window_edit.cpp) ----
     void ShowClip();
     void LoadClip(std::int64_t position);
     void SpeedButton28Click();
+    // --- end of viewer and editor --------------------------------------------
+
+    // --- HTML tab (main_window_web.cpp) ----------------------------------------
     void TabControl1Change();
     void ClearHtmlView();
+    // --- end of HTML tab ---------------------------------------------------------
 
     // --- switches and tray ----------------------------------------------------
     void SetCaptureSwitch();
@@ -104,6 +108,12 @@ private:
     // Records the text now shown in Memo1, so that a repeated copy of it is
     // recognised whatever line ends the editor uses.
     void SetViewerText(const std::string& text);
+
+    // --- viewer and editor: private members ----------------------------------
+    // --- end of viewer and editor: private members -----------------------------
+
+    // --- HTML tab: private members ----------------------------------------------
+    // --- end of HTML tab: private members ----------------------------------------
 
     platform::Platform& platform_;
     MainWindowUi ui_;

@@ -59,8 +59,5 @@ void TForm1::LoadClip(std::int64_t position) {
 
 void TForm1::SpeedButton28Click() { ui_.SpeedButton28->setChecked(false); }
 
-void TForm1::TabControl1Change() {}
-
-void TForm1::ClearHtmlView() {}
 
 }  // namespace sb::shell
