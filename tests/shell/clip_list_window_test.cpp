@@ -1,0 +1,173 @@
+// The clip list inside the real main window: views, fills, sorting and the
+// clicks and keys that show a clip.
+#include "browse/clip_list_model.h"
+#include "platform/fake/fake_platform.h"
+#include "shell/main_window.h"
+#include "store/clip_buffer.h"
+#include "store/clip_index_file.h"
+#include "support/temp_folder.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QToolButton>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace sb;
+
+namespace {
+
+class ClipListWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.makeDataFolder();
+        folder.write("List.dat", "Clip History\r\n\tWork\r\nTrash\r\nSearch Results\r\n");
+        folder.write("CategoryName.dat", "Work\r\n");
+        folder.write("keyword.dat", "0\r\n\r\n-1\r\n0\r\n\r\n0\r\n0\r\n");
+    }
+
+    // Appends a text clip to an index file, its text to the buffer.
+    void addClip(const std::string& index, const std::string& title, std::int32_t category = store::ciUnfiledText,
+                 std::int32_t kind = store::ckText, const std::string& text = "text") {
+        store::ClipBuffer buffer(folder / "clipsave.buf");
+        buffer.Open();
+        store::ClipRecord r;
+        r.Kind = kind;
+        r.Title = title;
+        r.CategoryIndex = category;
+        if (kind != store::ckBitmap) {
+            std::int64_t off = 0, len = 0;
+            ASSERT_TRUE(buffer.AppendViewerText(text, &off, &len));
+            r.ContentOffset = static_cast<std::int32_t>(off);
+            r.HtmlOffset = static_cast<std::int32_t>(off + len);
+        } else {
+            r.SizeText = "640x480";
+        }
+        ASSERT_TRUE(store::AppendRecord(folder / index, r));
+    }
+
+    void start() {
+        platform = platform::CreateFakePlatform(&fake);
+        fake.windows->setForegroundTitle("Editor");
+        window = std::make_unique<shell::TForm1>(*platform, folder.path());
+        window->showMessage = [this](const QString& text) { messages << text; };
+        ASSERT_TRUE(window->InitialiseMainWindow());
+        window->resize(900, 600);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    QStringList column(int c) {
+        QStringList out;
+        auto& model = window->listModel();
+        for (int r = 0; r < model.rowCount(); ++r) out << model.data(model.index(r, c)).toString();
+        return out;
+    }
+
+    QTreeWidgetItem* node(const QString& caption) {
+        auto items = window->ui().TreeView1->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        return items.isEmpty() ? nullptr : items.front();
+    }
+
+    QPoint rowCentre(int row) { return window->ui().ListView1->visualRect(window->listModel().index(row, 0)).center(); }
+
+    test::TempFolder folder;
+    platform::FakeHandles fake;
+    std::unique_ptr<platform::Platform> platform;
+    std::unique_ptr<shell::TForm1> window;
+    QStringList messages;
+};
+
+TEST_F(ClipListWindowTest, EmptyHistoryShowsNumberZeroAndGetsAnIndexFile) {
+    start();
+    EXPECT_EQ(window->listModel().rowCount(), 0);
+    EXPECT_EQ(window->ui().StatusPanels[1]->text(), "Number: 0");
+    EXPECT_EQ(window->ui().StatusPanels[0]->text(), "Category:  Clip History");
+    EXPECT_TRUE(std::filesystem::exists(folder / "clip.inx"));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ClipListWindowTest, NewestFirstDeletedSlotsSkippedAndCategoryColumnPerView) {
+    for (int i = 0; i < 5; ++i) addClip("clip.inx", "clip" + std::to_string(i), i == 1 ? 0 : store::ciUnfiledText);
+    addClip("clip.inx", "far filed", 7);  // beyond the name list
+    ASSERT_TRUE(store::MarkDeleted(folder / "clip.inx", 3));
+    addClip("data/Workclip.inx", "in work", 0);
+    start();
+    EXPECT_EQ(column(0), (QStringList{"far filed", "clip4", "clip2", "clip1", "clip0"}));
+    EXPECT_EQ(column(3), (QStringList{"6", "5", "3", "2", "1"}));  // gaps kept
+    EXPECT_EQ(column(4), (QStringList{"Clip History", "None", "None", "Work", "None"}));
+    EXPECT_EQ(window->ui().StatusPanels[1]->text(), "Number: 5");
+
+    window->ui().TreeView1->setCurrentItem(node("Work"));
+    EXPECT_EQ(column(0), QStringList{"in work"});
+    EXPECT_EQ(column(4), QStringList{"Work"});
+    EXPECT_EQ(window->state().View.IndexPrefix, (folder / "data").string() + "/Work");
+    EXPECT_EQ(window->ui().StatusPanels[0]->text(), "Category:  Work");
+}
+
+TEST_F(ClipListWindowTest, TrashThenCategoryFindsPicturesInTheImageFolder) {
+    start();
+    window->ui().TreeView1->setCurrentItem(node("Trash"));
+    EXPECT_EQ(window->state().View.ImageFolder, (folder / "Image" / "Trush").string() + "/");
+    window->ui().TreeView1->setCurrentItem(node("Work"));
+    EXPECT_EQ(window->state().View.ImageFolder, (folder / "Image").string() + "/");
+    window->ui().TreeView1->setCurrentItem(node("Search Results"));
+    EXPECT_FALSE(window->ui().SpeedButton11->isEnabled());
+    EXPECT_TRUE(std::filesystem::exists(folder / "searchclip.inx"));
+}
+
+TEST_F(ClipListWindowTest, ColumnClickWithoutSelectionOnlyFlipsTheDirection) {
+    addClip("clip.inx", "B");
+    addClip("clip.inx", "a");
+    addClip("clip.inx", "C");
+    start();
+    auto* header = window->ui().ListView1->header();
+    const QStringList before = column(0);
+    header->sectionClicked(0);  // nothing selected: no sort, direction flips to ascending
+    EXPECT_EQ(column(0), before);
+    EXPECT_TRUE(window->state().View.SortAscending);
+    window->ui().ListView1->selectionModel()->select(window->listModel().index(0, 0),
+                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    header->sectionClicked(0);  // descending now: byte order puts "a" after "B" and "C"
+    EXPECT_EQ(column(0), (QStringList{"a", "C", "B"}));
+    header->sectionClicked(0);
+    EXPECT_EQ(column(0), (QStringList{"B", "C", "a"}));
+    // The clip that was selected ("C", the newest) is still the selected one.
+    const auto rows = window->ui().ListView1->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(window->listModel().data(rows.front()).toString(), "C");
+}
+
+TEST_F(ClipListWindowTest, PlainClickShowsOnlyASingleSelectionCtrlClickShowsTheRow) {
+    addClip("clip.inx", "first", store::ciUnfiledText, store::ckText, "first text");
+    addClip("clip.inx", "second", store::ciUnfiledText, store::ckText, "second text");
+    addClip("clip.inx", "third", store::ciUnfiledText, store::ckText, "third text");
+    start();
+    QTreeView* list = window->ui().ListView1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(1));
+    EXPECT_EQ(window->state().View.ShownPosition, 1);
+    EXPECT_EQ(fake.clipboard->text(), "second text");  // magic paste
+
+    // A click that leaves two rows selected shows nothing.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(2));
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(window->state().View.ShownPosition, 1);
+
+    list->selectAll();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(0));
+    EXPECT_EQ(window->state().View.ShownPosition, 2);  // Ctrl+click showed the clicked row
+    EXPECT_GT(list->selectionModel()->selectedRows().size(), 1);
+
+    // Arrow keys show the clip they reach.
+    list->setFocus();
+    list->selectionModel()->setCurrentIndex(window->listModel().index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(window->state().View.ShownPosition, 1);
+    // Nothing was captured again by showing clips.
+    EXPECT_EQ(store::CountRecords(folder / "clip.inx"), 3);
+}
+
+}  // namespace
