@@ -32,15 +32,21 @@ void ClipListModel::setKindIcons(std::vector<QIcon> icons) {
         emit dataChanged(index(0, colTitle), index(rowCount() - 1, colTitle), {Qt::DecorationRole});
 }
 
+// rows_ holds the rows bottom to top, so that the captured clip's new top
+// row is an append however long the history is.
+ClipRow& ClipListModel::at(int row) { return rows_[rows_.size() - 1 - static_cast<std::size_t>(row)]; }
+const ClipRow& ClipListModel::at(int row) const { return rows_[rows_.size() - 1 - static_cast<std::size_t>(row)]; }
+
 void ClipListModel::fill(std::vector<ClipRow> rows) {
     beginResetModel();
     rows_ = std::move(rows);
+    std::reverse(rows_.begin(), rows_.end());
     endResetModel();
 }
 
 void ClipListModel::insertTop(ClipRow row) {
     beginInsertRows(QModelIndex(), 0, 0);
-    rows_.insert(rows_.begin(), std::move(row));
+    rows_.push_back(std::move(row));
     endInsertRows();
 }
 
@@ -50,6 +56,7 @@ void ClipListModel::sortByColumn(int column, bool ascending) {
 
     // The permutation is needed anyway to move the persistent indexes (the
     // selection) along with their rows.
+    std::reverse(rows_.begin(), rows_.end());  // to list order for the sort
     const std::vector<std::size_t> order = SortOrder(rows_, column, ascending);
     std::vector<ClipRow> sorted;
     sorted.reserve(rows_.size());
@@ -59,6 +66,7 @@ void ClipListModel::sortByColumn(int column, bool ascending) {
         newRowOf[order[to]] = static_cast<int>(to);
     }
     rows_ = std::move(sorted);
+    std::reverse(rows_.begin(), rows_.end());
 
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
@@ -72,22 +80,22 @@ void ClipListModel::sortByColumn(int column, bool ascending) {
 
 void ClipListModel::setTitle(int row, const QString& text) {
     if (!validRow(row)) return;
-    rows_[static_cast<std::size_t>(row)].texts[colTitle] = text.toStdString();
+    at(row).texts[colTitle] = text.toStdString();
     const QModelIndex at = index(row, colTitle);
     emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
 }
 
 std::int64_t ClipListModel::recordPosition(int row) const {
-    return validRow(row) ? rows_[static_cast<std::size_t>(row)].position : -1;
+    return validRow(row) ? at(row).position : -1;
 }
 
 int ClipListModel::rowOfPosition(std::int64_t position) const {
-    const auto it = std::find_if(rows_.begin(), rows_.end(), [&](const ClipRow& r) { return r.position == position; });
-    return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
+    const auto it = std::find_if(rows_.rbegin(), rows_.rend(), [&](const ClipRow& r) { return r.position == position; });
+    return it == rows_.rend() ? -1 : static_cast<int>(it - rows_.rbegin());
 }
 
 const ClipRow* ClipListModel::rowAt(int row) const {
-    return validRow(row) ? &rows_[static_cast<std::size_t>(row)] : nullptr;
+    return validRow(row) ? &at(row) : nullptr;
 }
 
 int ClipListModel::rowCount(const QModelIndex& parent) const {
@@ -101,7 +109,7 @@ int ClipListModel::columnCount(const QModelIndex& parent) const {
 QVariant ClipListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !validRow(index.row()) || index.column() < 0 || index.column() >= kClipColumnCount)
         return {};
-    const ClipRow& row = rows_[static_cast<std::size_t>(index.row())];
+    const ClipRow& row = at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return ToQString(row.text(index.column()));
@@ -126,7 +134,7 @@ Qt::ItemFlags ClipListModel::flags(const QModelIndex& index) const {
     if (!index.isValid() || !validRow(index.row())) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     // A picture's title is its file name: it is not edited in place.
-    if (index.column() == colTitle && rows_[static_cast<std::size_t>(index.row())].kind != sb::store::ckBitmap)
+    if (index.column() == colTitle && at(index.row()).kind != sb::store::ckBitmap)
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -151,7 +159,7 @@ QMimeData* ClipListModel::mimeData(const QModelIndexList& indexes) const {
         if (i.isValid() && validRow(i.row())) rows.insert(i.row());
     QByteArray text;
     for (int r : rows) {
-        text += QByteArray::number(static_cast<qlonglong>(rows_[static_cast<std::size_t>(r)].position));
+        text += QByteArray::number(static_cast<qlonglong>(at(r).position));
         text += '\n';
     }
     auto* mime = new QMimeData;

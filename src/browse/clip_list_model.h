@@ -61,7 +61,10 @@ signals:
 private:
     bool validRow(int row) const { return row >= 0 && static_cast<std::size_t>(row) < rows_.size(); }
 
-    std::vector<ClipRow> rows_;
+    ClipRow& at(int row);
+    const ClipRow& at(int row) const;
+
+    std::vector<ClipRow> rows_;  // bottom row first
     std::vector<QIcon> kindIcons_;
 };
 

@@ -36,7 +36,7 @@ std::string CaptureDateText() {
     const QLocale locale = QLocale::system();
     // The long time format without the time zone, which would not fit the field.
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*"))).trimmed();
+    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
     const QDateTime now = QDateTime::currentDateTime();
     return (locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
             locale.toString(now.time(), timeFormat.trimmed()))
@@ -121,7 +121,6 @@ void CapturePipeline::CaptureText() {
         if (s) s = buffer_.AppendClipboardFormat(1, clipboard_.htmlFormat(), record, nullptr, &htmlLength);
         record.Kind = store::ckHtml;
     }
-    if (formats.html) view_.showSourceUrl(record.SourceUrl);
     if (!s) {
         view_.reportStoreFailure(s.message());
         return;
@@ -133,6 +132,9 @@ void CapturePipeline::CaptureText() {
 
     switches_.CaptureInProgress = true;
     view_.selectHistoryNode();
+    // After the history is selected (its refill empties the box): the box
+    // shows the new clip's address, and no earlier clip's address survives.
+    view_.showSourceUrl(record.SourceUrl);
 
     record.ContentOffset = static_cast<std::int32_t>(contentOffset);
     record.HtmlOffset = static_cast<std::int32_t>(contentOffset + contentLength);
@@ -174,6 +176,7 @@ void CapturePipeline::CaptureBitmap() {
     record.SourceWindow = view_.foregroundWindowTitle();
     if (record.SourceWindow == kMainCaption) return;
     view_.selectHistoryNode();
+    view_.showSourceUrl({});  // a picture has no address
 
     const std::filesystem::path imageFolder = dataFolder_ / "Image";
     const std::int64_t number = store::NextImageNumber(imageFolder);

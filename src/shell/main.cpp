@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const std::filesystem::path dataFolder = ChooseDataFolder(arguments);
 
+    // The web view of the HTML tab needs this before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     std::unique_ptr<sb::platform::Platform> platform = sb::platform::CreateDesktopPlatform();
     // A second start on the same data folder ends at once, silently.

@@ -42,6 +42,8 @@ TForm1::TForm1(platform::Platform& platform, std::filesystem::path dataFolder, Q
 
     ConnectCommands();
     ConnectListView();
+    ConnectWebCommands();
+    ConnectViewerCommands();
 
     // Start with an empty clipboard, then watch every change.
     platform_.clipboard->clear();
@@ -79,8 +81,12 @@ void TForm1::SetViewerText(const std::string& text) { viewerSourceText_ = text; 
 // --- capture::CaptureView ------------------------------------------------------
 
 std::string TForm1::foregroundWindowTitle() const {
-    if (QApplication::activeWindow() == this) return windowTitle().toStdString();
-    return platform_.windows->foregroundWindowTitle();
+    if (writingOwnClip_) return windowTitle().toStdString();
+    // The desktop knows first when the user switches away: Qt learns of it
+    // one turn of the event loop later, and a copy made at once would be lost.
+    const std::string desktop = platform_.windows->foregroundWindowTitle();
+    if (desktop.empty() && QApplication::activeWindow() == this) return windowTitle().toStdString();
+    return desktop;
 }
 
 std::string TForm1::viewerText() const {
@@ -95,7 +101,11 @@ void TForm1::prepareForText() {
     ui_.ScrollBox1->setVisible(false);
     ui_.SpeedButton23->setEnabled(false);
     ui_.SpeedButton9->setEnabled(false);
-    if (ui_.TabControl1->currentIndex() != 0) ui_.TabControl1->setCurrentIndex(0);  // runs TabControl1Change
+    if (ui_.TabControl1->currentIndex() != 0) {
+        ui_.TabControl1->setCurrentIndex(0);  // runs TabControl1Change
+    } else {
+        ui_.Panel2->setVisible(true);  // a picture shown before hid it
+    }
 }
 
 void TForm1::showCapturedText(const std::string& plainText, const capture::RichText* rich) {
@@ -134,11 +144,19 @@ void TForm1::setHtmlPart(std::int32_t offset, std::int32_t length) {
 
 void TForm1::insertCapturedRow(const store::ClipRecord& record, std::int64_t contentLength, std::int64_t recordCount) {
     state_.View.IndexPrefix = store::IndexPrefixFor(state_.DataFolder, store::ViewRole::History);
+    state_.CurrentRecord = record;  // the window's one record buffer holds the captured clip
     listModel_->insertTop(browse::MakeCapturedRow(record, contentLength, recordCount, state_.CategoryNameList));
     ui_.ListView1->clearSelection();
     const QModelIndex first = listModel_->index(0, 0);
     ui_.ListView1->selectionModel()->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    ui_.ListView1->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    {
+        // A hidden list (the program lives in the tray) has nothing to
+        // repaint for its new current row; told of it, the tree view would
+        // lay out every row of the history for each captured clip. It lays
+        // out once when it is shown.
+        const QSignalBlocker quiet(ui_.ListView1->isVisible() ? nullptr : ui_.ListView1->selectionModel());
+        ui_.ListView1->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    }
     ui_.ListView1->scrollToTop();
     ui_.StatusPanels[1]->setText(QStringLiteral("Number: %1").arg(listModel_->rowCount()));
 }

@@ -22,6 +22,9 @@ struct Platform;
 namespace sb::browse {
 class ClipListModel;
 }
+namespace sb::web {
+class HtmlView;
+}
 
 namespace sb::shell {
 
@@ -58,14 +61,43 @@ public:
     bool LoadTree();
 
     // --- viewer and editor (main_window_viewer.cpp, main_window_edit.cpp) ----
+    // Shows the clip at ClipPosition of the view (a pending edit is saved first).
     void ShowClip();
+    // Reads the record at `position` and puts its content into the viewer.
     void LoadClip(std::int64_t position);
+    // Edit/Lock: enters edit mode, or leaves it saving a modified edit.
     void SpeedButton28Click();
+    bool inEditMode() const { return !state_.Locked; }
+    // Stores the editor's text as new content of the clip being edited.
+    void SaveEditedClip();
+    // Title from the editor's selection (F2 in the editor).
+    void Setastitle1Click();
+    // In-place editing of the selected row's title (F2 in the list).
+    void EditTitle1Click();
+    // The in-place edit of a row's title ended with `text`.
+    void ListView1Edited(int row, const QString& text);
+    // A new clip holding a placeholder text, shown in edit mode.
+    void NewItem1Click();
+    // Copies the whole clip on show (button "Copy").
+    void SpeedButton2Click();
+    // Font dialog for the editor's default font.
+    void SpeedButton3Click();
+    // Full window view on or off, following SpeedButton27.
+    void SpeedButton27Click();
     // --- end of viewer and editor --------------------------------------------
 
     // --- HTML tab (main_window_web.cpp) ----------------------------------------
+    // Shows the clip on show on the active tab of TabControl1.
     void TabControl1Change();
+    // Blanks the HTML view and disables the web buttons.
     void ClearHtmlView();
+    // Reload and stop of the page on the HTML tab ("Refresh ", "Stop").
+    void SpeedButton32Click();
+    void SpeedButton38Click();
+    // Flips "Auto Grab On" (triggering the checkable action flips it too).
+    void AutoGrabOn1Click();
+    // The browser of the HTML tab; its web engine starts on first navigation.
+    web::HtmlView& htmlView() { return *htmlView_; }
     // --- end of HTML tab ---------------------------------------------------------
 
     // --- switches and tray ----------------------------------------------------
@@ -110,9 +142,32 @@ private:
     void SetViewerText(const std::string& text);
 
     // --- viewer and editor: private members ----------------------------------
+    void ConnectViewerCommands();
+    void EnterEditMode();
+    void LeaveEditMode();
+    // Runs a clipboard write of the program's own. While it runs the window
+    // counts as the window in front, so the capture sees its caption.
+    void WriteOwnClipboard(const std::function<void()>& write);
+    // Sets the title of the record at `position` of the view and saves it;
+    // false (after telling the user) when the record cannot be written.
+    bool SaveTitle(std::int64_t position, const std::string& title);
+
+    std::int64_t editedPosition_ = -1;  // the clip being edited, in
+    std::string editedIndexPrefix_;     // the view it was shown from
+    bool titleSetWhileEditing_ = false;  // the user gave the edited clip a title
+    bool writingOwnClip_ = false;
     // --- end of viewer and editor: private members -----------------------------
 
     // --- HTML tab: private members ----------------------------------------------
+    void ConnectWebCommands();
+    // The record the HTML tab shows: the clip being shown or on show, or the
+    // clip just captured; nullptr when the view holds no clip.
+    const store::ClipRecord* WebClipOnShow();
+
+    web::HtmlView* htmlView_ = nullptr;
+    // A capture puts its clip into the viewer without showing a list row.
+    store::ClipRecord capturedClip_;
+    bool hasCapturedClip_ = false;
     // --- end of HTML tab: private members ----------------------------------------
 
     platform::Platform& platform_;

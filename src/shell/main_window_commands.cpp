@@ -68,7 +68,8 @@ void TForm1::ConnectCommands() {
 }
 
 void TForm1::SetCaptureSwitch() {
-    if (ui_.Disable1->isChecked()) {
+    // The switch itself decides, not the menu mark: edit mode clears the marks.
+    if (state_.Switches.CaptureEnabled) {
         state_.Switches.CaptureEnabled = false;
         ui_.Disable1->setChecked(false);
         const QIcon disabled(QString::fromStdString((state_.DataFolder / "data" / "disableicon.ico").string()));

@@ -63,8 +63,11 @@ bool TForm1::InitialiseMainWindow() {
         showMessage(QString::fromStdString(s.message()));
         return false;
     }
-    // 6. An older tree file gains "Search Results".
-    if (const auto done = store::CompleteTreeFile(df / store::kTreeFile); !done.status) {
+    // 6. An older tree file gains "Search Results". A damaged one is left
+    // exactly as it is: step 7 reports it and works with a plain tree.
+    const auto treeLines = store::LoadLineList(df / store::kTreeFile);
+    const bool treeReadable = treeLines && store::ParseTreeLines(*treeLines).error.empty();
+    if (!treeLines || (treeReadable && !store::CompleteTreeFile(df / store::kTreeFile).status)) {
         showMessage(QStringLiteral("Cannot open \"%1\".").arg(FileText(df / store::kTreeFile)));
         return false;
     }

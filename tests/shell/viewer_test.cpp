@@ -1,0 +1,365 @@
+// The clip viewer and editor of the main window, driven like a user: clips
+// come from copies in another program, then are shown, edited and titled.
+#include "browse/clip_list_model.h"
+#include "capture/rtf_reader.h"
+#include "platform/fake/fake_platform.h"
+#include "shell/main_window.h"
+#include "store/clip_index_file.h"
+#include "store/index_paths.h"
+#include "support/temp_folder.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace sb::shell {
+namespace {
+
+using platform::FakeClipContent;
+using store::ClipRecord;
+
+constexpr const char* kOtherProgram = "notes.txt - Text Editor";
+constexpr const char* kRtfPlainBold =
+    "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 plain \\b bold\\b0\\par}";
+
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(); }
+
+    void start() {
+        folder_.makeDataFolder();
+        folder_.write("List.dat", "Clip History\r\n\tWork\r\nTrash\r\nSearch Results\r\n");
+        folder_.write("CategoryName.dat", "Work\r\n");
+        platform_ = platform::CreateFakePlatform(&fakes_);
+        fakes_.windows->setForegroundTitle(kOtherProgram);
+        window_ = std::make_unique<TForm1>(*platform_, folder_.path());
+        window_->showMessage = [this](const QString& text) { messages_.push_back(text.toStdString()); };
+        ASSERT_TRUE(window_->InitialiseMainWindow());
+    }
+
+    TForm1& w() { return *window_; }
+    QTextEdit& memo() { return *w().ui().Memo1; }
+    std::filesystem::path historyIndex() const { return store::HistoryIndexPath(folder_.path()); }
+
+    // Another program's copy.
+    void copy(FakeClipContent content) { fakes_.clipboard->setContent(std::move(content)); }
+    void copyText(const std::string& text) { copy(FakeClipContent::Text(text)); }
+
+    // A click on a row: it becomes the only selected row, then the list's
+    // click action shows it.
+    void clickRow(int row) {
+        QTreeView* list = w().ui().ListView1;
+        const QModelIndex at = w().listModel().index(row, 0);
+        list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        emit list->clicked(at);
+    }
+
+    // The user replaces the editor's whole text.
+    void typeOver(const QString& text) {
+        QTextCursor cursor(memo().document());
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text);
+    }
+
+    ClipRecord record(const std::filesystem::path& index, std::int64_t position) {
+        const auto r = store::ReadRecord(index, position);
+        EXPECT_TRUE(r.has_value());
+        return r.value_or(ClipRecord{});
+    }
+    std::string content(const ClipRecord& r) { return w().clipBuffer().ReadContentBlock(r).value_or("<unreadable>"); }
+    std::string text(const ClipRecord& r) { return std::string(store::UpToNul(content(r))); }
+    std::uintmax_t bufferSize() const { return std::filesystem::file_size(folder_ / store::kBufferFile); }
+
+    sb::test::TempFolder folder_;
+    platform::FakeHandles fakes_;
+    std::unique_ptr<platform::Platform> platform_;
+    std::unique_ptr<TForm1> window_;
+    std::vector<std::string> messages_;
+};
+
+TEST_F(ViewerTest, EditInCategoryViewChangesOnlyTheCategoryRecord) {
+    copyText("alpha\r\nbeta");
+    const ClipRecord original = record(historyIndex(), 0);
+    ClipRecord filed = original;
+    filed.CategoryIndex = 0;
+    ASSERT_TRUE(store::AppendRecord(folder_ / "data" / "Workclip.inx", filed));
+
+    QTreeWidgetItem* work = w().historyNode()->child(0);
+    w().ui().TreeView1->setCurrentItem(work);
+    ASSERT_EQ(w().listModel().rowCount(), 1);
+    clickRow(0);
+    EXPECT_EQ(memo().toPlainText(), QStringLiteral("alpha\nbeta"));
+    w().SpeedButton28Click();
+    ASSERT_TRUE(w().inEditMode());
+    typeOver(QStringLiteral("  gamma  \ndelta"));
+    w().SpeedButton28Click();
+
+    const ClipRecord edited = record(folder_ / "data" / "Workclip.inx", 0);
+    EXPECT_EQ(text(edited), "  gamma  \ndelta");
+    EXPECT_EQ(edited.Title, "gamma");
+    EXPECT_EQ(w().listModel().rowAt(0)->text(browse::colTitle), "gamma");
+    EXPECT_EQ(record(historyIndex(), 0), original);
+    EXPECT_EQ(text(original), "alpha\r\nbeta");
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(ViewerTest, EverySaveAppendsAndTheOldBytesStay) {
+    copyText("one");
+    clickRow(0);
+    std::vector<std::pair<ClipRecord, std::string>> versions{{record(historyIndex(), 0), "one"}};
+    for (const char* next : {"two", "three"}) {
+        const std::uintmax_t before = bufferSize();
+        w().SpeedButton28Click();
+        typeOver(QString::fromLatin1(next));
+        w().SpeedButton28Click();
+        const ClipRecord r = record(historyIndex(), 0);
+        EXPECT_EQ(r.ContentOffset, static_cast<std::int32_t>(before));
+        EXPECT_EQ(bufferSize(), before + std::string(next).size() + 2);
+        versions.emplace_back(r, next);
+    }
+    for (const auto& [r, expected] : versions) EXPECT_EQ(text(r), expected);
+    EXPECT_EQ(store::CountRecords(historyIndex()), 1);
+}
+
+TEST_F(ViewerTest, EditOfAnHtmlClipKeepsItsHtmlBlockRightAfterTheNewText) {
+    struct Case {
+        const char* name;
+        bool withRtf;
+        std::int32_t kind;
+    };
+    for (const Case& c : {Case{"html", false, store::ckHtml}, Case{"rich text and html", true, store::ckRtfHtml}}) {
+        SCOPED_TRACE(c.name);
+        FakeClipContent html = FakeClipContent::Html("plain bold", "<html><body>plain <b>bold</b></body></html>",
+                                                     "https://example.org/page");
+        if (c.withRtf) html.rtf = kRtfPlainBold;
+        copy(html);
+        clickRow(0);
+        const ClipRecord old = record(historyIndex(), store::CountRecords(historyIndex()) - 1);
+        ASSERT_EQ(old.Kind, c.kind);
+        const std::string oldHtml = w().clipBuffer().ReadHtmlBlock(old).value_or("");
+        ASSERT_FALSE(oldHtml.empty());
+        const std::uintmax_t before = bufferSize();
+
+        w().SpeedButton28Click();
+        typeOver(QStringLiteral("changed"));
+        w().SpeedButton28Click();
+
+        const ClipRecord r = record(historyIndex(), store::CountRecords(historyIndex()) - 1);
+        EXPECT_EQ(r.Kind, c.kind);
+        EXPECT_EQ(r.ContentOffset, static_cast<std::int32_t>(before));
+        EXPECT_EQ(r.HtmlOffset, static_cast<std::int32_t>(bufferSize()) - old.HtmlLength);
+        EXPECT_EQ(r.HtmlLength, old.HtmlLength);
+        EXPECT_EQ(w().clipBuffer().ReadHtmlBlock(r).value_or(""), oldHtml);
+        EXPECT_EQ(capture::ReadRtf(text(r)).PlainText(), "changed");
+        EXPECT_EQ(r.SourceUrl, "https://example.org/page");
+        EXPECT_EQ(w().state().HtmlPartOffset, r.HtmlOffset);
+    }
+}
+
+TEST_F(ViewerTest, RichTextEditIsStoredAsRichTextWithoutTouchingTheClipboard) {
+    FakeClipContent rich;
+    rich.text = "plain bold";
+    rich.rtf = kRtfPlainBold;
+    copy(rich);
+    clickRow(0);
+    // Magic paste offers the stored rich text as it came.
+    EXPECT_EQ(fakes_.clipboard->content().rtf.value_or(""), kRtfPlainBold);
+    EXPECT_EQ(folder_.read("RTFBuffer.RTF"), content(record(historyIndex(), 0)));
+    EXPECT_EQ(folder_.read("TextBuffer.htm"), std::string("plain bold\0\0", 12));
+
+    w().SpeedButton28Click();
+    QTextCursor cursor(memo().document());
+    cursor.insertText(QStringLiteral("Hello "));
+    const auto writes = fakes_.clipboard->writes();
+    w().SpeedButton28Click();
+    EXPECT_EQ(fakes_.clipboard->writes().total(), writes.total());
+
+    const ClipRecord r = record(historyIndex(), 0);
+    EXPECT_EQ(r.Kind, store::ckRtf);
+    const std::string stored = text(r);
+    EXPECT_EQ(stored.rfind("{\\rtf", 0), 0u);
+    const capture::RichText doc = capture::ReadRtf(stored);
+    EXPECT_EQ(doc.PlainText(), "Hello plain bold");
+    bool boldKept = false;
+    for (const auto& p : doc.paragraphs)
+        for (const auto& run : p.runs)
+            if (run.text.find("bold") != std::string::npos) boldKept = run.format.bold;
+    EXPECT_TRUE(boldKept);
+    EXPECT_EQ(r.Title, "Hello plain bold");
+}
+
+TEST_F(ViewerTest, SetAsTitleUsesTheFirstLineOfTheSelection) {
+    copyText("older clip");
+    copyText("  first line  \r\nsecond line");
+    clickRow(0);
+    memo().selectAll();
+    w().Setastitle1Click();
+    EXPECT_EQ(record(historyIndex(), 1).Title, "first line..");
+    EXPECT_EQ(w().listModel().rowAt(0)->text(browse::colTitle), "2...first line..");
+
+    // Without a selection it starts editing the row's title instead.
+    clickRow(1);
+    memo().moveCursor(QTextCursor::End);
+    w().Setastitle1Click();
+    EXPECT_TRUE(w().ui().ListView1->findChild<QLineEdit*>() != nullptr);
+    EXPECT_EQ(record(historyIndex(), 0).Title, "older clip..");
+}
+
+TEST_F(ViewerTest, TitlesAreCutToSeventyCharacters) {
+    const std::string longLine(100, 'x');
+    copyText(longLine + "\nrest");
+    clickRow(0);
+
+    w().SpeedButton28Click();
+    typeOver(QString::fromStdString("y" + longLine));
+    w().SpeedButton28Click();
+    EXPECT_EQ(record(historyIndex(), 0).Title, "y" + std::string(69, 'x'));
+
+    memo().selectAll();
+    w().Setastitle1Click();
+    EXPECT_EQ(record(historyIndex(), 0).Title, "y" + std::string(69, 'x'));  // no room left for ".."
+
+    // A title typed into the list is cut to what the record holds.
+    w().ListView1Edited(0, QString::fromStdString(std::string(100, 'z')));
+    EXPECT_EQ(record(historyIndex(), 0).Title, std::string(79, 'z'));
+    EXPECT_EQ(w().listModel().rowAt(0)->text(browse::colTitle), std::string(79, 'z'));
+}
+
+TEST_F(ViewerTest, ClickingAnotherRowWhileEditingATitleSavesTheTitleFirst) {
+    copyText("first");
+    copyText("second");
+    clickRow(0);
+    w().EditTitle1Click();
+    auto* editor = w().ui().ListView1->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("renamed"));
+    clickRow(1);
+    EXPECT_EQ(record(historyIndex(), 1).Title, "renamed");
+    EXPECT_EQ(record(historyIndex(), 0).Title, "first..");
+    EXPECT_EQ(w().listModel().rowAt(0)->text(browse::colTitle), "renamed");
+    EXPECT_EQ(memo().toPlainText(), QStringLiteral("first"));
+}
+
+TEST_F(ViewerTest, ClickingAnotherRowInEditModeSavesIntoTheEditedClip) {
+    copyText("first");
+    copyText("second");
+    clickRow(0);
+    w().SpeedButton28Click();
+    typeOver(QStringLiteral("second, edited"));
+    clickRow(1);
+    EXPECT_FALSE(w().inEditMode());
+    EXPECT_EQ(text(record(historyIndex(), 1)), "second, edited");
+    EXPECT_EQ(record(historyIndex(), 1).Title, "second, edited");
+    EXPECT_EQ(text(record(historyIndex(), 0)), "first");
+    EXPECT_EQ(memo().toPlainText(), QStringLiteral("first"));
+    EXPECT_EQ(w().listModel().rowAt(0)->text(browse::colTitle), "second, edited");
+}
+
+TEST_F(ViewerTest, MagicPasteOffLeavesTheClipboardButAPictureIsAlwaysPut) {
+    copyText("a text clip");
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    FakeClipContent image;
+    image.image = picture;
+    copy(image);
+    ASSERT_EQ(store::CountRecords(historyIndex()), 2);
+    copyText("from elsewhere");
+    w().state().MagicPasteOn = false;
+    const auto writes = fakes_.clipboard->writes();
+
+    clickRow(2);
+    EXPECT_EQ(memo().toPlainText(), QStringLiteral("a text clip"));
+    EXPECT_EQ(fakes_.clipboard->writes().total(), writes.total());
+    EXPECT_EQ(fakes_.clipboard->text(), "from elsewhere");
+
+    clickRow(1);
+    EXPECT_EQ(fakes_.clipboard->writes().image, writes.image + 1);
+    EXPECT_EQ(fakes_.clipboard->image().size(), picture.size());
+    EXPECT_TRUE(w().ui().ScrollBox1->isVisibleTo(&w()));
+    EXPECT_FALSE(w().ui().EditTitle1->isEnabled());
+    EXPECT_EQ(w().windowTitle(), QStringLiteral("Scrapbinder"));
+    EXPECT_EQ(store::CountRecords(historyIndex()), 3);  // putting it there stored nothing
+
+    // A picture whose file is gone says so and leaves the clipboard alone.
+    std::filesystem::remove(folder_ / "Image" / "Image0.BMP");
+    clickRow(2);
+    clickRow(1);
+    EXPECT_TRUE(w().ui().Image1->text().contains(QStringLiteral("is missing")));
+    EXPECT_EQ(fakes_.clipboard->writes().image, writes.image + 1);
+}
+
+TEST_F(ViewerTest, EditModeSuspendsCaptureAndLeavesTheUserSwitchAsItWas) {
+    copyText("a clip");
+    clickRow(0);
+    for (bool captureOn : {true, false}) {
+        SCOPED_TRACE(captureOn ? "capture on" : "capture off");
+        if (w().state().Switches.CaptureEnabled != captureOn) w().SetCaptureSwitch();
+        w().SpeedButton28Click();
+        EXPECT_FALSE(w().ui().Disable1->isChecked());
+        EXPECT_FALSE(w().ui().CaptureOn1->isChecked());
+        copyText("copied while editing");
+        EXPECT_EQ(store::CountRecords(historyIndex()), 1);
+        w().SpeedButton28Click();
+        EXPECT_EQ(w().state().Switches.CaptureEnabled, captureOn);
+        EXPECT_FALSE(w().state().Switches.Busy);
+        EXPECT_EQ(w().ui().Disable1->isChecked(), captureOn);
+        EXPECT_EQ(w().ui().CaptureOn1->isChecked(), captureOn);
+    }
+}
+
+TEST_F(ViewerTest, EditLockWithoutASelectedRowStartsANewEmptyClip) {
+    for (bool captureOn : {true, false}) {
+        SCOPED_TRACE(captureOn ? "capture on" : "capture off");
+        if (w().state().Switches.CaptureEnabled != captureOn) w().SetCaptureSwitch();
+        w().ui().ListView1->clearSelection();
+        const std::int64_t before = store::CountRecords(historyIndex());
+        w().SpeedButton28Click();
+        ASSERT_EQ(store::CountRecords(historyIndex()), before + 1);
+        const ClipRecord placeholder = record(historyIndex(), before);
+        EXPECT_EQ(text(placeholder), "New Clip Item.");
+        EXPECT_EQ(placeholder.SourceWindow, "Scrapbinder 4.0");
+        EXPECT_EQ(w().windowTitle(), QStringLiteral("Scrapbinder"));
+        EXPECT_TRUE(w().inEditMode());
+        EXPECT_TRUE(w().ui().SpeedButton28->isChecked());
+        EXPECT_TRUE(memo().toPlainText().isEmpty());
+
+        typeOver(QStringLiteral("my note"));
+        w().SpeedButton28Click();
+        EXPECT_EQ(text(record(historyIndex(), before)), "my note");
+        EXPECT_EQ(record(historyIndex(), before).Title, "my note");
+        EXPECT_EQ(w().state().Switches.CaptureEnabled, captureOn);
+    }
+}
+
+TEST_F(ViewerTest, FullWindowViewAndWordWrapFollowTheirSwitches) {
+    QToolButton* full = w().ui().SpeedButton27;
+    full->click();
+    for (QWidget* part : {w().ui().Panel3, w().ui().Panel5, static_cast<QWidget*>(w().ui().CoolBar1)})
+        EXPECT_FALSE(part->isVisibleTo(&w()));
+    EXPECT_EQ(w().ui().TabControl1->font().pointSize(), 8);
+    full->click();
+    for (QWidget* part : {w().ui().Panel3, w().ui().Panel5, static_cast<QWidget*>(w().ui().CoolBar1)})
+        EXPECT_TRUE(part->isVisibleTo(&w()));
+    EXPECT_EQ(w().ui().TabControl1->font().pointSize(), 11);
+
+    w().ui().AutoWordwrapDisplay1->trigger();
+    EXPECT_EQ(memo().lineWrapMode(), QTextEdit::NoWrap);
+    w().ui().AutoWordwrapDisplay1->trigger();
+    EXPECT_EQ(memo().lineWrapMode(), QTextEdit::WidgetWidth);
+}
+
+}  // namespace
+}  // namespace sb::shell
