@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 
 #include <unistd.h>
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
     }
     app.setApplicationName(QStringLiteral("Scrapbinder 4.0"));
+    app.setWindowIcon(QIcon(QStringLiteral(":/scrapbinder.png")));
     app.setApplicationDisplayName(QString());
 
     sb::shell::TForm1 form(*platform, dataFolder);

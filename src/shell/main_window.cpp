@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -31,6 +32,8 @@ TForm1::TForm1(platform::Platform& platform, std::filesystem::path dataFolder, Q
       listModel_(std::make_unique<browse::ClipListModel>()) {
     state_.DataFolder = std::move(dataFolder);
     ui_.setupUi(this);
+    // The program's icon (from the application) also serves the tray.
+    if (QApplication::windowIcon().isNull()) setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     listModel_->setKindIcons(ui_.kindImages);
     ui_.ListView1->setModel(listModel_.get());
     showMessage = [this](const QString& text) { QMessageBox::warning(this, QStringLiteral("Scrapbinder"), text); };
