@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace sb::capture {
 namespace {
 
@@ -121,6 +123,9 @@ void CapturePipeline::CaptureText() {
         if (s) s = buffer_.AppendClipboardFormat(1, clipboard_.htmlFormat(), record, nullptr, &htmlLength);
         record.Kind = store::ckHtml;
     }
+    // Records hold 32-bit offsets: past 2 GB a clip could not be found again.
+    if (s && buffer_.BufferEnd() > std::numeric_limits<std::int32_t>::max())
+        s = store::Status::Error("The clip buffer \"" + buffer_.path().string() + "\" is full (2 GB).");
     if (!s) {
         view_.reportStoreFailure(s.message());
         return;
