@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -72,7 +73,10 @@ void TForm1::SetCaptureSwitch() {
     if (state_.Switches.CaptureEnabled) {
         state_.Switches.CaptureEnabled = false;
         ui_.Disable1->setChecked(false);
-        const QIcon disabled(QString::fromStdString((state_.DataFolder / "data" / "disableicon.ico").string()));
+        QIcon disabled(QString::fromStdString((state_.DataFolder / "data" / "disableicon.ico").string()));
+        // Without the delivered picture the switch still works; the tray must
+        // not lose its icon.
+        if (disabled.availableSizes().isEmpty()) disabled = style()->standardIcon(QStyle::SP_MessageBoxWarning);
         platform_.tray->modify(disabled, QStringLiteral("Scrapbinder Disabled"));
     } else {
         state_.Switches.CaptureEnabled = true;

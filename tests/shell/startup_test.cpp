@@ -214,6 +214,32 @@ TEST(StartupTest, WithoutATrayTheWindowIsShown) {
     EXPECT_TRUE(w.form->isVisible());
 }
 
+TEST(StartupTest, CaptureSwitchFromHotkeyAndMenusEvenWithoutTheDisabledPicture) {
+    MainWindowHarness w;
+    ASSERT_TRUE(w.start());
+    std::filesystem::remove(w.folder / "data" / "disableicon.ico");  // a damaged install
+    const auto& ui = w.form->ui();
+
+    w.fake.hotkeys->press(0);  // Ctrl+Q
+    w.flush();
+    EXPECT_FALSE(w.form->state().Switches.CaptureEnabled);
+    EXPECT_EQ(w.fake.tray->tip(), "Scrapbinder Disabled");
+    EXPECT_FALSE(w.fake.tray->icon().availableSizes().isEmpty());  // the tray keeps an icon
+    EXPECT_FALSE(ui.Disable1->isChecked());
+    EXPECT_FALSE(ui.CaptureOn1->isChecked());
+    w.copyText("while off");
+    EXPECT_TRUE(w.history().empty());
+
+    const int clears = w.fake.clipboard->writes().clear;
+    ui.CaptureOn1->trigger();
+    EXPECT_TRUE(w.form->state().Switches.CaptureEnabled);
+    EXPECT_EQ(w.fake.tray->tip(), "Scrapbinder");
+    EXPECT_TRUE(ui.Disable1->isChecked());
+    EXPECT_EQ(w.fake.clipboard->writes().clear, clears + 1);  // switching on empties the clipboard
+    w.copyText("while on");
+    EXPECT_EQ(w.history().size(), 1u);
+}
+
 // --- exit -----------------------------------------------------------------------------------
 
 TEST(StartupTest, EveryWayOutRunsTheSameExit) {
