@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "capture/rtf_reader.h"
+#include "support/seeded_mutator.h"
 
 namespace sb::browse {
 namespace {
@@ -152,25 +152,9 @@ TEST(RtfWriterTest, WhateverTheReaderGivesSurvivesTheWriter) {
       "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 A;}{\\f1 B b;}}{\\colortbl;\\red1\\green2"
       "\\blue3;}\\f1\\cf1\\b x\\u-10179?\\u-8704?\\'e9\\i{\\*\\x y}\\bin3 abc\\par\\qc"
       "\\ul\\fs19 a\\line\\tab\\strike s\\plain p\\par}";
-  const std::string alphabet = "{}\\'*;0123456789-bciuflnparst \r\n\t";
-  std::mt19937 rng(99);
-  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  sb::test::SeededMutator mutator(99, "{}\\'*;0123456789-bciuflnparst \r\n\t");
   for (int round = 0; round < 3000; ++round) {
-    std::string input = seed;
-    for (std::size_t e = 1 + pick(12); e > 0; --e) {
-      const std::size_t at = pick(input.size());
-      switch (pick(3)) {
-        case 0:
-          input[at] = static_cast<char>(pick(256));
-          break;
-        case 1:
-          input.insert(at, 1, alphabet[pick(alphabet.size())]);
-          break;
-        default:
-          input.erase(at, 1 + pick(4));
-          break;
-      }
-    }
+    const std::string input = mutator.Mutate(seed, {12, 4, false});
     const RichText doc = ReadRtf(input);
     ASSERT_EQ(ReadRtf(WriteRtf(doc)), doc) << "round " << round << ": " << input;
   }

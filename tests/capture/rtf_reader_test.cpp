@@ -1,10 +1,10 @@
 #include "capture/rtf_reader.h"
+#include "support/seeded_mutator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -289,28 +289,10 @@ TEST(RtfReaderTest, SeededRandomMutationsNeverBreakTheReader) {
   const std::string fixture = std::string(kWordPad) + kLibreOffice + kCocoa;
   static constexpr char kAlphabet[] = "{}\\'*;0123456789-abcdefu \r\n\xe9\0";
   const std::string alphabet(kAlphabet, sizeof kAlphabet - 1);
-  std::mt19937 rng(20240601);
-  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  sb::test::SeededMutator mutator(20240601, alphabet);
   for (int round = 0; round < 3000; ++round) {
-    std::string input = round % 2 == 0 ? std::string(kWordPad) : fixture;
-    const std::size_t edits = 1 + pick(8);
-    for (std::size_t e = 0; e < edits && !input.empty(); ++e) {
-      const std::size_t at = pick(input.size());
-      switch (pick(4)) {
-        case 0:
-          input[at] = static_cast<char>(pick(256));
-          break;
-        case 1:
-          input.insert(at, 1, alphabet[pick(alphabet.size())]);
-          break;
-        case 2:
-          input.erase(at, 1 + pick(16));
-          break;
-        default:
-          input.insert(at, input.substr(pick(input.size()), 1 + pick(64)));
-          break;
-      }
-    }
+    const std::string input =
+        mutator.Mutate(round % 2 == 0 ? std::string(kWordPad) : fixture, {8, 16, true});
     const RichText doc = ReadRtf(input);
     ASSERT_LE(TextBytes(doc), 4 * input.size() + 1024) << "round " << round;
     // The model is always well formed: no empty runs, UTF-8 text.
