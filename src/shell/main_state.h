@@ -41,6 +41,9 @@ struct MainState {
     bool StartAtLogon = false;
     ViewState View;
     store::ClipRecord CurrentRecord;  // the record of the clip on show
+    // A clip is in the viewer: one being shown from the list, or one just
+    // captured; a new fill of the list empties the viewer.
+    bool ClipInViewer = false;
     std::int32_t HtmlPartOffset = 0;
     std::int32_t HtmlPartLength = 0;
     std::string HtmlText;

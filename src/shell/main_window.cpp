@@ -148,6 +148,7 @@ void TForm1::setHtmlPart(std::int32_t offset, std::int32_t length) {
 void TForm1::insertCapturedRow(const store::ClipRecord& record, std::int64_t contentLength, std::int64_t recordCount) {
     state_.View.IndexPrefix = store::IndexPrefixFor(state_.DataFolder, store::ViewRole::History);
     state_.CurrentRecord = record;  // the window's one record buffer holds the captured clip
+    state_.ClipInViewer = true;
     listModel_->insertTop(browse::MakeCapturedRow(record, contentLength, recordCount, state_.CategoryNameList));
     ui_.ListView1->clearSelection();
     const QModelIndex first = listModel_->index(0, 0);

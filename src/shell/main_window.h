@@ -162,12 +162,10 @@ private:
     void ConnectWebCommands();
     // The record the HTML tab shows: the clip being shown or on show, or the
     // clip just captured; nullptr when the view holds no clip.
-    const store::ClipRecord* WebClipOnShow();
+    const store::ClipRecord* WebClipOnShow() const;
 
     web::HtmlView* htmlView_ = nullptr;
     // A capture puts its clip into the viewer without showing a list row.
-    store::ClipRecord capturedClip_;
-    bool hasCapturedClip_ = false;
     // --- end of HTML tab: private members ----------------------------------------
 
     platform::Platform& platform_;

@@ -78,6 +78,7 @@ void TForm1::TreeView1Change(QTreeWidgetItem* node) {
 
 void TForm1::FillClipList() {
     state_.View.ShownPosition = -1;
+    state_.ClipInViewer = false;
     ui_.Edit1->clear();
     if (auto names = store::LoadLineList(state_.DataFolder / store::kCategoryNameFile)) state_.CategoryNameList = *names;
 

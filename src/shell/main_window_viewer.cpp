@@ -48,6 +48,7 @@ void TForm1::ShowClip() {
     ui_.SpeedButton9->setEnabled(true);
     ui_.ListView1->setToolTip({});
     ui_.Panel2->setEnabled(false);
+    state_.ClipInViewer = true;
     LoadClip(state_.View.ClipPosition);
     if (state_.CurrentRecord.Kind != store::ckBitmap) TabControl1Change();
     ui_.Edit1->setText(QString::fromStdString(state_.CurrentRecord.SourceUrl));

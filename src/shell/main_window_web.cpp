@@ -73,30 +73,10 @@ void TForm1::ConnectWebCommands() {
     connect(ui_.Stop1, &QAction::triggered, this, &TForm1::SpeedButton38Click);
     // "Auto Grab On" is a checkable action: triggering it flips its mark,
     // and that mark is the switch the tab change reads.
-
-    // A captured clip is in the viewer until a list row is shown or the list
-    // is filled anew.
-    connect(listModel_.get(), &QAbstractItemModel::modelReset, this, [this] { hasCapturedClip_ = false; });
-    connect(listModel_.get(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
-        // Only the capture puts a row on top; it has just appended the
-        // record to the history.
-        if (first != 0) return;
-        const auto record = store::ReadRecord(store::HistoryIndexPath(state_.DataFolder), listModel_->recordPosition(0));
-        hasCapturedClip_ = record.has_value();
-        if (record) capturedClip_ = *record;
-    });
 }
 
-const store::ClipRecord* TForm1::WebClipOnShow() {
-    // The show of a list row disables the edit tools while it loads the clip
-    // and runs the tab change before it records the row as shown.
-    if (!ui_.Panel2->isEnabledTo(ui_.Panel2->parentWidget())) {
-        hasCapturedClip_ = false;
-        return &state_.CurrentRecord;
-    }
-    if (hasCapturedClip_) return &capturedClip_;
-    if (state_.View.ShownPosition >= 0) return &state_.CurrentRecord;
-    return nullptr;
+const store::ClipRecord* TForm1::WebClipOnShow() const {
+    return state_.ClipInViewer ? &state_.CurrentRecord : nullptr;
 }
 
 void TForm1::TabControl1Change() {

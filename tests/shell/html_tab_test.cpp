@@ -239,6 +239,12 @@ TEST_F(HtmlTabTest, JustCapturedClipIsShownUntilTheListIsFilledAgain) {
     EXPECT_EQ(htmlBufferText(), "");
     EXPECT_EQ(w().state().PageLocation, htmlBuffer().string());
     EXPECT_FALSE(ui().SpeedButton37->isEnabled());
+
+    // Back in the refilled history, the first show of a row on the HTML tab
+    // shows that clip (the tab changes before the show completes).
+    ui().TreeView1->setCurrentItem(ui().TreeView1->topLevelItem(0));
+    show(html);
+    EXPECT_EQ(htmlBufferText(), rewritten(html));
 }
 
 TEST_F(HtmlTabTest, ClearHtmlViewEmptiesThePageOnlyOnTheHtmlTab) {
