@@ -35,13 +35,15 @@ std::vector<std::string> CategoryCaptions(const std::vector<TreeLine>& nodes) {
     return out;
 }
 
-CompletionResult CompleteTreeFile(const fs::path& path) {
-    auto lines = LoadLineList(path);
+CompletionResult CompleteTreeFile(Env& env, const fs::path& path) {
+    auto lines = LoadLineList(env, path);
     if (!lines) return {Status::Error("Cannot open \"" + path.string() + "\""), false};
     if (lines->empty() || lines->back() != "Trash") return {Status::Ok(), false};
     lines->push_back("Search Results");
-    return {SaveLineList(path, *lines), true};
+    return {SaveLineList(env, path, *lines), true};
 }
+
+CompletionResult CompleteTreeFile(const fs::path& path) { return CompleteTreeFile(DefaultEnv(), path); }
 
 LineList DefaultTreeLines(const std::string& historyCaption) { return {historyCaption, "Trash", "Search Results"}; }
 

@@ -34,7 +34,8 @@ struct CompletionResult {
     Status status;
     bool changed = false;
 };
-CompletionResult CompleteTreeFile(const fs::path& path);
+CompletionResult CompleteTreeFile(Env& env, const fs::path& path);
+CompletionResult CompleteTreeFile(const fs::path& path);  // through DefaultEnv()
 
 // The tree of a new data folder.
 LineList DefaultTreeLines(const std::string& historyCaption);

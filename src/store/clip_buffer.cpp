@@ -1,6 +1,5 @@
 #include "clip_buffer.h"
 
-#include "file_io.h"
 #include "text_fit.h"
 
 namespace sb::store {
@@ -40,25 +39,44 @@ std::string MakeContentBlock(std::string_view text) {
     return block;
 }
 
-ClipBuffer::ClipBuffer(fs::path file) : file_(std::move(file)) {}
+ClipBuffer::ClipBuffer(Env& env, fs::path file) : env_(&env), file_(std::move(file)) {}
+ClipBuffer::ClipBuffer(fs::path file) : ClipBuffer(DefaultEnv(), std::move(file)) {}
 
 void ClipBuffer::Open() {
-    const auto size = FileSize(file_);
+    const auto size = env_->FileSize(file_);
     bufferEnd_ = size ? static_cast<std::int64_t>(*size) : 0;
 }
 
 Status ClipBuffer::Append(std::string_view bytes, std::int64_t* offset) {
-    std::uint64_t at = 0;
-    Status s = AppendBytes(file_, bytes, &at);
+    std::uint64_t at = UINT64_MAX;
+    Status s = env_->AppendBytes(file_, bytes, &at);
+    unsynced_ = true;
+    // Landing at 0 means the file was empty, perhaps created just now: its
+    // name is then synced with the data.
+    if (at == 0) createdHere_ = true;
     if (!s) {
-        // A failed append may still have written part of the block; the
-        // next block must start at the real end of the file.
+        // A failed append may still have written part of the block: take it
+        // back, and let the next block start at the real end of the file
+        // whether or not that worked.
+        if (at != UINT64_MAX) (void)env_->TruncateFile(file_, at);
         Open();
         return s;
     }
     if (offset) *offset = static_cast<std::int64_t>(at);
     bufferEnd_ = static_cast<std::int64_t>(at + bytes.size());
     return s;
+}
+
+Status ClipBuffer::Sync() {
+    if (!unsynced_) return Status::Ok();
+    if (Status s = env_->SyncFile(file_); !s) return s;
+    if (createdHere_) {
+        const fs::path dir = file_.parent_path().empty() ? fs::path(".") : file_.parent_path();
+        if (Status s = env_->SyncDir(dir); !s) return s;
+        createdHere_ = false;
+    }
+    unsynced_ = false;
+    return Status::Ok();
 }
 
 Status ClipBuffer::AppendRaw(std::string_view bytes, std::int64_t* offset) { return Append(bytes, offset); }
@@ -89,7 +107,7 @@ Status ClipBuffer::AppendClipboardFormat(int which, std::string_view data, ClipR
 
 std::optional<std::string> ClipBuffer::ReadRange(std::int64_t offset, std::int64_t length) const {
     if (offset < 0 || length <= 0) return std::string();
-    return ReadAt(file_, static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(length));
+    return env_->ReadAt(file_, static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(length));
 }
 
 std::optional<std::string> ClipBuffer::ReadContentBlock(const ClipRecord& record) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The append-only content file "clipsave.buf" and its append position.
 #include "clip_record.h"
+#include "env.h"
 #include "status.h"
 
 #include <cstdint>
@@ -33,9 +34,13 @@ std::string MakeContentBlock(std::string_view text);
 // Text up to the first NUL.
 std::string_view UpToNul(std::string_view bytes);
 
+// Appends are buffered (see env.h): Sync() makes them durable. The rule for
+// a capture: Sync() the buffer before the record that points into it is
+// appended, so that a durable record never points at bytes a power cut lost.
 class ClipBuffer {
 public:
-    explicit ClipBuffer(fs::path file);
+    ClipBuffer(Env& env, fs::path file);
+    explicit ClipBuffer(fs::path file);  // through DefaultEnv()
 
     const fs::path& path() const { return file_; }
 
@@ -57,6 +62,11 @@ public:
     // Appends raw bytes (the copy of an HTML block when an edit is saved).
     Status AppendRaw(std::string_view bytes, std::int64_t* offset);
 
+    // Makes every append so far durable (fdatasync, and the folder when the file
+    // was empty or new). Does nothing when nothing was appended since
+    // the last Sync().
+    Status Sync();
+
     // The bytes from ContentOffset up to HtmlOffset, and the HtmlLength bytes
     // at HtmlOffset. Offsets outside the file or a negative length give an
     // empty block, never a huge read.
@@ -70,7 +80,10 @@ private:
     Status Append(std::string_view bytes, std::int64_t* offset);
     std::optional<std::string> ReadRange(std::int64_t offset, std::int64_t length) const;
 
+    Env* env_;
     fs::path file_;
+    bool unsynced_ = false;
+    bool createdHere_ = false;
     std::int64_t bufferEnd_ = 0;
     std::string lastRtf_;
     std::string lastHtml_;

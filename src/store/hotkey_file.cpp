@@ -1,7 +1,6 @@
 #include "hotkey_file.h"
 
 #include "clip_record.h"
-#include "file_io.h"
 
 namespace sb::store {
 
@@ -26,12 +25,12 @@ ItemHotkey ItemHotkey::Decode(std::string_view b) {
     return h;
 }
 
-ItemHotkeyTable LoadItemHotkeys(const fs::path& path, Status* status) {
+ItemHotkeyTable LoadItemHotkeys(Env& env, const fs::path& path, Status* status) {
     if (status) *status = Status::Ok();
-    const fs::path file = ResolveCaseInsensitive(path.parent_path(), path.filename().string());
+    const fs::path file = env.ResolveCaseInsensitive(path.parent_path(), path.filename().string());
     ItemHotkeyTable table;
-    if (!FileExists(file)) return table;
-    const auto bytes = ReadWholeFile(file);
+    if (!env.FileExists(file)) return table;
+    const auto bytes = env.ReadWholeFile(file);
     if (!bytes) {
         if (status) *status = Status::Error("Cannot read \"" + file.string() + "\"");
         return table;
@@ -43,11 +42,16 @@ ItemHotkeyTable LoadItemHotkeys(const fs::path& path, Status* status) {
     return table;
 }
 
-Status SaveItemHotkeys(const fs::path& path, const ItemHotkeyTable& table) {
+Status SaveItemHotkeys(Env& env, const fs::path& path, const ItemHotkeyTable& table) {
     std::string bytes;
     bytes.reserve(table.size() * kItemHotkeySize);
     for (const auto& h : table) bytes += h.Encode();
-    return ReplaceFileAtomically(ResolveCaseInsensitive(path.parent_path(), path.filename().string()), bytes);
+    return env.ReplaceFileAtomically(env.ResolveCaseInsensitive(path.parent_path(), path.filename().string()), bytes);
+}
+
+ItemHotkeyTable LoadItemHotkeys(const fs::path& path, Status* status) { return LoadItemHotkeys(DefaultEnv(), path, status); }
+Status SaveItemHotkeys(const fs::path& path, const ItemHotkeyTable& table) {
+    return SaveItemHotkeys(DefaultEnv(), path, table);
 }
 
 }  // namespace sb::store

@@ -1,5 +1,6 @@
 #pragma once
 // "Hotkey.dat": the item hotkey entries, 20 bytes each, no header.
+#include "env.h"
 #include "status.h"
 
 #include <cstdint>
@@ -31,9 +32,12 @@ using ItemHotkeyTable = std::vector<ItemHotkey>;
 
 // Entries in file order; trailing bytes are ignored; a missing file is empty.
 // `status` (when given) reports a file that exists but cannot be read.
-ItemHotkeyTable LoadItemHotkeys(const fs::path& path, Status* status = nullptr);
+ItemHotkeyTable LoadItemHotkeys(Env& env, const fs::path& path, Status* status = nullptr);
+ItemHotkeyTable LoadItemHotkeys(const fs::path& path, Status* status = nullptr);  // through DefaultEnv()
 
-// Replaces the file whole (atomically) with the entries in table order.
-Status SaveItemHotkeys(const fs::path& path, const ItemHotkeyTable& table);
+// Replaces the file whole (atomically, durable on success) with the entries
+// in table order.
+Status SaveItemHotkeys(Env& env, const fs::path& path, const ItemHotkeyTable& table);
+Status SaveItemHotkeys(const fs::path& path, const ItemHotkeyTable& table);  // through DefaultEnv()
 
 }  // namespace sb::store

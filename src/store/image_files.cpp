@@ -1,7 +1,6 @@
 #include "image_files.h"
 
 #include "clip_record.h"
-#include "file_io.h"
 
 #include <cctype>
 #include <string_view>
@@ -26,21 +25,20 @@ std::uint16_t Get16(std::string_view b, std::size_t at) {
 
 }  // namespace
 
-std::int64_t NextImageNumber(const fs::path& imageFolder) {
+std::int64_t NextImageNumber(Env& env, const fs::path& imageFolder) {
     std::unordered_set<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(imageFolder, ec), end; !ec && it != end; it.increment(ec))
-        names.insert(Lower(it->path().filename().string()));
+    if (auto entries = env.ListDirectory(imageFolder))
+        for (std::string& name : *entries) names.insert(Lower(std::move(name)));
     std::int64_t n = 0;
     while (names.count("image" + std::to_string(n) + ".bmp")) ++n;
     return n;
 }
 
-std::optional<fs::path> ImagePathForTitle(const fs::path& imageFolder, const std::string& title) {
+std::optional<fs::path> ImagePathForTitle(Env& env, const fs::path& imageFolder, const std::string& title) {
     if (title.empty() || title.find('/') != std::string::npos || title.find('\0') != std::string::npos ||
         title == "." || title == "..")
         return std::nullopt;
-    return ResolveCaseInsensitive(imageFolder, title + ".BMP");
+    return env.ResolveCaseInsensitive(imageFolder, title + ".BMP");
 }
 
 std::string EncodeBmp(const RgbImage& image) {
@@ -105,11 +103,17 @@ std::optional<RgbImage> DecodeBmp(std::string_view b) {
     return img;
 }
 
-Status SaveBmp(const fs::path& path, const RgbImage& image) {
+Status SaveBmp(Env& env, const fs::path& path, const RgbImage& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgb.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3)
         return Status::Error("Cannot save an empty or inconsistent picture as \"" + path.string() + "\"");
-    return ReplaceFileAtomically(path, EncodeBmp(image));
+    return env.ReplaceFileAtomically(path, EncodeBmp(image));
 }
+
+std::int64_t NextImageNumber(const fs::path& imageFolder) { return NextImageNumber(DefaultEnv(), imageFolder); }
+std::optional<fs::path> ImagePathForTitle(const fs::path& imageFolder, const std::string& title) {
+    return ImagePathForTitle(DefaultEnv(), imageFolder, title);
+}
+Status SaveBmp(const fs::path& path, const RgbImage& image) { return SaveBmp(DefaultEnv(), path, image); }
 
 }  // namespace sb::store

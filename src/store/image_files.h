@@ -1,5 +1,6 @@
 #pragma once
 // Numbered picture files of bitmap clips and the BMP format they are kept in.
+#include "env.h"
 #include "status.h"
 
 #include <cstdint>
@@ -14,11 +15,13 @@ namespace fs = std::filesystem;
 
 // The smallest n >= 0 for which `imageFolder` holds no "Image<n>.bmp" (in
 // any spelling of the name). Numbers of trashed images are reused.
-std::int64_t NextImageNumber(const fs::path& imageFolder);
+std::int64_t NextImageNumber(Env& env, const fs::path& imageFolder);
+std::int64_t NextImageNumber(const fs::path& imageFolder);  // through DefaultEnv()
 
 // The picture of a bitmap clip: imageFolder + title + ".BMP", matched without
 // regard to case. A title that is not a plain file name has no picture.
-std::optional<fs::path> ImagePathForTitle(const fs::path& imageFolder, const std::string& title);
+std::optional<fs::path> ImagePathForTitle(Env& env, const fs::path& imageFolder, const std::string& title);
+std::optional<fs::path> ImagePathForTitle(const fs::path& imageFolder, const std::string& title);  // DefaultEnv()
 
 // A picture as 8-bit RGB triples, rows top to bottom.
 struct RgbImage {
@@ -33,7 +36,9 @@ std::string EncodeBmp(const RgbImage& image);
 // or for damaged data.
 std::optional<RgbImage> DecodeBmp(std::string_view bytes);
 
-// Writes the image as a BMP file, replacing the file atomically.
-Status SaveBmp(const fs::path& path, const RgbImage& image);
+// Writes the image as a BMP file, replacing the file atomically (durable on
+// success).
+Status SaveBmp(Env& env, const fs::path& path, const RgbImage& image);
+Status SaveBmp(const fs::path& path, const RgbImage& image);  // through DefaultEnv()
 
 }  // namespace sb::store

@@ -1,6 +1,5 @@
 #include "ini_file.h"
 
-#include "file_io.h"
 #include "line_list.h"
 
 #include <optional>
@@ -60,10 +59,11 @@ std::optional<std::int32_t> ParseProfileInteger(std::string_view value) {
     return static_cast<std::int32_t>(negative ? -v : v);
 }
 
-IniFile::IniFile(fs::path path) : path_(std::move(path)) { Reload(); }
+IniFile::IniFile(Env& env, fs::path path) : env_(&env), path_(std::move(path)) { Reload(); }
+IniFile::IniFile(fs::path path) : IniFile(DefaultEnv(), std::move(path)) {}
 
 void IniFile::Reload() {
-    const auto text = ReadWholeFile(ResolveCaseInsensitive(path_.parent_path(), path_.filename().string()));
+    const auto text = env_->ReadWholeFile(env_->ResolveCaseInsensitive(path_.parent_path(), path_.filename().string()));
     lines_ = text ? SplitLines(*text) : std::vector<std::string>{};
 }
 
@@ -129,8 +129,8 @@ Status IniFile::WriteString(std::string_view section, std::string_view key, std:
             lines.push_back(entry);
         }
     }
-    Status s = ReplaceFileAtomically(ResolveCaseInsensitive(path_.parent_path(), path_.filename().string()),
-                                     JoinLines(lines));
+    Status s = env_->ReplaceFileAtomically(
+        env_->ResolveCaseInsensitive(path_.parent_path(), path_.filename().string()), JoinLines(lines));
     if (s) lines_ = std::move(lines);
     return s;
 }

@@ -2,8 +2,9 @@
 // Windows-style INI files: "[Section]" lines open sections, each key is a
 // line "Key=Value". Section and key names match without regard to ASCII case.
 // A missing file, section or key, or a non-number where a number is wanted,
-// gives the caller's default. Every write replaces the file atomically and
-// keeps every other line as it was.
+// gives the caller's default. Every write replaces the file atomically
+// (durable on success) and keeps every other line as it was.
+#include "env.h"
 #include "status.h"
 
 #include <cstdint>
@@ -19,7 +20,8 @@ namespace fs = std::filesystem;
 
 class IniFile {
 public:
-    explicit IniFile(fs::path path);
+    IniFile(Env& env, fs::path path);
+    explicit IniFile(fs::path path);  // through DefaultEnv()
 
     // Re-reads the file (done by the constructor too). A missing or unreadable
     // file reads as empty.
@@ -39,6 +41,7 @@ public:
 private:
     const std::string* Find(std::string_view section, std::string_view key) const;
 
+    Env* env_;
     fs::path path_;
     std::vector<std::string> lines_;
     mutable std::string scratch_;

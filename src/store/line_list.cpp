@@ -1,6 +1,6 @@
 #include "line_list.h"
 
-#include "file_io.h"
+#include "env.h"
 
 namespace sb::store {
 
@@ -34,15 +34,18 @@ std::string JoinLines(const LineList& lines) {
     return out;
 }
 
-std::optional<LineList> LoadLineList(const fs::path& path) {
-    const auto text = ReadWholeFile(ResolveCaseInsensitive(path.parent_path(), path.filename().string()));
+std::optional<LineList> LoadLineList(Env& env, const fs::path& path) {
+    const auto text = env.ReadWholeFile(env.ResolveCaseInsensitive(path.parent_path(), path.filename().string()));
     if (!text) return std::nullopt;
     return SplitLines(*text);
 }
 
-Status SaveLineList(const fs::path& path, const LineList& lines) {
-    return ReplaceFileAtomically(ResolveCaseInsensitive(path.parent_path(), path.filename().string()),
-                                 JoinLines(lines));
+Status SaveLineList(Env& env, const fs::path& path, const LineList& lines) {
+    return env.ReplaceFileAtomically(env.ResolveCaseInsensitive(path.parent_path(), path.filename().string()),
+                                     JoinLines(lines));
 }
+
+std::optional<LineList> LoadLineList(const fs::path& path) { return LoadLineList(DefaultEnv(), path); }
+Status SaveLineList(const fs::path& path, const LineList& lines) { return SaveLineList(DefaultEnv(), path, lines); }
 
 }  // namespace sb::store

@@ -1,5 +1,6 @@
 #pragma once
 // Plain text files of one entry per line (the rule files).
+#include "env.h"
 #include "status.h"
 
 #include <filesystem>
@@ -21,10 +22,14 @@ LineList SplitLines(std::string_view text);
 // Every entry followed by CR LF, the last one included.
 std::string JoinLines(const LineList& lines);
 
-// The file's entries, or nullopt when it cannot be opened.
-std::optional<LineList> LoadLineList(const fs::path& path);
+// The file's entries, or nullopt when it cannot be opened. The file name is
+// matched without regard to case.
+std::optional<LineList> LoadLineList(Env& env, const fs::path& path);
+std::optional<LineList> LoadLineList(const fs::path& path);  // through DefaultEnv()
 
-// Replaces the file whole through a temporary file and an atomic rename.
-Status SaveLineList(const fs::path& path, const LineList& lines);
+// Replaces the file whole through a temporary file and an atomic rename
+// (durable on success; on failure the old file is as it was).
+Status SaveLineList(Env& env, const fs::path& path, const LineList& lines);
+Status SaveLineList(const fs::path& path, const LineList& lines);  // through DefaultEnv()
 
 }  // namespace sb::store

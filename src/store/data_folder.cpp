@@ -1,0 +1,31 @@
+#include "data_folder.h"
+
+namespace sb::store {
+
+Status AppendClipDurably(ClipBuffer& buffer, const ClipIndex& index, const ClipRecord& record) {
+    if (Status s = buffer.Sync(); !s) return s;
+    return index.Append(record, Durability::Synced);
+}
+
+std::optional<ClipIndex> DataFolder::Category(std::string_view name) const {
+    auto path = CategoryIndexPath(root_, name);
+    if (!path) return std::nullopt;
+    return ClipIndex(*env_, std::move(*path));
+}
+
+NewImage DataFolder::NextImage(ViewRole role) const {
+    NewImage image;
+    const fs::path folder = ImageFolder(role);
+    image.number = NextImageNumber(*env_, folder);
+    image.title = "Image" + std::to_string(image.number);
+    image.path = folder / (image.title + ".BMP");
+    return image;
+}
+
+Status DataFolder::CreateFolders() const {
+    for (const fs::path& dir : {root_, CategoryFolder(), ImageFolder(ViewRole::History), ImageFolder(ViewRole::Trash)})
+        if (Status s = env_->CreateDirectories(dir); !s) return s;
+    return Status::Ok();
+}
+
+}  // namespace sb::store

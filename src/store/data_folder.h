@@ -1,0 +1,118 @@
+#pragma once
+// The data folder: every path the program uses inside it, and store objects
+// bound to its Env. Index paths follow index_paths.h, so a view's index
+// prefix and its ClipIndex name the same file; the named data files (buffer,
+// rule files, hotkeys, options) are found without regard to case.
+#include "clip_buffer.h"
+#include "clip_index_file.h"
+#include "env.h"
+#include "hotkey_file.h"
+#include "image_files.h"
+#include "index_paths.h"
+#include "ini_file.h"
+#include "line_list.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sb::store {
+
+namespace fs = std::filesystem;
+
+// One index file bound to an Env: a small value, cheap to copy. Each call
+// opens and closes the file (see clip_index_file.h for the contracts).
+class ClipIndex {
+public:
+    ClipIndex(Env& env, fs::path path) : env_(&env), path_(std::move(path)) {}
+
+    const fs::path& path() const { return path_; }
+    Env& env() const { return *env_; }
+
+    std::int64_t Count() const { return CountRecords(*env_, path_); }
+    std::optional<ClipRecord> Read(std::int64_t i) const { return ReadRecord(*env_, path_, i); }
+    std::optional<std::vector<ClipRecord>> ReadAll() const { return ReadAllRecords(*env_, path_); }
+    bool ForEach(const std::function<void(std::int64_t, const ClipRecord&)>& visit) const {
+        return ForEachRecord(*env_, path_, visit);
+    }
+    Status Append(const ClipRecord& record, Durability durability = Durability::Buffered) const {
+        return AppendRecord(*env_, path_, record, durability);
+    }
+    Status Rewrite(std::int64_t i, const ClipRecord& record) const { return RewriteRecord(*env_, path_, i, record); }
+    Status MarkDeleted(std::int64_t i) const { return store::MarkDeleted(*env_, path_, i); }
+    Status CreateEmpty() const { return CreateEmptyIndex(*env_, path_); }
+
+private:
+    Env* env_;
+    fs::path path_;
+};
+
+// A captured clip made durable: the buffer's new bytes are synced first, then
+// the record is appended and synced. So a record that survives a power cut
+// never points at buffer bytes that did not. On success the clip is on disk.
+Status AppendClipDurably(ClipBuffer& buffer, const ClipIndex& index, const ClipRecord& record);
+
+// Where the next picture of a view goes: "Image<n>.BMP" with the smallest free n.
+struct NewImage {
+    std::int64_t number = 0;
+    std::string title;  // "Image<n>", the record's title
+    fs::path path;
+};
+
+class DataFolder {
+public:
+    DataFolder(Env& env, fs::path root) : env_(&env), root_(std::move(root)) {}
+
+    Env& env() const { return *env_; }
+    const fs::path& root() const { return root_; }
+
+    // A named file of the folder ("clipsave.buf", "List.dat", ...): the
+    // existing entry in any spelling, else root / name.
+    fs::path File(std::string_view name) const { return env_->ResolveCaseInsensitive(root_, name); }
+
+    // --- clip indexes -----------------------------------------------------------
+    std::string IndexPrefix(ViewRole role, std::string_view categoryName = {}) const {
+        return IndexPrefixFor(root_, role, categoryName);
+    }
+    ClipIndex IndexOfPrefix(std::string_view indexPrefix) const { return {*env_, IndexPathFromPrefix(indexPrefix)}; }
+    ClipIndex History() const { return {*env_, HistoryIndexPath(root_)}; }
+    ClipIndex Trash() const { return {*env_, TrashIndexPath(root_)}; }
+    ClipIndex SearchResults() const { return {*env_, SearchIndexPath(root_)}; }
+    // None for a name that is not a plain file name (see IsSafeCategoryName).
+    std::optional<ClipIndex> Category(std::string_view name) const;
+
+    // --- content ----------------------------------------------------------------
+    ClipBuffer Buffer() const { return ClipBuffer(*env_, File(kBufferFile)); }
+    fs::path CategoryFolder() const { return root_ / "data"; }
+    // "Image" for every view but the trash, "Image/Trush" for the trash.
+    fs::path ImageFolder(ViewRole role) const {
+        return role == ViewRole::Trash ? root_ / "Image" / "Trush" : root_ / "Image";
+    }
+    NewImage NextImage(ViewRole role = ViewRole::History) const;
+    std::optional<fs::path> ImageOfTitle(ViewRole role, const std::string& title) const {
+        return ImagePathForTitle(*env_, ImageFolder(role), title);
+    }
+
+    // --- whole files ------------------------------------------------------------
+    std::optional<LineList> LoadList(std::string_view name) const { return LoadLineList(*env_, File(name)); }
+    Status SaveList(std::string_view name, const LineList& lines) const {
+        return SaveLineList(*env_, File(name), lines);
+    }
+    ItemHotkeyTable LoadHotkeys(Status* status = nullptr) const { return LoadItemHotkeys(*env_, File(kHotkeyFile), status); }
+    Status SaveHotkeys(const ItemHotkeyTable& table) const { return SaveItemHotkeys(*env_, File(kHotkeyFile), table); }
+    IniFile Options() const { return IniFile(*env_, root_ / kOptionFile); }
+
+    // Creates the root, "data", "Image" and "Image/Trush" folders (existing
+    // ones are fine).
+    Status CreateFolders() const;
+
+private:
+    Env* env_;
+    fs::path root_;
+};
+
+}  // namespace sb::store

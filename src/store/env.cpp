@@ -1,0 +1,32 @@
+#include "env.h"
+
+namespace sb::store {
+namespace {
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> Env::ReadAt(const fs::path& path, std::uint64_t offset, std::uint64_t length) {
+    std::string out;
+    if (!ReadAtInto(path, offset, length, out)) return std::nullopt;
+    return out;
+}
+
+fs::path Env::ResolveCaseInsensitive(const fs::path& dir, std::string_view name) {
+    fs::path exact = dir / fs::path(std::string(name));
+    if (FileExists(exact)) return exact;
+    if (const auto names = ListDirectory(dir.empty() ? fs::path(".") : dir))
+        for (const std::string& entry : *names)
+            if (EqualsIgnoringCase(entry, name)) return dir / entry;
+    return exact;
+}
+
+}  // namespace sb::store

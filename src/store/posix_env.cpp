@@ -1,0 +1,281 @@
+#include "posix_env.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sb::store {
+namespace {
+
+Status Fail(const char* action, const fs::path& path, int error = errno) {
+    return Status::Error(std::string("Cannot ") + action + " \"" + path.string() + "\": " + std::strerror(error));
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now so that the caller sees a failing close.
+    bool close() {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteFully(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool PwriteFully(int fd, std::string_view bytes, std::uint64_t offset) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::pwrite(fd, p, left, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        offset += static_cast<std::uint64_t>(n);
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+fs::path FolderOf(const fs::path& path) { return path.parent_path().empty() ? fs::path(".") : path.parent_path(); }
+
+// Some file systems cannot sync a folder at all; that is no failure of ours.
+bool SyncFolderFd(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP; }
+
+// Writes `fill` to a temporary file beside `path`, fsyncs it, renames it over
+// `path` and fsyncs the folder. `fill` returns false with errno set.
+template <typename Fill>
+Status ReplaceThroughTemp(const fs::path& path, Fill&& fill) {
+    fs::path tmp = path;
+    tmp += ".tmp~";
+    {
+        Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (!fd.valid()) return Fail("create", tmp);
+        if (!fill(fd.get()) || ::fsync(fd.get()) != 0) {
+            Status s = Fail("write", tmp);
+            ::unlink(tmp.c_str());
+            return s;
+        }
+        if (!fd.close()) {
+            Status s = Fail("close", tmp);
+            ::unlink(tmp.c_str());
+            return s;
+        }
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        Status s = Fail("replace", path);
+        ::unlink(tmp.c_str());
+        return s;
+    }
+    // Make the rename itself durable. The new file is in place whatever
+    // happens here; a folder that cannot be synced is still reported.
+    Fd dfd(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dfd.valid() || !SyncFolderFd(dfd.get())) return Fail("flush the folder of", path);
+    return Status::Ok();
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> PosixEnv::FileSize(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool PosixEnv::FileExists(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::optional<std::string> PosixEnv::ReadWholeFile(const fs::path& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::string out;
+    out.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < out.size()) {
+        ssize_t n = ::read(fd.get(), out.data() + got, out.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+    return out;
+}
+
+bool PosixEnv::ReadAtInto(const fs::path& path, std::uint64_t offset, std::uint64_t length, std::string& out) {
+    out.clear();
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return false;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return false;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (offset >= size) return true;
+    length = std::min(length, size - offset);
+    out.resize(static_cast<std::size_t>(length));
+    std::size_t got = 0;
+    while (got < out.size()) {
+        ssize_t n = ::pread(fd.get(), out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+    return true;
+}
+
+std::optional<std::vector<std::string>> PosixEnv::ListDirectory(const fs::path& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return std::nullopt;
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    const bool failed = errno != 0;
+    ::closedir(d);
+    if (failed) return std::nullopt;
+    return names;
+}
+
+Status PosixEnv::AppendBytes(const fs::path& path, std::string_view bytes, std::uint64_t* landedAt) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    if (!fd.valid()) return Fail("open for appending", path);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return Fail("examine", path);
+    if (landedAt) *landedAt = static_cast<std::uint64_t>(st.st_size);
+    if (!WriteFully(fd.get(), bytes)) return Fail("append to", path);
+    if (!fd.close()) return Fail("close", path);
+    return Status::Ok();
+}
+
+Status PosixEnv::WriteAt(const fs::path& path, std::uint64_t offset, std::string_view bytes) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!fd.valid()) return Fail("open for writing", path);
+    if (!PwriteFully(fd.get(), bytes, offset)) return Fail("write to", path);
+    if (!fd.close()) return Fail("close", path);
+    return Status::Ok();
+}
+
+Status PosixEnv::ReplaceFileAtomically(const fs::path& path, std::string_view bytes) {
+    return ReplaceThroughTemp(path, [&](int fd) { return WriteFully(fd, bytes); });
+}
+
+Status PosixEnv::CreateEmptyFile(const fs::path& path) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd.valid()) return Fail("create", path);
+    if (!fd.close()) return Fail("close", path);
+    return Status::Ok();
+}
+
+Status PosixEnv::TruncateFile(const fs::path& path, std::uint64_t length) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!fd.valid()) return Fail("open for writing", path);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return Fail("examine", path);
+    if (length > static_cast<std::uint64_t>(st.st_size))
+        return Status::Error("Cannot lengthen \"" + path.string() + "\" by cutting it");
+    if (::ftruncate(fd.get(), static_cast<off_t>(length)) != 0) return Fail("cut", path);
+    if (!fd.close()) return Fail("close", path);
+    return Status::Ok();
+}
+
+Status PosixEnv::SyncFile(const fs::path& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return Fail("open for flushing", path);
+    if (::fdatasync(fd.get()) != 0) return Fail("flush", path);
+    return Status::Ok();
+}
+
+Status PosixEnv::RemoveFile(const fs::path& path) {
+    if (::unlink(path.c_str()) != 0) return Fail("remove", path);
+    return Status::Ok();
+}
+
+Status PosixEnv::RenameFile(const fs::path& from, const fs::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return Status::Error("Cannot rename \"" + from.string() + "\" to \"" + to.string() + "\": " + std::strerror(errno));
+    return Status::Ok();
+}
+
+Status PosixEnv::CopyFile(const fs::path& from, const fs::path& to) {
+    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.valid()) return Fail("open for reading", from);
+    int readError = 0;
+    Status s = ReplaceThroughTemp(to, [&](int out) {
+        char block[1 << 16];
+        for (;;) {
+            ssize_t n = ::read(in.get(), block, sizeof block);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                readError = errno;
+                return false;
+            }
+            if (n == 0) return true;
+            if (!WriteFully(out, std::string_view(block, static_cast<std::size_t>(n)))) return false;
+        }
+    });
+    if (readError != 0) return Fail("read", from, readError);
+    return s;
+}
+
+Status PosixEnv::CreateDirectories(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return Status::Error("Cannot create the folder \"" + dir.string() + "\": " + ec.message());
+    if (!fs::is_directory(dir, ec)) return Status::Error("Cannot create the folder \"" + dir.string() + "\": a file has its name");
+    return Status::Ok();
+}
+
+Status PosixEnv::SyncDir(const fs::path& dir) {
+    Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return Fail("open the folder", dir);
+    if (!SyncFolderFd(fd.get())) return Fail("flush the folder", dir);
+    return Status::Ok();
+}
+
+Env& DefaultEnv() {
+    static PosixEnv env;
+    return env;
+}
+
+}  // namespace sb::store
