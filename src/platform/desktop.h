@@ -1,33 +1,106 @@
 #pragma once
 // The rest of the desktop the program relies on: windows, hotkeys, the tray,
-// sounds, the single-instance lock, log-on start and starting programs.
+// sounds, the single-instance lock, log-on start and starting programs;
+// keystrokes and time live beside it (key_sender.h, clock.h).
+#include "platform/keys.h"
+
 #include <QIcon>
 #include <QObject>
 #include <QPoint>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sb::platform {
 
-// Window titles and activation (EWMH on X11).
+// An opaque handle of a top-level window of any program; kNoWindow for
+// none. Asking about a window that has gone answers "none", empty or false.
+using WindowId = std::uint64_t;
+inline constexpr WindowId kNoWindow = 0;
+
+enum class WindowState {
+    Gone,       // no such window (closed, or never was)
+    Hidden,     // exists but is not shown (withdrawn, unmapped)
+    Minimized,  // iconified: raise() shows it again
+    Normal,     // shown on the screen
+};
+
+// WM_CLASS: the program's instance and class names, as window rules match
+// them ("xterm" / "XTerm").
+struct WindowClass {
+    std::string instance;
+    std::string className;
+    friend bool operator==(const WindowClass&, const WindowClass&) = default;
+};
+
+// Window titles and activation (EWMH on X11). Everything but the titles
+// and the state needs a window manager; without one the lists are empty,
+// there is no active window and activation fails.
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
     // Title of the window in front, or empty when none is known.
     virtual std::string foregroundWindowTitle() const = 0;
+
+    // The window that has the focus as the window manager says, kNoWindow
+    // when none is known.
+    virtual WindowId activeWindow() const = 0;
+    // The window's title (UTF-8); empty when it has none or has gone.
+    virtual std::string title(WindowId window) const = 0;
+    // Empty names when the window has none or has gone.
+    virtual WindowClass windowClass(WindowId window) const = 0;
+    // The window manager's top-level windows, bottom to top.
+    virtual std::vector<WindowId> stackingOrder() const = 0;
+    virtual WindowState state(WindowId window) const = 0;
+    bool isMinimized(WindowId window) const { return state(window) == WindowState::Minimized; }
+
+    // Asks the window manager to bring the window to the front and give it
+    // the focus, showing it again when it is minimised. Returns at once:
+    // false when the request could not be made (no window manager, the
+    // window has gone); true does not mean that the window got the focus,
+    // waitForFocus() tells that.
+    virtual bool raise(WindowId window) = 0;
+    // Waits, for at most `timeout`, until the window is the active one and
+    // holds the input focus; whether it does by then.
+    virtual bool waitForFocus(WindowId window, std::chrono::milliseconds timeout) = 0;
+};
+
+// Why a hotkey could not be had.
+enum class HotkeyFailure {
+    None,
+    TakenByAnotherProgram,  // another program holds the combination
+    TakenByThisProgram,     // another of our own numbers holds it
+    UnknownKey,             // no key of the current keyboard layout has that code
+    NoDisplay,              // no desktop to register with
+};
+
+// The outcome of a registration; true exactly when the hotkey is in force.
+struct HotkeyRegistration {
+    HotkeyFailure failure = HotkeyFailure::None;
+
+    static HotkeyRegistration Failed(HotkeyFailure why) { return {why}; }
+    bool ok() const { return failure == HotkeyFailure::None; }
+    explicit operator bool() const { return ok(); }
 };
 
 // Global hotkeys registered by number. Modifiers are the sum of 1 Alt,
-// 2 Ctrl, 4 Shift; keys are the Windows virtual-key codes stored in the
-// option and hotkey files (65..90 letters, 48..57 digits, 112.. F-keys ...).
+// 2 Ctrl, 4 Shift (8 Super); keys are the Windows virtual-key codes stored
+// in the option and hotkey files (65..90 letters, 48..57 digits, 112..
+// F-keys ...).
 class Hotkeys : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    // False when the combination cannot be had (taken by another program).
-    virtual bool registerHotkey(int id, int modifiers, int virtualKey) = 0;
+    // Registering an id again replaces its combination; a failed
+    // registration leaves the id unregistered.
+    virtual HotkeyRegistration registerHotkey(int id, int modifiers, int virtualKey) = 0;
+    HotkeyRegistration registerHotkey(int id, const KeyCombo& combo) {
+        return registerHotkey(id, combo.modifiers.stored(), combo.virtualKey);
+    }
     virtual void unregisterHotkey(int id) = 0;
 signals:
     void pressed(int id);
@@ -84,12 +157,16 @@ public:
 };
 
 class Clipboard;
+class Clock;
+class KeySender;
 
 // Everything above, owned together. The real desktop and the tests' fake
 // both hand one of these to the main window.
 struct Platform {
     std::unique_ptr<Clipboard> clipboard;
+    std::unique_ptr<Clock> clock;  // before the pieces that use it, so it outlives them
     std::unique_ptr<WindowSystem> windows;
+    std::unique_ptr<KeySender> keys;
     std::unique_ptr<Hotkeys> hotkeys;
     std::unique_ptr<Tray> tray;
     std::unique_ptr<Sound> sound;

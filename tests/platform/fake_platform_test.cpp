@@ -2,10 +2,11 @@
 #include "platform/fake/fake_platform.h"
 #include "store/clip_buffer.h"
 
-#include <QGuiApplication>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace sb::platform {
 namespace {
@@ -117,6 +118,144 @@ TEST(FakeHotkeysTest, RegistersLikeTheDesktop) {
     EXPECT_TRUE(keys.registerHotkey(7, 2, 'Q'));
 }
 
+TEST(FakeHotkeysTest, RefusalsSayWhy) {
+    FakeHotkeys keys;
+    keys.setTaken(6, 'V');
+    EXPECT_EQ(keys.registerHotkey(0, 6, 'V').failure, HotkeyFailure::TakenByAnotherProgram);
+    ASSERT_TRUE(keys.registerHotkey(1, KeyCombo{Modifier::Ctrl, 'Q'}));
+    EXPECT_EQ(keys.registerHotkey(2, 2, 'Q').failure, HotkeyFailure::TakenByThisProgram);
+    EXPECT_EQ(keys.registerHotkey(3, 2, 0).failure, HotkeyFailure::UnknownKey);
+    EXPECT_EQ(keys.registerHotkey(3, 2, 7).failure, HotkeyFailure::UnknownKey);   // no such key
+    EXPECT_EQ(keys.registerHotkey(3, 16, 'A').failure, HotkeyFailure::UnknownKey);  // no such modifier
+    EXPECT_FALSE(keys.isRegistered(3));
+    EXPECT_TRUE(keys.pressCombination(2, 'Q'));
+}
+
+TEST(FakeWindowSystemTest, WindowsStackAndTheUserActivatesThem) {
+    FakeClock clock;
+    FakeWindowSystem windows(clock);
+    EXPECT_EQ(windows.activeWindow(), kNoWindow);
+    EXPECT_EQ(windows.foregroundWindowTitle(), "");
+
+    const WindowId editor = windows.addWindow("Editor", {"editor", "Editor"});
+    const WindowId term = windows.addWindow("Terminal", {"xterm", "XTerm"});
+    const WindowId mail = windows.addWindow("Mail");
+    EXPECT_EQ(windows.stackingOrder(), (std::vector<WindowId>{editor, term, mail}));
+    EXPECT_EQ(windows.windowClass(term), (WindowClass{"xterm", "XTerm"}));
+
+    windows.activate(editor);
+    EXPECT_EQ(windows.activeWindow(), editor);
+    EXPECT_EQ(windows.stackingOrder(), (std::vector<WindowId>{term, mail, editor}));
+    EXPECT_EQ(windows.foregroundWindowTitle(), "Editor");
+
+    // The title of the window in front renames the active window.
+    windows.setForegroundTitle("Editor - notes.txt");
+    EXPECT_EQ(windows.title(editor), "Editor - notes.txt");
+    EXPECT_EQ(windows.stackingOrder().size(), 3u);
+
+    windows.minimize(editor);
+    EXPECT_TRUE(windows.isMinimized(editor));
+    EXPECT_EQ(windows.activeWindow(), kNoWindow);
+    windows.close(mail);
+    EXPECT_EQ(windows.state(mail), WindowState::Gone);
+    EXPECT_EQ(windows.title(mail), "");
+    EXPECT_EQ(windows.stackingOrder(), (std::vector<WindowId>{term, editor}));
+
+    // With no window active, it is a new window in front.
+    windows.setForegroundTitle("Browser");
+    const WindowId browser = windows.activeWindow();
+    EXPECT_NE(browser, kNoWindow);
+    EXPECT_EQ(windows.stackingOrder().back(), browser);
+    EXPECT_EQ(windows.foregroundWindowTitle(), "Browser");
+}
+
+TEST(FakeWindowSystemTest, RaiseGivesTheFocusAsTheWindowManagerIsToldTo) {
+    FakeClock clock;
+    FakeWindowSystem windows(clock);
+    const WindowId editor = windows.addWindow("Editor");
+    const WindowId term = windows.addWindow("Terminal");
+    windows.activate(term);
+
+    // At once, restoring a minimised window.
+    windows.minimize(editor);
+    ASSERT_TRUE(windows.raise(editor));
+    EXPECT_EQ(windows.activeWindow(), editor);
+    EXPECT_EQ(windows.state(editor), WindowState::Normal);
+    EXPECT_EQ(windows.stackingOrder().back(), editor);
+    EXPECT_TRUE(windows.waitForFocus(editor, std::chrono::milliseconds(500)));
+    EXPECT_EQ(clock.slept(), Clock::Duration::zero());
+
+    // Slowly: a short wait misses it, a longer one ends when it arrives.
+    windows.setRaiseBehaviour({.focusAfter = std::chrono::milliseconds(300)});
+    const Clock::TimePoint asked = clock.now();
+    ASSERT_TRUE(windows.raise(term));
+    EXPECT_EQ(windows.activeWindow(), editor);
+    EXPECT_FALSE(windows.waitForFocus(term, std::chrono::milliseconds(100)));
+    EXPECT_EQ(clock.now(), asked + std::chrono::milliseconds(100));
+    EXPECT_TRUE(windows.waitForFocus(term, std::chrono::milliseconds(500)));
+    EXPECT_EQ(clock.now(), asked + std::chrono::milliseconds(300));
+    EXPECT_EQ(windows.activeWindow(), term);
+
+    // Never: the whole timeout passes.
+    windows.setRaiseBehaviour({.focusAfter = std::nullopt});
+    ASSERT_TRUE(windows.raise(editor));
+    const Clock::TimePoint before = clock.now();
+    EXPECT_FALSE(windows.waitForFocus(editor, std::chrono::milliseconds(500)));
+    EXPECT_EQ(clock.now(), before + std::chrono::milliseconds(500));
+    EXPECT_EQ(windows.activeWindow(), term);
+
+    // Refused, or the window has gone: no request is made.
+    windows.setRaiseBehaviour({.refused = true});
+    EXPECT_FALSE(windows.raise(editor));
+    windows.setRaiseBehaviour({});
+    windows.close(editor);
+    EXPECT_FALSE(windows.raise(editor));
+    EXPECT_FALSE(windows.waitForFocus(editor, std::chrono::milliseconds(50)));
+    EXPECT_EQ(windows.activeWindow(), term);
+
+    // A window that closes while its focus is on the way never gets it.
+    const WindowId dialog = windows.addWindow("Dialog");
+    windows.setRaiseBehaviour({.focusAfter = std::chrono::milliseconds(200)});
+    ASSERT_TRUE(windows.raise(dialog));
+    windows.close(dialog);
+    EXPECT_FALSE(windows.waitForFocus(dialog, std::chrono::milliseconds(500)));
+    EXPECT_EQ(windows.activeWindow(), term);
+    EXPECT_EQ(windows.raises().size(), 6u);
+    EXPECT_EQ(windows.raises()[1], (FakeWindowSystem::RaiseRequest{term, asked}));
+}
+
+TEST(FakeKeySenderTest, RecordsStrokesWithTheHeldModifiersAndTheWindow) {
+    FakeClock clock;
+    FakeWindowSystem windows(clock);
+    FakeKeySender keys(clock, &windows);
+    const WindowId editor = windows.addWindow("Editor");
+    windows.activate(editor);
+
+    EXPECT_TRUE(keys.modifiersHeld().empty());
+    EXPECT_EQ(keys.send(kCtrlV), SendResult::Sent);
+
+    // The user still holds Ctrl+Alt from a hotkey and lets go after 150 ms.
+    keys.setHeld(Modifier::Ctrl | Modifier::Alt, std::chrono::milliseconds(150));
+    EXPECT_EQ(keys.modifiersHeld(), Modifier::Ctrl | Modifier::Alt);
+    EXPECT_EQ(keys.send(kTab), SendResult::Sent);
+    clock.sleepFor(std::chrono::milliseconds(150));
+    EXPECT_TRUE(keys.modifiersHeld().empty());
+
+    keys.setHeld(Modifier::Shift);
+    keys.releaseModifiers();
+    EXPECT_TRUE(keys.modifiersHeld().empty());
+    EXPECT_EQ(keys.releases(), 1);
+
+    EXPECT_EQ(keys.send(KeyStroke::Of(Modifier::Ctrl, 7)), SendResult::UnknownKey);
+    keys.setResult(SendResult::NoDisplay);
+    EXPECT_EQ(keys.send(kCtrlV), SendResult::NoDisplay);
+
+    ASSERT_EQ(keys.sent().size(), 2u);
+    EXPECT_EQ(keys.strokes(), (std::vector<KeyStroke>{kCtrlV, kTab}));
+    EXPECT_EQ(keys.sent()[1].held, Modifier::Ctrl | Modifier::Alt);
+    EXPECT_EQ(keys.sent()[1].window, editor);
+}
+
 TEST(FakeTrayTest, RecordsIconAndTipAndEmitsPresses) {
     FakeTray tray;
     int left = 0;
@@ -160,6 +299,19 @@ TEST(FakePlatformTest, HandlesPointAtThePiecesThePlatformOwns) {
     EXPECT_EQ(platform->instanceLock.get(), h.instanceLock);
     EXPECT_EQ(platform->autostart.get(), h.autostart);
     EXPECT_EQ(platform->launcher.get(), h.launcher);
+    EXPECT_EQ(platform->clock.get(), h.clock);
+    EXPECT_EQ(platform->keys.get(), h.keys);
+
+    // The pieces share one virtual time and one desktop.
+    platform->clock->sleepFor(std::chrono::milliseconds(700));
+    EXPECT_EQ(h.clock->slept(), std::chrono::milliseconds(700));
+    h.windows->setRaiseBehaviour({.focusAfter = std::chrono::milliseconds(100)});
+    const WindowId target = h.windows->addWindow("Target");
+    ASSERT_TRUE(platform->windows->raise(target));
+    EXPECT_TRUE(platform->windows->waitForFocus(target, std::chrono::milliseconds(500)));
+    EXPECT_EQ(h.clock->slept(), std::chrono::milliseconds(800));
+    EXPECT_EQ(platform->keys->send(kCtrlV), SendResult::Sent);
+    EXPECT_EQ(h.keys->sent().back().window, target);
 
     h.windows->setForegroundTitle("Scrapbinder");
     EXPECT_EQ(platform->windows->foregroundWindowTitle(), "Scrapbinder");
@@ -188,12 +340,3 @@ TEST(FakePlatformTest, HandlesPointAtThePiecesThePlatformOwns) {
 
 }  // namespace
 }  // namespace sb::platform
-
-int main(int argc, char** argv) {
-    // Icons and pixmaps need a GUI application; no display is wanted, also
-    // when the test list is read outside CTest's environment.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,11 +1,11 @@
 // The desktop platform against a real X server: a private Xvfb display (no
 // window manager), other programs played by xclip and by a second X client.
 // Skipped when Xvfb or xclip is not installed.
-#include "e2e/x_session.h"
 #include "platform/desktop/qt_clipboard.h"
 #include "platform/x11/x11_hotkeys.h"
 #include "platform/x11/x11_window_system.h"
 #include "store/clip_buffer.h"
+#include "support/x11/x_session.h"
 #include "x_test_client.h"
 
 #include <QApplication>

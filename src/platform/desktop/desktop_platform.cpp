@@ -1,6 +1,8 @@
 // The real desktop: Qt for the clipboard, tray, sounds and launching, Xlib
-// and xcb for titles and hotkeys, POSIX for the lock, XDG for log-on start.
+// and xcb for windows and hotkeys, XTest for keystrokes, POSIX for the
+// lock, XDG for log-on start.
 #include "platform/clipboard.h"
+#include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/desktop/instance_lock.h"
 #include "platform/desktop/qt_clipboard.h"
@@ -9,6 +11,7 @@
 #include "platform/desktop/qt_tray.h"
 #include "platform/desktop/xdg_autostart.h"
 #include "platform/x11/x11_hotkeys.h"
+#include "platform/x11/x11_key_sender.h"
 #include "platform/x11/x11_window_system.h"
 
 namespace sb::platform {
@@ -16,7 +19,9 @@ namespace sb::platform {
 std::unique_ptr<Platform> CreateDesktopPlatform() {
     auto p = std::make_unique<Platform>();
     p->clipboard = std::make_unique<QtClipboard>();
+    p->clock = std::make_unique<SteadyClock>();
     p->windows = std::make_unique<X11WindowSystem>();
+    p->keys = std::make_unique<X11KeySender>();
     p->hotkeys = std::make_unique<X11Hotkeys>();
     p->tray = std::make_unique<QtTray>();
     p->sound = std::make_unique<QtSound>();

@@ -76,16 +76,19 @@ void FakeHotkeys::setTaken(int modifiers, int virtualKey, bool taken) {
     }
 }
 
-bool FakeHotkeys::registerHotkey(int id, int modifiers, int virtualKey) {
+HotkeyRegistration FakeHotkeys::registerHotkey(int id, int modifiers, int virtualKey) {
     attempts_.push_back({id, modifiers, virtualKey});
     // Registering an id again replaces its combination, as the desktop does.
     registered_.erase(id);
-    if (taken_.count({modifiers, virtualKey})) return false;
+    if (!KeyCombo::FromStored(modifiers, virtualKey) || KeyName(virtualKey).empty())
+        return HotkeyRegistration::Failed(HotkeyFailure::UnknownKey);
+    if (taken_.count({modifiers, virtualKey})) return HotkeyRegistration::Failed(HotkeyFailure::TakenByAnotherProgram);
     for (const auto& [otherId, r] : registered_) {
-        if (r.modifiers == modifiers && r.virtualKey == virtualKey) return false;
+        if (r.modifiers == modifiers && r.virtualKey == virtualKey)
+            return HotkeyRegistration::Failed(HotkeyFailure::TakenByThisProgram);
     }
     registered_[id] = {id, modifiers, virtualKey};
-    return true;
+    return {};
 }
 
 void FakeHotkeys::unregisterHotkey(int id) { registered_.erase(id); }
@@ -168,9 +171,15 @@ std::unique_ptr<Platform> CreateFakePlatform(FakeHandles* handles) {
     auto clipboard = std::make_unique<FakeClipboard>();
     h.clipboard = clipboard.get();
     p->clipboard = std::move(clipboard);
-    auto windows = std::make_unique<FakeWindowSystem>();
+    auto clock = std::make_unique<FakeClock>();
+    h.clock = clock.get();
+    p->clock = std::move(clock);
+    auto windows = std::make_unique<FakeWindowSystem>(*h.clock);
     h.windows = windows.get();
     p->windows = std::move(windows);
+    auto keys = std::make_unique<FakeKeySender>(*h.clock, h.windows);
+    h.keys = keys.get();
+    p->keys = std::move(keys);
     auto hotkeys = std::make_unique<FakeHotkeys>();
     h.hotkeys = hotkeys.get();
     p->hotkeys = std::move(hotkeys);

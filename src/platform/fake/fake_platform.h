@@ -4,6 +4,9 @@
 // the program asked of it.
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_key_sender.h"
+#include "platform/fake/fake_window_system.h"
 
 #include <QIcon>
 #include <QImage>
@@ -75,15 +78,6 @@ private:
     Writes writes_;
 };
 
-class FakeWindowSystem final : public WindowSystem {
-public:
-    void setForegroundTitle(std::string title) { title_ = std::move(title); }
-    std::string foregroundWindowTitle() const override { return title_; }
-
-private:
-    std::string title_;
-};
-
 class FakeHotkeys final : public Hotkeys {
     Q_OBJECT
 public:
@@ -111,7 +105,11 @@ public:
     // The user presses a combination: emits pressed() for the id that holds it.
     bool pressCombination(int modifiers, int virtualKey);
 
-    bool registerHotkey(int id, int modifiers, int virtualKey) override;
+    // Fails as the desktop does: UnknownKey for a code without a KeyName,
+    // TakenByAnotherProgram for a combination given to setTaken(),
+    // TakenByThisProgram for one another id holds.
+    HotkeyRegistration registerHotkey(int id, int modifiers, int virtualKey) override;
+    using Hotkeys::registerHotkey;
     void unregisterHotkey(int id) override;
 
 private:
@@ -216,7 +214,9 @@ private:
 // Typed views of the pieces of a fake platform; the Platform owns them.
 struct FakeHandles {
     FakeClipboard* clipboard = nullptr;
+    FakeClock* clock = nullptr;
     FakeWindowSystem* windows = nullptr;
+    FakeKeySender* keys = nullptr;  // records the windows the strokes went to
     FakeHotkeys* hotkeys = nullptr;
     FakeTray* tray = nullptr;
     FakeSound* sound = nullptr;

@@ -18,13 +18,15 @@ namespace sb::platform {
 
 namespace {
 
-constexpr std::uint16_t kWantedModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+constexpr std::uint16_t kWantedModifiers =
+    XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 
 std::uint16_t XMaskFor(int modifiers) {
     std::uint16_t mask = 0;
     if (modifiers & 1) mask |= XCB_MOD_MASK_1;  // Alt
     if (modifiers & 2) mask |= XCB_MOD_MASK_CONTROL;
     if (modifiers & 4) mask |= XCB_MOD_MASK_SHIFT;
+    if (modifiers & 8) mask |= XCB_MOD_MASK_4;  // Super, where desktops put it
     return mask;
 }
 
@@ -68,16 +70,18 @@ std::uint16_t X11Hotkeys::lockMaskFor(unsigned long keysym) const {
     return mask;
 }
 
-bool X11Hotkeys::registerHotkey(int id, int modifiers, int virtualKey) {
+HotkeyRegistration X11Hotkeys::registerHotkey(int id, int modifiers, int virtualKey) {
     unregisterHotkey(id);
-    if (!connection_) return false;
+    if (!connection_) return HotkeyRegistration::Failed(HotkeyFailure::NoDisplay);
     const unsigned long keysym = KeysymForVirtualKey(virtualKey);
-    if (keysym == 0) return false;
+    if (keysym == 0 || !KeyCombo::FromStored(modifiers, virtualKey))
+        return HotkeyRegistration::Failed(HotkeyFailure::UnknownKey);
     const KeyCode keycode = XKeysymToKeycode(display_, keysym);
-    if (keycode == 0) return false;
+    if (keycode == 0) return HotkeyRegistration::Failed(HotkeyFailure::UnknownKey);
     const Grab grab{static_cast<std::uint8_t>(keycode), XMaskFor(modifiers)};
     for (const auto& [otherId, other] : grabs_) {
-        if (other.keycode == grab.keycode && other.modifiers == grab.modifiers) return false;
+        if (other.keycode == grab.keycode && other.modifiers == grab.modifiers)
+            return HotkeyRegistration::Failed(HotkeyFailure::TakenByThisProgram);
     }
 
     // The hotkey must work whatever lock keys are on, so every combination
@@ -107,10 +111,10 @@ bool X11Hotkeys::registerHotkey(int id, int modifiers, int virtualKey) {
     if (!ok) {
         ungrab(grab);
         xcb_flush(connection_);
-        return false;
+        return HotkeyRegistration::Failed(HotkeyFailure::TakenByAnotherProgram);
     }
     grabs_[id] = grab;
-    return true;
+    return {};
 }
 
 void X11Hotkeys::ungrab(const Grab& grab) {

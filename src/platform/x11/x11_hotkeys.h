@@ -21,10 +21,11 @@ public:
     ~X11Hotkeys() override;
 
     // Grabs the key with the modifiers under every combination of Caps Lock,
-    // Num Lock and Scroll Lock. False when the key is unknown, another
-    // program holds any of the combinations, or another of our ids already
-    // has this combination. Registering an id again replaces its combination.
-    bool registerHotkey(int id, int modifiers, int virtualKey) override;
+    // Num Lock and Scroll Lock. Fails when the key has no keycode in the
+    // current keymap, another program holds any of the combinations
+    // (BadAccess), or another of our ids already has this combination.
+    HotkeyRegistration registerHotkey(int id, int modifiers, int virtualKey) override;
+    using Hotkeys::registerHotkey;
     void unregisterHotkey(int id) override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;

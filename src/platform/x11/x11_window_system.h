@@ -1,7 +1,7 @@
 #pragma once
-// Window titles through the EWMH properties of the window manager.
+// Window titles, stacking and activation through the EWMH properties and
+// messages of the window manager.
 #include "platform/desktop.h"
-
 
 struct _XDisplay;  // Display; Xlib's macros stay out of this header
 
@@ -18,8 +18,25 @@ public:
     // window manager, without a display or when the window has gone.
     std::string foregroundWindowTitle() const override;
 
+    WindowId activeWindow() const override;
+    // _NET_WM_NAME, else WM_NAME.
+    std::string title(WindowId window) const override;
+    WindowClass windowClass(WindowId window) const override;
+    // _NET_CLIENT_LIST_STACKING.
+    std::vector<WindowId> stackingOrder() const override;
+    // Iconic from WM_STATE or _NET_WM_STATE_HIDDEN; otherwise the map state.
+    WindowState state(WindowId window) const override;
+    // A minimised window is mapped again (the ICCCM way to restore it), then
+    // a _NET_ACTIVE_WINDOW message goes to the root window with source 2
+    // (a pager), which window managers honour without focus-stealing rules.
+    bool raise(WindowId window) override;
+    // Polls _NET_ACTIVE_WINDOW and the input focus (the window or one of its
+    // children) every few milliseconds; blocks the calling thread.
+    bool waitForFocus(WindowId window, std::chrono::milliseconds timeout) override;
+
 private:
     _XDisplay* display() const;
+    bool hasFocus(_XDisplay* d, WindowId window) const;
 
     // A connection of its own, opened at the first question: reading
     // properties never disturbs the toolkit's event handling.
