@@ -89,11 +89,15 @@ Status AppendRecord(Env& env, const fs::path& path, const ClipRecord& record, Du
     return Status::Ok();
 }
 
-Status RewriteRecord(Env& env, const fs::path& path, std::int64_t i, const ClipRecord& record) {
+Status RewriteRecord(Env& env, const fs::path& path, std::int64_t i, const ClipRecord& record,
+                     Durability durability) {
     if (i < 0 || i >= CountRecords(env, path)) return NoSuchRecord(path, i);
     const RecordBytes bytes = record.Encode();
-    return env.WriteAt(path, static_cast<std::uint64_t>(i) * kClipRecordSize,
-                       std::string_view(bytes.data(), bytes.size()));
+    if (Status s = env.WriteAt(path, static_cast<std::uint64_t>(i) * kClipRecordSize,
+                               std::string_view(bytes.data(), bytes.size()));
+        !s)
+        return s;
+    return durability == Durability::Synced ? env.SyncFile(path) : Status::Ok();
 }
 
 Status CreateEmptyIndex(Env& env, const fs::path& path) { return env.CreateEmptyFile(path); }

@@ -50,8 +50,10 @@ Status AppendRecord(Env& env, const fs::path& path, const ClipRecord& record,
 
 // Replaces record i in place; every other byte of the file stays untouched
 // and the file's size does not change. A number outside the file is refused.
-// Buffered.
-Status RewriteRecord(Env& env, const fs::path& path, std::int64_t i, const ClipRecord& record);
+// A failed write may leave the record partly rewritten (one write of 564
+// bytes; only an I/O error or a power cut can cut it).
+Status RewriteRecord(Env& env, const fs::path& path, std::int64_t i, const ClipRecord& record,
+                     Durability durability = Durability::Buffered);
 
 // Creates the file, or cuts an existing one to length 0. Buffered.
 Status CreateEmptyIndex(Env& env, const fs::path& path);

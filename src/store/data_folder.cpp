@@ -7,6 +7,11 @@ Status AppendClipDurably(ClipBuffer& buffer, const ClipIndex& index, const ClipR
     return index.Append(record, Durability::Synced);
 }
 
+Status RewriteClipDurably(ClipBuffer& buffer, const ClipIndex& index, std::int64_t i, const ClipRecord& record) {
+    if (Status s = buffer.Sync(); !s) return s;
+    return index.Rewrite(i, record, Durability::Synced);
+}
+
 std::optional<ClipIndex> DataFolder::Category(std::string_view name) const {
     auto path = CategoryIndexPath(root_, name);
     if (!path) return std::nullopt;

@@ -42,7 +42,9 @@ public:
     Status Append(const ClipRecord& record, Durability durability = Durability::Buffered) const {
         return AppendRecord(*env_, path_, record, durability);
     }
-    Status Rewrite(std::int64_t i, const ClipRecord& record) const { return RewriteRecord(*env_, path_, i, record); }
+    Status Rewrite(std::int64_t i, const ClipRecord& record, Durability durability = Durability::Buffered) const {
+        return RewriteRecord(*env_, path_, i, record, durability);
+    }
     Status MarkDeleted(std::int64_t i) const { return store::MarkDeleted(*env_, path_, i); }
     Status CreateEmpty() const { return CreateEmptyIndex(*env_, path_); }
 
@@ -55,6 +57,10 @@ private:
 // the record is appended and synced. So a record that survives a power cut
 // never points at buffer bytes that did not. On success the clip is on disk.
 Status AppendClipDurably(ClipBuffer& buffer, const ClipIndex& index, const ClipRecord& record);
+
+// The same for an edit: the new blocks are synced, then record i is
+// rewritten to point at them and synced.
+Status RewriteClipDurably(ClipBuffer& buffer, const ClipIndex& index, std::int64_t i, const ClipRecord& record);
 
 // Where the next picture of a view goes: "Image<n>.BMP" with the smallest free n.
 struct NewImage {
