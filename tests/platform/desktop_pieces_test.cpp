@@ -1,8 +1,9 @@
 // The parts of the desktop platform that need no display: the instance lock,
-// the autostart entry and the key table.
+// the autostart entry and the key tables.
 #include "platform/desktop/instance_lock.h"
 #include "platform/desktop/qt_launcher.h"
 #include "platform/desktop/xdg_autostart.h"
+#include "platform/keys.h"
 #include "platform/x11/virtual_keys.h"
 #include "support/temp_folder.h"
 
@@ -140,6 +141,14 @@ TEST(VirtualKeyTest, MapsTheKeysTheHotkeyFilesHold) {
         {-1, 0},          {255, 0},           {65536, 0},
     };
     for (const auto& [vk, keysym] : table) EXPECT_EQ(KeysymForVirtualKey(vk), keysym) << "vk " << vk;
+}
+
+// A combination the text names is one the desktop can grab and send, and
+// the other way round (the fake refuses the unnamed ones for that reason).
+TEST(VirtualKeyTest, TheNamedKeysAreTheKeysTheDesktopKnows) {
+    for (int vk = 0; vk < 256; ++vk) {
+        EXPECT_EQ(KeyName(vk).empty(), KeysymForVirtualKey(vk) == 0) << "vk " << vk << " " << KeyName(vk);
+    }
 }
 
 TEST(LauncherTest, StartsProgramsWithoutAShellAndRefusesBrokenInput) {

@@ -1,7 +1,10 @@
 // The desktop platform against a real X server: a private Xvfb display (no
 // window manager), other programs played by xclip and by a second X client.
 // Skipped when Xvfb or xclip is not installed.
+#include "platform/clock.h"
 #include "platform/desktop/qt_clipboard.h"
+#include "platform/key_sender.h"
+#include "platform/x11/virtual_keys.h"
 #include "platform/x11/x11_hotkeys.h"
 #include "platform/x11/x11_window_system.h"
 #include "store/clip_buffer.h"
@@ -225,10 +228,40 @@ TEST_F(X11Test, HotkeysFireWithAnyLockKeyAndRefuseTakenCombinations) {
     EXPECT_FALSE(hotkeys.registerHotkey(2, 2, 0)) << "no such key";
 }
 
+TEST_F(X11Test, HotkeyRefusalsSayWhy) {
+    X11Hotkeys hotkeys;
+    test::XTestClient other(g_session->display());
+    ASSERT_TRUE(other.connected());
+
+    ASSERT_TRUE(other.grabKey(XK_l, 6));
+    EXPECT_EQ(hotkeys.registerHotkey(0, 6, 'L').failure, HotkeyFailure::TakenByAnotherProgram);
+    EXPECT_FALSE(hotkeys.registerHotkey(0, KeyCombo{Modifier::Ctrl | Modifier::Shift, 'L'}));
+    other.ungrabKey(XK_l, 6);
+
+    ASSERT_TRUE(hotkeys.registerHotkey(1, KeyCombo{Modifier::Ctrl | Modifier::Shift, 'L'}));
+    EXPECT_EQ(hotkeys.registerHotkey(2, 6, 'L').failure, HotkeyFailure::TakenByThisProgram);
+    EXPECT_EQ(hotkeys.registerHotkey(2, 2, 0).failure, HotkeyFailure::UnknownKey);
+    EXPECT_EQ(hotkeys.registerHotkey(2, 2, 7).failure, HotkeyFailure::UnknownKey);
+    EXPECT_EQ(hotkeys.registerHotkey(2, 32, 'L').failure, HotkeyFailure::UnknownKey);
+    // A key the stored codes name but the server's layout lacks.
+    for (const int vk : {135, 134, 133, 132, 131, 130, 41, 43, 47}) {
+        if (other.hasKeysym(KeysymForVirtualKey(vk))) continue;
+        EXPECT_EQ(hotkeys.registerHotkey(2, 2, vk).failure, HotkeyFailure::UnknownKey) << vk;
+        break;
+    }
+    EXPECT_EQ(hotkeys.registerHotkey(2, KeyCombo{Modifier::Super, 'L'}).failure, HotkeyFailure::None);
+}
+
 TEST_F(X11Test, DesktopPlatformHasEveryPiece) {
     const std::unique_ptr<Platform> p = CreateDesktopPlatform();
     EXPECT_TRUE(p->clipboard && p->windows && p->hotkeys && p->tray && p->sound && p->instanceLock &&
-                p->autostart && p->launcher);
+                p->autostart && p->launcher && p->clock && p->keys);
+    // Without a window manager nothing can be activated, and no key is held.
+    EXPECT_TRUE(p->windows->stackingOrder().empty());
+    EXPECT_EQ(p->windows->activeWindow(), kNoWindow);
+    e2e::TestWindow window(*g_session, "Unmanaged");
+    EXPECT_FALSE(p->windows->raise(window.id()));
+    EXPECT_TRUE(p->keys->modifiersHeld().empty());
     // A bare X server has no notification area.
     EXPECT_FALSE(p->tray->available());
     p->sound->play("None");  // no such file: the beep, no crash

@@ -2,8 +2,12 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include <chrono>
+#include <thread>
 
 namespace sb::platform::test {
 
@@ -83,6 +87,119 @@ bool XTestClient::numLockIsModifier() {
     for (int i = 0; code != 0 && i < 8 * map->max_keypermod; ++i) found = found || map->modifiermap[i] == code;
     XFreeModifiermap(map);
     return found;
+}
+
+void XTestClient::press(unsigned long keysym) {
+    Display* d = D(display_);
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, keysym), True, CurrentTime);
+    XSync(d, False);
+}
+
+void XTestClient::release(unsigned long keysym) {
+    Display* d = D(display_);
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, keysym), False, CurrentTime);
+    XSync(d, False);
+}
+
+bool XTestClient::hasKeysym(unsigned long keysym) {
+    Display* d = D(display_);
+    int min = 0, max = 0, per = 0;
+    XDisplayKeycodes(d, &min, &max);
+    KeySym* syms = XGetKeyboardMapping(d, static_cast<KeyCode>(min), max - min + 1, &per);
+    bool found = false;
+    for (int i = 0; syms && i < (max - min + 1) * per; ++i) found = found || syms[i] == keysym;
+    if (syms) XFree(syms);
+    return found;
+}
+
+int XTestClient::mapSpareKey(unsigned long keysym) {
+    Display* d = D(display_);
+    int min = 0, max = 0, per = 0;
+    XDisplayKeycodes(d, &min, &max);
+    KeySym* syms = XGetKeyboardMapping(d, static_cast<KeyCode>(min), max - min + 1, &per);
+    int spare = 0;
+    for (int code = max; syms && code >= min && spare == 0; --code) {
+        bool empty = true;
+        for (int i = 0; i < per; ++i) empty = empty && syms[(code - min) * per + i] == NoSymbol;
+        if (empty) spare = code;
+    }
+    if (syms) XFree(syms);
+    if (spare == 0) return 0;
+    KeySym sym = keysym;
+    XChangeKeyboardMapping(d, spare, 1, &sym, 1);
+    XSync(d, False);
+    return spare;
+}
+
+void XTestClient::unmapKey(int keycode) {
+    Display* d = D(display_);
+    KeySym none = NoSymbol;
+    XChangeKeyboardMapping(d, keycode, 1, &none, 1);
+    XSync(d, False);
+}
+
+unsigned long XTestClient::createWindow(const std::string& title, const std::string& instance,
+                                        const std::string& className) {
+    Display* d = D(display_);
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 20, 20, 200, 100, 0, 0, WhitePixel(d, 0));
+    XStoreName(d, w, title.c_str());
+    XClassHint hint{};
+    hint.res_name = const_cast<char*>(instance.c_str());
+    hint.res_class = const_cast<char*>(className.c_str());
+    XSetClassHint(d, w, &hint);
+    // Without an input hint openbox never gives the window the focus.
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = True;
+    XSetWMHints(d, w, &hints);
+    XSelectInput(d, w, KeyPressMask);
+    XMapWindow(d, w);
+    XSync(d, False);
+    return w;
+}
+
+void XTestClient::minimize(unsigned long window) {
+    Display* d = D(display_);
+    XIconifyWindow(d, window, DefaultScreen(d));
+    XSync(d, False);
+}
+
+void XTestClient::destroyWindow(unsigned long window) {
+    Display* d = D(display_);
+    XDestroyWindow(d, window);
+    XSync(d, False);
+}
+
+void XTestClient::readEvents() {
+    Display* d = D(display_);
+    XSync(d, False);
+    while (XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == MappingNotify) XRefreshKeyboardMapping(&e.xmapping);
+        if (e.type != KeyPress) continue;
+        int modifiers = 0;
+        if (e.xkey.state & Mod1Mask) modifiers |= 1;
+        if (e.xkey.state & ControlMask) modifiers |= 2;
+        if (e.xkey.state & ShiftMask) modifiers |= 4;
+        if (e.xkey.state & Mod4Mask) modifiers |= 8;
+        presses_.push_back({e.xkey.window, XLookupKeysym(&e.xkey, 0), modifiers});
+    }
+}
+
+std::vector<XTestClient::Press> XTestClient::takePresses(std::size_t count) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + seconds(5);
+    readEvents();
+    while (presses_.size() < count && steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(10));
+        readEvents();
+    }
+    std::this_thread::sleep_for(milliseconds(50));
+    readEvents();
+    std::vector<Press> taken;
+    taken.swap(presses_);
+    return taken;
 }
 
 }  // namespace sb::platform::test
