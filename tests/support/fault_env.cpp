@@ -76,7 +76,7 @@ void FaultEnv::NoteCreated(const fs::path& key) {
 Status FaultEnv::AppendBytes(const fs::path& path, std::string_view bytes, std::uint64_t* landedAt) {
     const fs::path key = Touch(path);
     const auto fault = Next("append to", path);
-    if (fault && !frozen_ && *fault != Fault::Error) {
+    if (fault && *fault != Fault::Error) {
         // Part of the bytes land, then the write fails.
         Status s = base_.AppendBytes(path, bytes.substr(0, bytes.size() / 2), landedAt);
         NoteCreated(key);
@@ -95,7 +95,7 @@ Status FaultEnv::AppendBytes(const fs::path& path, std::string_view bytes, std::
 Status FaultEnv::WriteAt(const fs::path& path, std::uint64_t offset, std::string_view bytes) {
     Touch(path);
     const auto fault = Next("write to", path);
-    if (fault && !frozen_ && *fault != Fault::Error) {
+    if (fault && *fault != Fault::Error) {
         Status s = base_.WriteAt(path, offset, bytes.substr(0, bytes.size() / 2));
         return s ? Injected("write to", path, *fault) : s;
     }
