@@ -4,6 +4,7 @@
 // time a user would notice when the list is filled.
 #include "store/clip_buffer.h"
 #include "store/clip_index_file.h"
+#include "store/data_folder.h"
 #include "store/file_io.h"
 
 #include <benchmark/benchmark.h>
@@ -76,6 +77,27 @@ void BM_AppendOneClip(benchmark::State& state) {
     }
 }
 
+// A capture as the program makes it durable: the content block is appended
+// and synced, then the record is appended and synced (AppendClipDurably).
+// Against BM_AppendOneClip this is what fdatasync costs per capture. The
+// folder is the temporary one: run with TMPDIR=<folder> to measure a disk.
+void BM_AppendOneClipSynced(benchmark::State& state) {
+    History& h = HistoryOf(state.range(0));
+    ClipBuffer buf(DefaultEnv(), h.buffer);
+    buf.Open();
+    const ClipIndex index(DefaultEnv(), h.index);
+    const std::string text = "A copied paragraph of ordinary length, about a hundred bytes long, as people copy all day.";
+    for (auto _ : state) {
+        ClipRecord r;
+        std::int64_t off = 0, len = 0;
+        buf.AppendViewerText(text, &off, &len);
+        r.ContentOffset = static_cast<std::int32_t>(off);
+        r.HtmlOffset = static_cast<std::int32_t>(off + len);
+        r.Title = "appended";
+        AppendClipDurably(buf, index, r);
+    }
+}
+
 void BM_CountAndReadAllRecords(benchmark::State& state) {
     History& h = HistoryOf(state.range(0));
     for (auto _ : state) {
@@ -110,6 +132,7 @@ BENCHMARK(BM_RewriteMiddleRecord)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicr
 BENCHMARK(BM_ReadOneContentBlock)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 // Last: it grows the histories.
 BENCHMARK(BM_AppendOneClip)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendOneClipSynced)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
