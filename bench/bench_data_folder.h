@@ -5,9 +5,9 @@
 #include "store/clip_record.h"
 #include "store/file_io.h"
 #include "store/index_paths.h"
+#include "support/temp_folder.h"
 
 #include <filesystem>
-#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -25,11 +25,10 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 struct DataFolder {
-    fs::path dir;
+    sb::test::TempFolder folder{"sbbench-window"};
+    fs::path dir = folder.path();
 
     explicit DataFolder(std::int64_t clips) {
-        std::string pattern = (fs::temp_directory_path() / "sbbench-capture-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
         fs::create_directories(dir / "data");
         fs::create_directories(dir / "Image" / "Trush");
 
@@ -74,10 +73,6 @@ struct DataFolder {
         store::ReplaceFileAtomically(dir / store::kKeywordFile, Lines(keywords));
         store::ReplaceFileAtomically(dir / store::kTitleSetupFile, Lines({"no such title..", "-1", "X"}));
         store::ReplaceFileAtomically(dir / store::kExtensionFile, Lines({".gif", ".png"}));
-    }
-    ~DataFolder() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "browse/clip_list_model.h"
 #include "browse/clip_rows.h"
 #include "store/clip_record.h"
+#include "support/temp_folder.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <stdlib.h>
 #include <string>
 
 namespace {
@@ -47,15 +47,13 @@ Memory ReadMemory() {
 // every 25th clip, a deleted slot every 50th, web clips with addresses, and
 // item hotkeys on the first hundred.
 struct History {
-    fs::path dir;
+    sb::test::TempFolder folder{"sbbench-list"};
     fs::path index;
     std::vector<std::string> categoryNames{"Work", "Recipes", "Deleted", "Links"};
     store::ItemHotkeyTable hotkeys;
 
     History() {
-        std::string pattern = (fs::temp_directory_path() / "sbbench-list-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-        index = dir / "clip.inx";
+        index = folder / "clip.inx";
         std::string bytes;
         bytes.reserve(static_cast<std::size_t>(kRecords) * store::kClipRecordSize);
         std::uint32_t seed = 12345;
@@ -96,11 +94,6 @@ struct History {
             hotkeys[i].KeyIndex = static_cast<std::int32_t>(i % 36);
         }
     }
-    ~History() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
     LoadedRows load() { return LoadRows(index, ViewNode{"Clip History", 0, 0}, categoryNames, hotkeys); }
 };
 

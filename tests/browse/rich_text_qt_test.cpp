@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -105,12 +104,3 @@ TEST(RichTextQtTest, TextWithoutSizeTakesTheDocumentFont) {
 
 }  // namespace
 }  // namespace sb::browse
-
-int main(int argc, char** argv) {
-  // Text documents need a GUI application for their fonts; CTest sets the
-  // offscreen platform, a direct run gets it here.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

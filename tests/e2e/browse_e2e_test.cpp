@@ -1,8 +1,8 @@
 // The real program under Xvfb: clips copied in another window show up in the
 // list, and choosing one with the keyboard puts it back on the X clipboard
 // (magic paste) without storing it a second time.
-#include "e2e/x_session.h"
 #include "store/clip_index_file.h"
+#include "support/x11/x_session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The real program under Xvfb: what other programs put on the X clipboard
 // ends up in the history index, the clip buffer and the image folder with
 // the exact bytes the store's readers expect.
-#include "e2e/x_session.h"
 #include "store/clip_index_file.h"
 #include "store/image_files.h"
+#include "support/x11/x_session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The harness itself: a private display comes up with a window manager, the
 // clipboard can be set and read through xclip, and nothing outlives a session.
-#include "e2e/x_session.h"
+#include "support/x11/x_session.h"
 
 #include <gtest/gtest.h>
 

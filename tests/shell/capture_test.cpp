@@ -1,11 +1,10 @@
 // The capture pipeline driven through the real main window: what a clipboard
 // change leaves in the data folder, the viewer and the clip list.
-#include "main_window_harness.h"
-
 #include "browse/clip_list_model.h"
 #include "platform/html_format.h"
 #include "store/clip_buffer.h"
 #include "store/file_io.h"
+#include "support/main_window_harness.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>

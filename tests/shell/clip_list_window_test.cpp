@@ -1,11 +1,9 @@
 // The clip list inside the real main window: views, fills, sorting and the
 // clicks and keys that show a clip.
 #include "browse/clip_list_model.h"
-#include "platform/fake/fake_platform.h"
-#include "shell/main_window.h"
 #include "store/clip_buffer.h"
 #include "store/clip_index_file.h"
-#include "support/temp_folder.h"
+#include "support/main_window_harness.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -22,7 +20,6 @@ namespace {
 class ClipListWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder.makeDataFolder();
         folder.write("List.dat", "Clip History\r\n\tWork\r\nTrash\r\nSearch Results\r\n");
         folder.write("CategoryName.dat", "Work\r\n");
         folder.write("keyword.dat", "0\r\n\r\n-1\r\n0\r\n\r\n0\r\n0\r\n");
@@ -49,14 +46,10 @@ protected:
     }
 
     void start() {
-        platform = platform::CreateFakePlatform(&fake);
         fake.windows->setForegroundTitle("Editor");
-        window = std::make_unique<shell::TForm1>(*platform, folder.path());
-        window->showMessage = [this](const QString& text) { messages << text; };
-        ASSERT_TRUE(window->InitialiseMainWindow());
-        window->resize(900, 600);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        h.onMessage = [this](const QString& text) { messages << text; };
+        ASSERT_TRUE(h.start());
+        ASSERT_TRUE(h.show(900, 600));
     }
 
     QStringList column(int c) {
@@ -73,10 +66,10 @@ protected:
 
     QPoint rowCentre(int row) { return window->ui().ListView1->visualRect(window->listModel().index(row, 0)).center(); }
 
-    test::TempFolder folder;
-    platform::FakeHandles fake;
-    std::unique_ptr<platform::Platform> platform;
-    std::unique_ptr<shell::TForm1> window;
+    test::MainWindowHarness h;
+    test::TempFolder& folder = h.folder;
+    platform::FakeHandles& fake = h.fake;
+    std::unique_ptr<shell::TForm1>& window = h.form;
     QStringList messages;
 };
 

@@ -2,11 +2,9 @@
 // the web buttons and Web menu, and the blanking of the view. Clips come from
 // copies in another program through the fake clipboard.
 #include "browse/clip_list_model.h"
-#include "platform/fake/fake_platform.h"
-#include "shell/main_window.h"
 #include "store/clip_index_file.h"
 #include "store/index_paths.h"
-#include "support/temp_folder.h"
+#include "support/main_window_harness.h"
 #include "web/html_rewrite.h"
 #include "web/html_view.h"
 #include "web/page_folder.h"
@@ -28,8 +26,6 @@
 #include <fstream>
 #include <memory>
 
-#include <unistd.h>
-
 namespace sb::shell {
 namespace {
 
@@ -47,14 +43,8 @@ constexpr const char* kRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 rich \\b
 class HtmlTabTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // As the program does: the web engine's sandbox cannot run as root.
-        if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        folder_.makeDataFolder();
-        platform_ = platform::CreateFakePlatform(&fakes_);
         fakes_.windows->setForegroundTitle("Page title - Browser");
-        window_ = std::make_unique<TForm1>(*platform_, folder_.path());
-        window_->showMessage = [this](const QString& text) { messages_.push_back(text.toStdString()); };
-        ASSERT_TRUE(window_->InitialiseMainWindow());
+        ASSERT_TRUE(h_.start());
         w().capturePipeline().dateText = [] { return std::string("2024/05/01  10:20:30"); };
     }
 
@@ -102,11 +92,11 @@ protected:
         ASSERT_EQ(ui().AutoGrabOn1->isChecked(), on);
     }
 
-    test::TempFolder folder_;
-    platform::FakeHandles fakes_;
-    std::unique_ptr<platform::Platform> platform_;
-    std::unique_ptr<TForm1> window_;
-    std::vector<std::string> messages_;
+    test::MainWindowHarness h_;
+    test::TempFolder& folder_ = h_.folder;
+    platform::FakeHandles& fakes_ = h_.fake;
+    std::unique_ptr<TForm1>& window_ = h_.form;
+    std::vector<std::string>& messages_ = h_.messages;
 };
 
 TEST_F(HtmlTabTest, HtmlClipsOfferGrabOrFolderByPageFileAndAutoGrab) {

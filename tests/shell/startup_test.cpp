@@ -1,10 +1,9 @@
 // Start-up and shutdown of the real main window on the fake desktop: what is
 // made of the data folder, what is registered, and what the exit undoes.
-#include "main_window_harness.h"
-
 #include "browse/clip_list_model.h"
 #include "store/file_io.h"
 #include "store/hotkey_file.h"
+#include "support/main_window_harness.h"
 
 #include <QAction>
 #include <QToolButton>

@@ -2,11 +2,9 @@
 // come from copies in another program, then are shown, edited and titled.
 #include "browse/clip_list_model.h"
 #include "capture/rtf_reader.h"
-#include "platform/fake/fake_platform.h"
-#include "shell/main_window.h"
 #include "store/clip_index_file.h"
 #include "store/index_paths.h"
-#include "support/temp_folder.h"
+#include "support/main_window_harness.h"
 
 #include <QAction>
 #include <QFrame>
@@ -40,14 +38,10 @@ protected:
     void SetUp() override { start(); }
 
     void start() {
-        folder_.makeDataFolder();
         folder_.write("List.dat", "Clip History\r\n\tWork\r\nTrash\r\nSearch Results\r\n");
         folder_.write("CategoryName.dat", "Work\r\n");
-        platform_ = platform::CreateFakePlatform(&fakes_);
         fakes_.windows->setForegroundTitle(kOtherProgram);
-        window_ = std::make_unique<TForm1>(*platform_, folder_.path());
-        window_->showMessage = [this](const QString& text) { messages_.push_back(text.toStdString()); };
-        ASSERT_TRUE(window_->InitialiseMainWindow());
+        ASSERT_TRUE(h_.start());
     }
 
     TForm1& w() { return *window_; }
@@ -83,11 +77,11 @@ protected:
     std::string text(const ClipRecord& r) { return std::string(store::UpToNul(content(r))); }
     std::uintmax_t bufferSize() const { return std::filesystem::file_size(folder_ / store::kBufferFile); }
 
-    sb::test::TempFolder folder_;
-    platform::FakeHandles fakes_;
-    std::unique_ptr<platform::Platform> platform_;
-    std::unique_ptr<TForm1> window_;
-    std::vector<std::string> messages_;
+    sb::test::MainWindowHarness h_;
+    sb::test::TempFolder& folder_ = h_.folder;
+    platform::FakeHandles& fakes_ = h_.fake;
+    std::unique_ptr<TForm1>& window_ = h_.form;
+    std::vector<std::string>& messages_ = h_.messages;
 };
 
 TEST_F(ViewerTest, EditInCategoryViewChangesOnlyTheCategoryRecord) {

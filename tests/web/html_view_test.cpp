@@ -4,7 +4,6 @@
 
 #include "support/temp_folder.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -86,13 +85,3 @@ TEST(HtmlViewTest, ShownPagesFetchNothingFromTheNetwork) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // The engine refuses to start as root inside its sandbox.
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,7 +1,7 @@
 // Starting, watching and stopping child processes for the end-to-end tests:
 // fork + execve with argv vectors (never a shell), one process group per
 // child, and a kernel-sent SIGTERM should the test process die first.
-#include "e2e/x_session.h"
+#include "support/x11/x_session.h"
 
 #include <algorithm>
 #include <cerrno>

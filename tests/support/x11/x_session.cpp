@@ -1,6 +1,6 @@
 // The private X display of an end-to-end test: Xvfb, openbox, the clipboard
 // through xclip, and a few read-only window queries through Xlib.
-#include "e2e/x_session.h"
+#include "support/x11/x_session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -38,11 +38,6 @@ pid_t lockOwner(int n) {
     long pid = -1;
     s >> pid;
     return s ? static_cast<pid_t>(pid) : -1;
-}
-
-bool keepTemp() {
-    const char* v = std::getenv("SB_E2E_KEEP");
-    return v && std::string(v) == "1";
 }
 
 // Queries must never end the test: the default Xlib error handler exits on
@@ -124,9 +119,9 @@ std::vector<std::string> XSession::missingTools(bool windowManager) {
 XSession::XSession() : XSession(Options{}) {}
 
 XSession::XSession(Options options) : options_(std::move(options)) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sb-e2e-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    tempDir_ = pattern;
+    temp_ = std::make_unique<test::TempFolder>("sb-e2e");
+    if (keepTemporaryFolders()) temp_->keep();
+    tempDir_ = temp_->path();
     try {
         startServer();
         for (const char* sub : {"home", "home/.config", "home/.local/share", "home/.cache", "runtime"})
@@ -229,10 +224,7 @@ void XSession::tearDown() noexcept {
             std::filesystem::remove(lockPath(number_), ec);
             std::filesystem::remove(socketPath(number_), ec);
         }
-        if (!tempDir_.empty() && !keepTemp()) {
-            std::error_code ec;
-            std::filesystem::remove_all(tempDir_, ec);
-        }
+        temp_.reset();
     } catch (...) {
         // A destructor must not throw; what could not be stopped dies with
         // its parent through PR_SET_PDEATHSIG.

@@ -1,15 +1,19 @@
 #pragma once
 // The real main window on a temporary data folder and the fake desktop, with
-// message boxes recorded instead of shown.
+// its boxes answered by scripted dialogs: messages are recorded, not shown.
+// Window tests either use it directly or hold one in their fixture.
 #include "platform/fake/fake_platform.h"
 #include "shell/main_window.h"
 #include "store/clip_index_file.h"
 #include "store/index_paths.h"
+#include "support/fake_dialogs.h"
 #include "support/temp_folder.h"
 
 #include <QCoreApplication>
 #include <QString>
+#include <QTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,13 +28,15 @@ public:
         folder.makeDataFolder();
         platform = platform::CreateFakePlatform(&fake);
         fake.windows->setForegroundTitle("Editor - notes.txt");
+        dialogs.onWarn = [this](const QString& text) {
+            if (onMessage) onMessage(text);
+        };
     }
 
     // Creates the window and runs its start-up; deferred messages are
     // delivered before it returns.
     bool start() {
-        form = std::make_unique<shell::TForm1>(*platform, folder.path());
-        form->showMessage = [this](const QString& text) { messages.push_back(text.toStdString()); };
+        form = std::make_unique<shell::TForm1>(*platform, folder.path(), &dialogs);
         form->capturePipeline().dateText = [] { return std::string("1/2/2024  10:11:12"); };
         const bool ok = form->InitialiseMainWindow();
         flush();
@@ -41,6 +47,14 @@ public:
     bool restart() {
         form.reset();
         return start();
+    }
+
+    // Shows the window at a given size and waits until it is on screen, for
+    // tests that click at positions.
+    bool show(int width = 900, int height = 600) {
+        form->resize(width, height);
+        form->show();
+        return QTest::qWaitForWindowExposed(form.get());
     }
 
     // Messages are shown after the handler that raised them has returned.
@@ -64,6 +78,9 @@ public:
     std::unique_ptr<platform::Platform> platform;  // outlives the window
     std::unique_ptr<shell::TForm1> form;
     std::vector<std::string> messages;
+    FakeDialogs dialogs{&messages};  // boxes are recorded in `messages`, never shown
+    // Also told of every message, for tests that keep their own list.
+    std::function<void(const QString&)> onMessage;
 };
 
 }  // namespace sb::test

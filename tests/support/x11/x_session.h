@@ -37,6 +37,8 @@
 //
 // The harness ignores SIGPIPE in the test process, so that writing to a child
 // that has died gives EPIPE instead of killing the test.
+#include "support/temp_folder.h"
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -68,6 +70,10 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep);
 // The full path of `program` searched on PATH (or itself when it holds a
 // slash and is executable); empty when not found.
 std::filesystem::path findExecutable(std::string_view program);
+
+// SB_E2E_KEEP=1: the session's and the data folders' temporary folders stay
+// after the test, to look at.
+bool keepTemporaryFolders();
 
 // ---------------------------------------------------------------------------
 // Running commands
@@ -292,7 +298,8 @@ private:
     void tearDown() noexcept;
 
     Options options_;
-    std::filesystem::path tempDir_;
+    std::unique_ptr<test::TempFolder> temp_;
+    std::filesystem::path tempDir_;  // temp_'s path
     std::map<std::string, std::string> baseEnv_;
     int number_ = -1;
     ChildProcess server_;
@@ -332,27 +339,15 @@ std::filesystem::path portableFolder();
 // empty folders data, Image, Image/Trush; without the executables and without
 // anything a previous run of the program wrote there (indexes, buffer,
 // options). Removed with its contents on destruction (kept when SB_E2E_KEEP=1).
-class TempDataFolder {
+// path(), operator/, write() and read() come from the shared TempFolder.
+class TempDataFolder : public test::TempFolder {
 public:
     // Throws std::runtime_error when a delivered file is missing in `source`
     // (build the scrapbinder_data_folder target first).
     explicit TempDataFolder(const std::filesystem::path& source = portableFolder());
-    ~TempDataFolder();
-    TempDataFolder(const TempDataFolder&) = delete;
-    TempDataFolder& operator=(const TempDataFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / std::string(name); }
-
-    // Writes / reads a file below the folder (parent folders are created).
-    void write(std::string_view name, std::string_view bytes) const;
-    std::string read(std::string_view name) const;
 
     // The delivered files copied, relative to the folder.
     static const std::vector<std::string>& deliveredFiles();
-
-private:
-    std::filesystem::path path_;
 };
 
 }  // namespace sb::e2e
