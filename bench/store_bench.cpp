@@ -6,12 +6,12 @@
 #include "store/clip_index_file.h"
 #include "store/data_folder.h"
 #include "store/file_io.h"
+#include "support/temp_folder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <map>
-#include <stdlib.h>
 #include <string>
 
 namespace {
@@ -20,7 +20,7 @@ using namespace sb::store;
 namespace fs = std::filesystem;
 
 struct History {
-    fs::path dir;
+    sb::test::TempFolder folder{"sbbench-store"};
     fs::path index;
     fs::path buffer;
     std::int64_t records = 0;
@@ -28,14 +28,13 @@ struct History {
 
 // Builds the history once per size and keeps it for every benchmark.
 History& HistoryOf(std::int64_t records) {
+    // Removed when the program ends.
     static std::map<std::int64_t, History> cache;
-    auto it = cache.find(records);
-    if (it != cache.end()) return it->second;
-    History h;
-    std::string pattern = (fs::temp_directory_path() / "sbbench-XXXXXX").string();
-    h.dir = ::mkdtemp(pattern.data());
-    h.index = h.dir / "clip.inx";
-    h.buffer = h.dir / "clipsave.buf";
+    const auto [it, made] = cache.try_emplace(records);
+    History& h = it->second;
+    if (!made) return h;
+    h.index = h.folder / "clip.inx";
+    h.buffer = h.folder / "clipsave.buf";
     h.records = records;
     // One big write each: a 50 MB buffer of text blocks and the index.
     const std::int64_t blockLen = (50LL << 20) / records;
@@ -58,7 +57,7 @@ History& HistoryOf(std::int64_t records) {
     }
     ReplaceFileAtomically(h.buffer, buffer);
     ReplaceFileAtomically(h.index, index);
-    return cache.emplace(records, h).first->second;
+    return h;
 }
 
 void BM_AppendOneClip(benchmark::State& state) {
@@ -138,9 +137,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // Remove the temporary histories.
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec))
-        if (e.path().filename().string().rfind("sbbench-", 0) == 0) fs::remove_all(e.path(), ec);
     return 0;
 }
