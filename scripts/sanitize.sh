@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds Scrapbinder and its tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer into ./build-asan (no benchmarks) and runs the
+# unit and window tests; the end-to-end tests are left out (label e2e).
+# Any sanitizer report ends the test program with a failure.
+#
+#   scripts/sanitize.sh [ctest arguments, e.g. -R Store]
+#
+# Run it before resolving an issue. SB_ASAN_DIR names another build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir="${SB_ASAN_DIR:-build-asan}"
+
+# Leak checking is off: Qt's fonts, the accessibility bridge and the web
+# engine keep allocations until exit, which would bury a real report.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=0:check_initialization_order=1:strict_init_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# The web view's sandbox cannot start as root.
+[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+
+if [ ! -f "$dir/build.ninja" ]; then
+  flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+    -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DSCRAPBINDER_BUILD_BENCH=OFF
+fi
+# The test lists are read at build time from the instrumented programs, with
+# the options above.
+cmake --build "$dir" -j "$(nproc)"
+cd "$dir"
+ctest -LE e2e --output-on-failure -j "$(nproc)" --timeout 600 "$@"
