@@ -18,14 +18,9 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # The web view's sandbox cannot start as root.
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
+# The compiler and linker flags are the "asan" preset of CMakePresets.json.
 if [ ! -f "$dir/build.ninja" ]; then
-  flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
-    -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-    -DSCRAPBINDER_BUILD_BENCH=OFF
+  cmake --preset asan -B "$dir"
 fi
 # The test lists are read at build time from the instrumented programs, with
 # the options above.
