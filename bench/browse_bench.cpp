@@ -1,6 +1,7 @@
 // The main window with a large history: filling the list when the history
 // is selected, sorting it by Title, and showing one clip; with the resident
 // memory of the whole program after the fill.
+#include "support/fake_dialogs.h"
 #include "bench_data_folder.h"
 #include "browse/clip_list_model.h"
 #include "platform/fake/fake_platform.h"
@@ -29,13 +30,13 @@ struct Window {
     bench::DataFolder folder;
     sb::platform::FakeHandles fake;
     std::unique_ptr<sb::platform::Platform> platform;
+    sb::test::FakeDialogs dialogs;  // no box may stop the measurement
     std::unique_ptr<sb::shell::TForm1> form;
 
     explicit Window(std::int64_t clips) : folder(clips) {
         platform = sb::platform::CreateFakePlatform(&fake);
         fake.windows->setForegroundTitle("Editor - notes.txt");
-        form = std::make_unique<sb::shell::TForm1>(*platform, folder.dir);
-        form->showMessage = [](const QString&) {};
+        form = std::make_unique<sb::shell::TForm1>(*platform, folder.dir, &dialogs);
         form->InitialiseMainWindow();
         form->resize(1000, 700);
         form->show();

@@ -4,6 +4,7 @@
 // and the new row on top of a list that already shows the whole history.
 // Run with histories of 1,000 and 100,000 clips; the cost should not grow
 // with the history.
+#include "support/fake_dialogs.h"
 #include "bench_data_folder.h"
 #include "platform/fake/fake_platform.h"
 #include "shell/main_window.h"
@@ -38,8 +39,8 @@ void BM_CaptureTextClip(benchmark::State& state) {
     sb::platform::FakeHandles fake;
     auto platform = sb::platform::CreateFakePlatform(&fake);
     fake.windows->setForegroundTitle("Editor - notes.txt");
-    auto form = std::make_unique<sb::shell::TForm1>(*platform, folder.dir);
-    form->showMessage = [](const QString&) {};
+    sb::test::FakeDialogs dialogs;  // no box may stop the measurement
+    auto form = std::make_unique<sb::shell::TForm1>(*platform, folder.dir, &dialogs);
     if (!form->InitialiseMainWindow()) {
         state.SkipWithError("start-up failed");
         return;

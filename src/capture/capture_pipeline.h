@@ -4,6 +4,7 @@
 // filing rule matches), a row at the top of the list.
 #include "capture/capture_view.h"
 #include "settings/options.h"
+#include "shell/switches.h"
 #include "store/clip_buffer.h"
 #include "store/rule_tables.h"
 
@@ -19,11 +20,7 @@ class Sound;
 namespace sb::capture {
 
 // The main window's switches that the capture reads and sets.
-struct Switches {
-    bool CaptureEnabled = true;
-    bool Busy = false;
-    bool CaptureInProgress = false;
-};
+using Switches = shell::Switches;
 
 // The rule tables the capture reads (owned by the main window).
 struct RuleTables {

@@ -1,9 +1,11 @@
 #pragma once
 // Everything the main window holds for the life of the process besides its
 // widgets: the tables loaded from the data folder, the switches and the
-// state of the view on show.
-#include "capture/capture_pipeline.h"
+// state of the view on show. Each controller is handed only the members it
+// works on.
+#include "browse/view_state.h"
 #include "settings/options.h"
+#include "shell/switches.h"
 #include "store/clip_record.h"
 #include "store/hotkey_file.h"
 #include "store/rule_tables.h"
@@ -14,17 +16,13 @@
 
 namespace sb::shell {
 
-struct ViewState {
-    std::string IndexPrefix;   // the index file of the view is IndexPrefix + "clip.inx"
-    std::string ImageFolder;   // where the view's pictures lie, with a trailing "/"
-    std::int64_t ClipPosition = 0;    // the record the next show or command works on
-    std::int64_t ShownPosition = -1;  // the record on show, -1 when none
-    int ShownFromIndex = 0;           // tree node the clip on show came from
-    int ShownFromLevel = 0;
-    bool SortAscending = false;       // direction of the next column sort
-    bool RefillOnSelect = true;       // a tree selection refills the list
-    bool AutoShowOnSelect = false;    // a row selection shows the clip (form paste)
-};
+using browse::ViewState;
+using browse::NodeImage;
+using browse::niHistory;
+using browse::niCategory;
+using browse::niCategorySelected;
+using browse::niTrash;
+using browse::niSearchResults;
 
 struct MainState {
     std::filesystem::path DataFolder;
@@ -34,7 +32,7 @@ struct MainState {
     store::ExtensionList ExtensionList;
     store::ItemHotkeyTable ItemHotkeyTable;
     settings::Options Options;
-    capture::Switches Switches;
+    shell::Switches Switches;
     bool ShownInFront = false;
     bool MagicPasteOn = true;
     bool Locked = true;  // the viewer is locked; edit mode when off
@@ -48,15 +46,8 @@ struct MainState {
     std::int32_t HtmlPartLength = 0;
     std::string HtmlText;
     std::string PageLocation;
-};
 
-// Tree node roles, which are also the indices of the nodes' pictures.
-enum NodeImage : int {
-    niHistory = 0,
-    niCategory = 1,
-    niCategorySelected = 2,
-    niTrash = 3,
-    niSearchResults = 4,
+    browse::ClipOnShow clipOnShow() { return {CurrentRecord, ClipInViewer, HtmlPartOffset, HtmlPartLength}; }
 };
 
 }  // namespace sb::shell

@@ -1,20 +1,24 @@
-#include "main_window.h"
+#include "shell/main_window.h"
 
+#include "browse/clip_editor.h"
+#include "browse/clip_list_controller.h"
 #include "browse/clip_list_model.h"
-#include "browse/clip_rows.h"
-#include "browse/rich_text_qt.h"
+#include "browse/clip_viewer.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
+#include "shell/about_box.h"
+#include "shell/capture_view_adapter.h"
+#include "shell/command_table.h"
+#include "shell/qt_dialogs.h"
+#include "shell/tray_controller.h"
+#include "shell/window_settings.h"
 #include "store/index_paths.h"
+#include "web/web_tab_controller.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QScrollArea>
-#include <QStackedWidget>
+#include <QMenu>
 #include <QStyle>
 #include <QTabBar>
 #include <QTextEdit>
@@ -22,10 +26,12 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QStatusBar>
+#include <QLabel>
 
 namespace sb::shell {
 
-TForm1::TForm1(platform::Platform& platform, std::filesystem::path dataFolder, QWidget* parent)
+TForm1::TForm1(platform::Platform& platform, std::filesystem::path dataFolder, Dialogs* dialogs, QWidget* parent)
     : QMainWindow(parent),
       platform_(platform),
       buffer_(dataFolder / store::kBufferFile),
@@ -36,17 +42,14 @@ TForm1::TForm1(platform::Platform& platform, std::filesystem::path dataFolder, Q
     if (QApplication::windowIcon().isNull()) setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     listModel_->setKindIcons(ui_.kindImages);
     ui_.ListView1->setModel(listModel_.get());
-    showMessage = [this](const QString& text) { QMessageBox::warning(this, QStringLiteral("Scrapbinder"), text); };
+    if (!dialogs) {
+        ownDialogs_ = std::make_unique<QtDialogs>(this);
+        dialogs = ownDialogs_.get();
+    }
+    dialogs_ = dialogs;
 
-    capture_ = std::make_unique<capture::CapturePipeline>(
-        state_.DataFolder, buffer_, state_.Switches, state_.Options,
-        capture::RuleTables{&state_.CategoryTable, &state_.TitleRuleTable, &state_.CategoryNameList},
-        *platform_.clipboard, *platform_.sound, *this);
-
-    ConnectCommands();
-    ConnectListView();
-    ConnectWebCommands();
-    ConnectViewerCommands();
+    CreateControllers();
+    BindCommands();
 
     // Start with an empty clipboard, then watch every change.
     platform_.clipboard->clear();
@@ -58,11 +61,138 @@ TForm1::TForm1(platform::Platform& platform, std::filesystem::path dataFolder, Q
 
 TForm1::~TForm1() = default;
 
+void TForm1::CreateControllers() {
+    const std::filesystem::path& df = state_.DataFolder;
+    auto deferMessage = [this](const QString& text) { DeferMessage(text); };
+
+    browse::ClipListController::Widgets listWidgets{
+        ui_.TreeView1,     ui_.ListView1,     ui_.StatusPanels[0], ui_.StatusPanels[1], ui_.SpeedButton11,
+        ui_.SpeedButton23, ui_.SpeedButton9,  ui_.TabControlPanel, ui_.ToolBar1,        ui_.TabControl1,
+        ui_.Edit1,         ui_.treeImages};
+    browse::ClipListController::Hooks listHooks{
+        [this] { editor_->CommitPendingEdit(); },
+        [this] { web_->ClearHtmlView(); },
+        [this] { viewer_->ClearText(); },
+        [this] { viewer_->ShowClip(); },
+        [this](const QString& text) { dialogs_->warn(text); },
+        deferMessage,
+    };
+    list_ = new browse::ClipListController(std::move(listWidgets), std::move(listHooks), *listModel_, df,
+                                           state_.Switches, state_.View, state_.ClipInViewer,
+                                           state_.CategoryNameList, state_.ItemHotkeyTable, this);
+
+    browse::ClipViewer::Widgets viewerWidgets{
+        this,           ui_.Memo1,         ui_.Image1,        ui_.ScrollBox1,    ui_.Panel2,
+        ui_.TabControlPanel, ui_.ToolBar1, ui_.TabControl1,   ui_.SpeedButton9,  ui_.SpeedButton23,
+        ui_.SpeedButton1, ui_.Edit1,       ui_.EditTitle1,    ui_.ListView1,     ui_.SpeedButton27,
+        ui_.Panel3,     ui_.Panel5,        ui_.CoolBar1,      ui_.StatusBar1};
+    browse::ClipViewer::Hooks viewerHooks{
+        [this] { editor_->CommitPendingEdit(); },
+        [this] { web_->TabControl1Change(); },
+        [this] { return list_->nodeImage(list_->selectedNode()); },
+        [this](int& index, int& level) { return list_->selectedNodePlace(index, level); },
+    };
+    viewer_ = std::make_unique<browse::ClipViewer>(viewerWidgets, std::move(viewerHooks), df, buffer_,
+                                                   *platform_.clipboard, state_.Switches, state_.View,
+                                                   state_.clipOnShow(), state_.MagicPasteOn);
+
+    browse::ClipEditor::Widgets editorWidgets{this,          ui_.Memo1,     ui_.SpeedButton28,
+                                              ui_.Disable1,  ui_.CaptureOn1, ui_.EditorPopupMenu,
+                                              ui_.ListView1, ui_.Image1,    ui_.ScrollBox1};
+    editor_ = std::make_unique<browse::ClipEditor>(editorWidgets, *listModel_, *viewer_, *dialogs_, df, buffer_,
+                                                   *platform_.clipboard, state_.Switches, state_.Locked,
+                                                   state_.View, state_.clipOnShow());
+
+    web::WebTabController::Widgets webWidgets{
+        ui_.TabControl1,   ui_.WebBrowserHost,   ui_.ViewerStack,   ui_.Panel2,        ui_.Panel6,
+        ui_.Panel7,        ui_.Edit1,            ui_.SpeedButton29, ui_.SpeedButton30, ui_.SpeedButton31,
+        ui_.SpeedButton32, ui_.SpeedButton33,    ui_.SpeedButton37, ui_.SpeedButton38, ui_.AutoGrabOn1,
+        ui_.GrabWebPageWithFormatting1, ui_.OpenWebPageFolder1, ui_.Emailwebpage1, ui_.Refrash1, ui_.Stop1};
+    web_ = std::make_unique<web::WebTabController>(webWidgets, df, buffer_, state_.clipOnShow(), state_.HtmlText,
+                                                   state_.PageLocation);
+
+    tray_ = new TrayController({this, ui_.Disable1, ui_.CaptureOn1, ui_.PopupMenu1}, df, *platform_.tray,
+                               *platform_.clipboard, state_.Switches, state_.ShownInFront);
+
+    captureView_ = std::make_unique<CaptureViewAdapter>(this, *viewer_, *list_, *platform_.windows, state_.Switches,
+                                                        df, state_.clipOnShow(), deferMessage);
+    capture_ = std::make_unique<capture::CapturePipeline>(
+        df, buffer_, state_.Switches, state_.Options,
+        capture::RuleTables{&state_.CategoryTable, &state_.TitleRuleTable, &state_.CategoryNameList},
+        *platform_.clipboard, *platform_.sound, *captureView_);
+}
+
+void TForm1::BindCommands() {
+    commands_ = new CommandTable(this);
+    CommandTable& c = *commands_;
+    QTextEdit* memo = ui_.Memo1;
+    using Id = CommandId;
+
+    c.bind(Id::Exit, {{ui_.Exit1, ui_.Exit2}, {ui_.SpeedButton10}, {}}, [this] { ExitProgram(); });
+    c.bind(Id::ToggleCapture, {{ui_.CaptureOn1, ui_.Disable1}, {}, {0}}, [this] { SetCaptureSwitch(); });
+    c.bind(Id::ToggleMagicPaste, {{ui_.N16, ui_.N17}, {}, {}}, [this] {
+        state_.MagicPasteOn = !state_.MagicPasteOn;
+        ui_.N16->setChecked(state_.MagicPasteOn);
+        ui_.N17->setChecked(state_.MagicPasteOn);
+    });
+    c.bind(Id::EmptyClipboard, {{ui_.N22, ui_.N24}, {}, {}}, [this] { platform_.clipboard->clear(); });
+    c.bind(Id::ShowWindow, {{ui_.Show1}, {}, {}}, [this] { ShowMainWindow(); });
+    c.bind(Id::ShowOrHide, {{}, {}, {1}}, [this] { tray_->ShowOrHide(); });
+    c.bind(Id::About, {{ui_.About1, ui_.About2}, {}, {}}, [this] {
+        auto* box = new TAboutBox(this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+        box->repaint();
+    });
+
+    c.bind(Id::ToggleEditLock, {{}, {ui_.SpeedButton28}, {}}, [this] { SpeedButton28Click(); });
+    c.bind(Id::SetAsTitle, {{ui_.Setastitle1}, {}, {}}, [this] { Setastitle1Click(); });
+    c.bind(Id::EditTitle, {{ui_.EditTitle1}, {}, {}}, [this] { EditTitle1Click(); });
+    c.bind(Id::NewClip, {{ui_.NewItem1, ui_.NewItem2}, {ui_.SpeedButton13}, {}}, [this] { NewItem1Click(); });
+    c.bind(Id::Undo, {{ui_.Undo1, ui_.Undo2}, {}, {}}, [memo] { memo->undo(); });
+    c.bind(Id::CopySelection, {{ui_.Copy2}, {}, {}}, [this] { editor_->CopySelection(); });
+    c.bind(Id::Cut, {{ui_.Cut1, ui_.Cut2}, {ui_.SpeedButton4}, {}}, [this] { editor_->CutSelection(); });
+    c.bind(Id::Paste, {{ui_.Paste1, ui_.Paste2}, {ui_.SpeedButton21}, {}}, [memo] { memo->paste(); });
+    c.bind(Id::CopyWholeClip, {{ui_.Copy1}, {ui_.SpeedButton2}, {}}, [this] { SpeedButton2Click(); });
+    // Sizes without bound either way, as the buttons promise.
+    c.bind(Id::BiggerFont, {{ui_.BiggerFonts1}, {ui_.SpeedButton7}, {}}, [memo] { memo->zoomIn(1); });
+    c.bind(Id::SmallerFont, {{ui_.SmallerFonts1}, {ui_.SpeedButton8}, {}}, [memo] { memo->zoomOut(1); });
+    c.bind(Id::ChooseFont, {{ui_.SeleteFonts1}, {ui_.SpeedButton3}, {}}, [this] { SpeedButton3Click(); });
+    c.bind(Id::WordWrap, {{ui_.AutoWordwrapDisplay1}, {}, {}}, [this, memo] {
+        memo->setLineWrapMode(ui_.AutoWordwrapDisplay1->isChecked() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    });
+    c.bind(Id::FullWindow, {{}, {ui_.SpeedButton27}, {}}, [this] { SpeedButton27Click(); });
+
+    c.bind(Id::SelectAll, {{ui_.SelectAllItems1}, {}, {}}, [this] { list_->SelectAllItems(); });
+    c.bind(Id::PreviousItem, {{ui_.MoveUp1}, {ui_.SpeedButton29}, {}}, [this] { list_->PreviousItem(); });
+    c.bind(Id::NextItem, {{ui_.MoveDownClip1}, {ui_.SpeedButton30}, {}}, [this] { list_->NextItem(); });
+
+    c.bind(Id::Refresh, {{ui_.Refrash1}, {ui_.SpeedButton32}, {}}, [this] { SpeedButton32Click(); });
+    c.bind(Id::Stop, {{ui_.Stop1}, {ui_.SpeedButton38}, {}}, [this] { SpeedButton38Click(); });
+    // A checkable item: triggering it flips its mark, which the tab change reads.
+    c.bind(Id::AutoGrab, {{ui_.AutoGrabOn1}, {}, {}}, {});
+    // The upgrade of old data is not part of the program yet.
+    c.bind(Id::UpdateOldData, {{ui_.BETA21}, {}, {}}, {});
+
+    // Signals that are not commands.
+    list_->ConnectListView();
+    tray_->Connect();
+    connect(listModel_.get(), &browse::ClipListModel::titleEdited, this, &TForm1::ListView1Edited);
+    connect(ui_.TabControl1, &QTabBar::currentChanged, this, [this](int) { TabControl1Change(); });
+    connect(memo, &QWidget::customContextMenuRequested, this,
+            [this, memo](const QPoint& at) { ui_.EditorPopupMenu->popup(memo->viewport()->mapToGlobal(at)); });
+    connect(platform_.hotkeys.get(), &platform::Hotkeys::pressed, this, &TForm1::OnHotkey);
+}
+
 void TForm1::ExitProgram() {
     if (exiting_) return;
     exiting_ = true;
-    if (ui_.SpeedButton28->isChecked()) SpeedButton28Click();  // saves a pending edit
-    if (state_.Options.SaveWinState && !isMaximized()) SaveWindowState();
+    editor_->CommitPendingEdit();
+    if (state_.Options.SaveWinState && !isMaximized()) {
+        const QString error = SaveWindowState({this, ui_.Splitter1, ui_.Panel3, ui_.AutoGrabOn1},
+                                              state_.DataFolder / store::kOptionFile);
+        if (!error.isEmpty()) dialogs_->warn(error);
+    }
     platform_.clipboard->clear();
     watching_ = false;
     platform_.tray->remove();
@@ -76,116 +206,43 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::DeferMessage(const QString& text) {
-    QTimer::singleShot(0, this, [this, text] { showMessage(text); });
+    QTimer::singleShot(0, this, [this, text] { dialogs_->warn(text); });
 }
 
-void TForm1::SetViewerText(const std::string& text) { viewerSourceText_ = text; }
+web::HtmlView& TForm1::htmlView() { return web_->htmlView(); }
 
-// --- capture::CaptureView ------------------------------------------------------
+// --- forwarders under the form's names ------------------------------------------------
 
-std::string TForm1::foregroundWindowTitle() const {
-    if (writingOwnClip_) return windowTitle().toStdString();
-    // The desktop knows first when the user switches away: Qt learns of it
-    // one turn of the event loop later, and a copy made at once would be lost.
-    const std::string desktop = platform_.windows->foregroundWindowTitle();
-    if (desktop.empty() && QApplication::activeWindow() == this) return windowTitle().toStdString();
-    return desktop;
-}
+void TForm1::TreeView1Change(QTreeWidgetItem* node) { list_->TreeView1Change(node); }
+void TForm1::FillClipList() { list_->FillClipList(); }
+QTreeWidgetItem* TForm1::historyNode() const { return list_->historyNode(); }
+QTreeWidgetItem* TForm1::selectedNode() const { return list_->selectedNode(); }
+int TForm1::nodeImage(const QTreeWidgetItem* node) const { return list_->nodeImage(node); }
 
-std::string TForm1::viewerText() const {
-    // The text as it was loaded, while the user has not typed into it.
-    if (!ui_.Memo1->document()->isModified()) return viewerSourceText_;
-    return ui_.Memo1->toPlainText().toStdString();
-}
+void TForm1::ShowClip() { viewer_->ShowClip(); }
+void TForm1::LoadClip(std::int64_t position) { viewer_->LoadClip(position); }
+void TForm1::SpeedButton28Click() { editor_->ToggleEditMode(); }
+bool TForm1::inEditMode() const { return editor_->inEditMode(); }
+void TForm1::SaveEditedClip() { editor_->SaveEditedClip(); }
+void TForm1::Setastitle1Click() { editor_->SetAsTitle(); }
+void TForm1::EditTitle1Click() { editor_->EditTitle(); }
+void TForm1::ListView1Edited(int row, const QString& text) { editor_->TitleEdited(row, text); }
+void TForm1::NewItem1Click() { editor_->NewEmptyClip(); }
+void TForm1::SpeedButton2Click() { editor_->CopyWholeClip(); }
+void TForm1::SpeedButton3Click() { editor_->ChooseFont(); }
+void TForm1::SpeedButton27Click() { viewer_->SpeedButton27Click(); }
 
-void TForm1::prepareForText() {
-    ui_.ToolBar1->setVisible(true);
-    ui_.TabControlPanel->setVisible(true);
-    ui_.ScrollBox1->setVisible(false);
-    ui_.SpeedButton23->setEnabled(false);
-    ui_.SpeedButton9->setEnabled(false);
-    if (ui_.TabControl1->currentIndex() != 0) {
-        ui_.TabControl1->setCurrentIndex(0);  // runs TabControl1Change
-    } else {
-        ui_.Panel2->setVisible(true);  // a picture shown before hid it
-    }
-}
+void TForm1::TabControl1Change() { web_->TabControl1Change(); }
+void TForm1::ClearHtmlView() { web_->ClearHtmlView(); }
+void TForm1::SpeedButton32Click() { web_->Refresh(); }
+void TForm1::SpeedButton38Click() { web_->Stop(); }
+void TForm1::AutoGrabOn1Click() { web_->ToggleAutoGrab(); }
 
-void TForm1::showCapturedText(const std::string& plainText, const capture::RichText* rich) {
-    ui_.Memo1->clear();
-    if (rich) {
-        browse::LoadIntoDocument(*rich, *ui_.Memo1->document());
-    } else {
-        ui_.Memo1->setPlainText(QString::fromStdString(plainText));
-    }
-    ui_.Memo1->moveCursor(QTextCursor::Start);
-    ui_.Memo1->document()->setModified(false);
-    SetViewerText(plainText);
-}
-
-void TForm1::showSourceUrl(const std::string& url) {
-    ui_.Edit1->setText(QString::fromStdString(url));
-    ui_.SpeedButton1->setEnabled(!ui_.Edit1->text().isEmpty());
-}
-
-std::vector<std::string> TForm1::categoryCaptions() const {
-    std::vector<std::string> out;
-    if (QTreeWidgetItem* history = historyNode())
-        for (int i = 0; i < history->childCount(); ++i) out.push_back(history->child(i)->text(0).toStdString());
-    return out;
-}
-
-void TForm1::selectHistoryNode() {
-    QTreeWidgetItem* history = historyNode();
-    if (history && ui_.TreeView1->currentItem() != history) ui_.TreeView1->setCurrentItem(history);
-}
-
-void TForm1::setHtmlPart(std::int32_t offset, std::int32_t length) {
-    state_.HtmlPartOffset = offset;
-    state_.HtmlPartLength = length;
-}
-
-void TForm1::insertCapturedRow(const store::ClipRecord& record, std::int64_t contentLength, std::int64_t recordCount) {
-    state_.View.IndexPrefix = store::IndexPrefixFor(state_.DataFolder, store::ViewRole::History);
-    state_.CurrentRecord = record;  // the window's one record buffer holds the captured clip
-    state_.ClipInViewer = true;
-    listModel_->insertTop(browse::MakeCapturedRow(record, contentLength, recordCount, state_.CategoryNameList));
-    ui_.ListView1->clearSelection();
-    const QModelIndex first = listModel_->index(0, 0);
-    ui_.ListView1->selectionModel()->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    {
-        // A hidden list (the program lives in the tray) has nothing to
-        // repaint for its new current row; told of it, the tree view would
-        // lay out every row of the history for each captured clip. It lays
-        // out once when it is shown.
-        const QSignalBlocker quiet(ui_.ListView1->isVisible() ? nullptr : ui_.ListView1->selectionModel());
-        ui_.ListView1->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-    }
-    ui_.ListView1->scrollToTop();
-    ui_.StatusPanels[1]->setText(QStringLiteral("Number: %1").arg(listModel_->rowCount()));
-}
-
-void TForm1::showCapturedImage(const QImage& image) {
-    ui_.Panel2->setVisible(false);
-    ui_.TabControlPanel->setVisible(false);
-    ui_.Image1->setPixmap(QPixmap::fromImage(image));
-    ui_.Image1->adjustSize();
-    ui_.Image1->setVisible(true);
-    ui_.ScrollBox1->setVisible(true);
-}
-
-void TForm1::reportDamagedRules(const std::string& file, const std::vector<std::string>& problems) {
-    // Once per file and session: a damaged rule would otherwise report itself
-    // with every copy.
-    if (!reportedRuleFiles_.insert(file).second) return;
-    QString text = QStringLiteral("Some rules in \"%1\" are damaged and were skipped:")
-                       .arg(QString::fromStdString((state_.DataFolder / file).string()));
-    for (const auto& p : problems) text += QStringLiteral("\n") + QString::fromStdString(p);
-    DeferMessage(text);
-}
-
-void TForm1::reportStoreFailure(const std::string& message) {
-    DeferMessage(QStringLiteral("A copied clip could not be stored.\n%1").arg(QString::fromStdString(message)));
-}
+void TForm1::SetCaptureSwitch() { tray_->SetCaptureSwitch(); }
+void TForm1::ShowMainWindow() { tray_->ShowMainWindow(); }
+void TForm1::HideToTray() { tray_->HideToTray(); }
+// Global hotkeys 0-3 and item hotkeys (4 on) run the commands bound to them;
+// next/previous clip and the item hotkeys arrive with the paste commands.
+void TForm1::OnHotkey(int number) { commands_->runHotkey(number); }
 
 }  // namespace sb::shell

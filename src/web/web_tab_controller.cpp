@@ -1,10 +1,5 @@
-// The viewer's HTML tab: what the web view, the web buttons and the Web menu
-// show for the clip on show, and the blanking of the view.
-#include "main_window.h"
+#include "web/web_tab_controller.h"
 
-#include "browse/clip_list_model.h"
-#include "store/clip_index_file.h"
-#include "store/index_paths.h"
 #include "web/html_rewrite.h"
 #include "web/html_view.h"
 #include "web/html_view_state.h"
@@ -18,7 +13,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
-namespace sb::shell {
+namespace sb::web {
 namespace {
 
 constexpr int kHtmlTab = 1;
@@ -33,13 +28,13 @@ struct UrlBoxWidths {
 constexpr UrlBoxWidths kTextTabWidths{416, 145, 137};
 constexpr UrlBoxWidths kHtmlTabWidths{557, 350, 342};
 
-void ApplyUrlBoxWidths(MainWindowUi& ui, const UrlBoxWidths& w) {
+void ApplyUrlBoxWidths(const WebTabController::Widgets& ui, const UrlBoxWidths& w) {
     ui.Panel6->setMaximumWidth(w.panel6);
     ui.Panel7->setFixedWidth(w.panel7);
     ui.Edit1->setFixedWidth(w.edit1);
 }
 
-void ApplyWebControls(MainWindowUi& ui, const web::WebControls& c) {
+void ApplyWebControls(const WebTabController::Widgets& ui, const WebControls& c) {
     ui.SpeedButton31->setEnabled(c.grabEnabled);
     ui.SpeedButton33->setEnabled(c.openFolderEnabled);
     ui.SpeedButton37->setEnabled(c.sendEnabled);
@@ -61,60 +56,57 @@ void ApplyWebControls(MainWindowUi& ui, const web::WebControls& c) {
 
 }  // namespace
 
-void TForm1::ConnectWebCommands() {
-    // One browser for the life of the window; its web engine is only started
-    // by the first navigation, which happens on the HTML tab.
-    htmlView_ = new web::HtmlView(ui_.WebBrowserHost);
+WebTabController::WebTabController(Widgets widgets, const std::filesystem::path& dataFolder,
+                                   store::ClipBuffer& buffer, browse::ClipOnShow shown, std::string& htmlText,
+                                   std::string& pageLocation)
+    : ui_(widgets),
+      dataFolder_(dataFolder),
+      buffer_(buffer),
+      shown_(shown),
+      htmlText_(htmlText),
+      pageLocation_(pageLocation) {
+    htmlView_ = new HtmlView(ui_.WebBrowserHost);
     ui_.WebBrowserHost->layout()->addWidget(htmlView_);
-
-    connect(ui_.SpeedButton32, &QToolButton::clicked, this, &TForm1::SpeedButton32Click);
-    connect(ui_.Refrash1, &QAction::triggered, this, &TForm1::SpeedButton32Click);
-    connect(ui_.SpeedButton38, &QToolButton::clicked, this, &TForm1::SpeedButton38Click);
-    connect(ui_.Stop1, &QAction::triggered, this, &TForm1::SpeedButton38Click);
-    // "Auto Grab On" is a checkable action: triggering it flips its mark,
-    // and that mark is the switch the tab change reads.
 }
 
-const store::ClipRecord* TForm1::WebClipOnShow() const {
-    return state_.ClipInViewer ? &state_.CurrentRecord : nullptr;
-}
+void WebTabController::TabControl1Change() {
+    const auto& df = dataFolder_;
+    // The record the HTML tab shows: the clip being shown or on show, or the
+    // clip just captured; none when the view holds no clip.
+    const store::ClipRecord* clip = shown_.inViewer ? &shown_.record : nullptr;
 
-void TForm1::TabControl1Change() {
-    const auto& df = state_.DataFolder;
-    const store::ClipRecord* clip = WebClipOnShow();
-
-    web::TabChangeInput in;
+    TabChangeInput in;
     in.tabIndex = ui_.TabControl1->currentIndex();
     in.hasClip = clip != nullptr;
     in.clipKind = clip ? clip->Kind : store::ckText;
-    in.pageFolderName = clip ? web::PageFolderName(*clip) : std::string();
+    in.pageFolderName = clip ? PageFolderName(*clip) : std::string();
     if (clip) {
-        in.pageFileOnDisk = web::FindPageFile(df, in.pageFolderName);
+        in.pageFileOnDisk = FindPageFile(df, in.pageFolderName);
         in.pageFileExists = in.pageFileOnDisk.has_value();
     }
     in.autoGrabOn = ui_.AutoGrabOn1->isChecked();
     in.dataFolder = df;
     in.panel2VisibleNow = !ui_.Panel2->isHidden();
 
-    const web::TabChangeResult out = web::DecideTabChange(in);
+    const TabChangeResult out = DecideTabChange(in);
     ApplyWebControls(ui_, out.controls);
     if (in.tabIndex == 0) ApplyUrlBoxWidths(ui_, kTextTabWidths);
     if (in.tabIndex == kHtmlTab) ApplyUrlBoxWidths(ui_, kHtmlTabWidths);
-    state_.PageLocation = out.pageFile ? out.pageFile->string() : std::string();
+    pageLocation_ = out.pageFile ? out.pageFile->string() : std::string();
 
-    const bool rewrite = out.htmlBuffer == web::HtmlBufferWrite::Rewritten || out.callGrabWebPage;
+    const bool rewrite = out.htmlBuffer == HtmlBufferWrite::Rewritten || out.callGrabWebPage;
     if (rewrite) {
         // Every showing starts again from the stored HTML part; an unreadable
         // buffer gives an empty page.
         store::ClipRecord part;
-        part.HtmlOffset = state_.HtmlPartOffset;
-        part.HtmlLength = state_.HtmlPartLength;
+        part.HtmlOffset = shown_.htmlPartOffset;
+        part.HtmlLength = shown_.htmlPartLength;
         const std::string html = buffer_.ReadHtmlBlock(part).value_or(std::string());
-        state_.HtmlText = web::RewriteHtmlForView(html, in.clipKind);
+        htmlText_ = RewriteHtmlForView(html, in.clipKind);
     }
     // A scratch file that cannot be written leaves its old page in view.
-    if (out.htmlBuffer == web::HtmlBufferWrite::Rewritten) (void)web::WriteHtmlBuffer(df, state_.HtmlText);
-    if (out.htmlBuffer == web::HtmlBufferWrite::Empty) (void)web::ClearHtmlBuffer(df);
+    if (out.htmlBuffer == HtmlBufferWrite::Rewritten) (void)WriteHtmlBuffer(df, htmlText_);
+    if (out.htmlBuffer == HtmlBufferWrite::Empty) (void)ClearHtmlBuffer(df);
     if (out.callGrabWebPage) {
         // Auto Grab would rebuild the page into its page folder here. The
         // grab is not part of this program yet, so no page file is made and
@@ -122,22 +114,22 @@ void TForm1::TabControl1Change() {
         // missing file, just as after a grab that found nothing to save.
     }
     if (out.location) {
-        state_.PageLocation = out.location->string();
+        pageLocation_ = out.location->string();
         htmlView_->setVisible(true);
         htmlView_->navigate(*out.location);
     }
 }
 
-void TForm1::ClearHtmlView() {
-    web::ClearViewInput in;
+void WebTabController::ClearHtmlView() {
+    ClearViewInput in;
     in.htmlTabActive = ui_.TabControl1->currentIndex() == kHtmlTab;
     in.panel2Visible = !ui_.Panel2->isHidden();
-    in.dataFolder = state_.DataFolder;
-    const web::ClearViewResult out = web::DecideClearHtmlView(in);
+    in.dataFolder = dataFolder_;
+    const ClearViewResult out = DecideClearHtmlView(in);
 
-    if (out.clearHtmlBuffer) (void)web::ClearHtmlBuffer(state_.DataFolder);
+    if (out.clearHtmlBuffer) (void)ClearHtmlBuffer(dataFolder_);
     if (out.location) {
-        state_.PageLocation = out.location->string();
+        pageLocation_ = out.location->string();
         htmlView_->navigate(*out.location);
     }
     if (out.clearSourceUrl) ui_.Edit1->clear();
@@ -151,10 +143,10 @@ void TForm1::ClearHtmlView() {
     ui_.Stop1->setEnabled(out.stopMenuEnabled);
 }
 
-void TForm1::SpeedButton32Click() { htmlView_->refresh(); }
+void WebTabController::Refresh() { htmlView_->refresh(); }
 
-void TForm1::SpeedButton38Click() { htmlView_->stop(); }
+void WebTabController::Stop() { htmlView_->stop(); }
 
-void TForm1::AutoGrabOn1Click() { ui_.AutoGrabOn1->setChecked(!ui_.AutoGrabOn1->isChecked()); }
+void WebTabController::ToggleAutoGrab() { ui_.AutoGrabOn1->setChecked(!ui_.AutoGrabOn1->isChecked()); }
 
-}  // namespace sb::shell
+}  // namespace sb::web

@@ -1,32 +1,25 @@
-// The clip viewer: showing the clip of a list row as text, rich text or
-// picture, putting it on the clipboard, and the full window view.
-#include "main_window.h"
+#include "browse/clip_viewer.h"
 
-#include "browse/clip_list_model.h"
 #include "browse/rich_text_qt.h"
+#include "capture/capture_pipeline.h"
 #include "capture/rtf_reader.h"
 #include "platform/clipboard.h"
-#include "platform/desktop.h"
 #include "store/clip_index_file.h"
 #include "store/image_files.h"
 #include "store/index_paths.h"
 #include "web/scratch_files.h"
 
 #include <QAction>
-#include <QFrame>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
-#include <QStatusBar>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
-#include <QTreeWidget>
 
-namespace sb::shell {
+namespace sb::browse {
 namespace {
 
 // Empties the editor and forgets the character format of the text it held,
@@ -38,34 +31,64 @@ void ClearEditor(QTextEdit& memo) {
 
 }  // namespace
 
-void TForm1::ShowClip() {
+ClipViewer::ClipViewer(Widgets widgets, Hooks hooks, const std::filesystem::path& dataFolder,
+                       store::ClipBuffer& buffer, platform::Clipboard& clipboard, shell::Switches& switches,
+                       ViewState& view, ClipOnShow shown, const bool& magicPasteOn)
+    : ui_(widgets),
+      hooks_(std::move(hooks)),
+      dataFolder_(dataFolder),
+      buffer_(buffer),
+      clipboard_(clipboard),
+      switches_(switches),
+      view_(view),
+      shown_(shown),
+      magicPasteOn_(magicPasteOn) {}
+
+void ClipViewer::WriteOwnClipboard(const std::function<void()>& write) {
+    const shell::ScopedOwnClipboardWrite own(switches_);
+    write();
+}
+
+std::string ClipViewer::viewerText() const {
+    if (!ui_.Memo1->document()->isModified()) return viewerSourceText_;
+    return ui_.Memo1->toPlainText().toStdString();
+}
+
+void ClipViewer::SetViewerText(const std::string& text) { viewerSourceText_ = text; }
+
+void ClipViewer::ClearText() {
+    ui_.Memo1->clear();
+    SetViewerText({});
+}
+
+void ClipViewer::ShowClip() {
     // A pending edit belongs to the clip that was being edited: save it
     // before the new position takes effect.
-    if (inEditMode()) SpeedButton28Click();
-    if (state_.View.ShownPosition == state_.View.ClipPosition) return;
+    hooks_.commitPendingEdit();
+    if (view_.ShownPosition == view_.ClipPosition) return;
     ClearEditor(*ui_.Memo1);
     SetViewerText({});
     ui_.SpeedButton9->setEnabled(true);
     ui_.ListView1->setToolTip({});
     ui_.Panel2->setEnabled(false);
-    state_.ClipInViewer = true;
-    LoadClip(state_.View.ClipPosition);
-    if (state_.CurrentRecord.Kind != store::ckBitmap) TabControl1Change();
-    ui_.Edit1->setText(QString::fromStdString(state_.CurrentRecord.SourceUrl));
+    shown_.inViewer = true;
+    LoadClip(view_.ClipPosition);
+    if (shown_.record.Kind != store::ckBitmap) hooks_.showOnActiveTab();
+    ui_.Edit1->setText(QString::fromStdString(shown_.record.SourceUrl));
     ui_.SpeedButton1->setEnabled(!ui_.Edit1->text().isEmpty());
     ui_.Panel2->setEnabled(true);
-    if (QTreeWidgetItem* node = selectedNode()) {
-        QTreeWidgetItem* parent = node->parent();
-        state_.View.ShownFromIndex = parent ? parent->indexOfChild(node) : ui_.TreeView1->indexOfTopLevelItem(node);
-        state_.View.ShownFromLevel = parent ? 1 : 0;
+    int index = 0, level = 0;
+    if (hooks_.selectedNodePlace(index, level)) {
+        view_.ShownFromIndex = index;
+        view_.ShownFromLevel = level;
     }
-    state_.View.ShownPosition = state_.View.ClipPosition;
+    view_.ShownPosition = view_.ClipPosition;
 }
 
-void TForm1::LoadClip(std::int64_t position) {
+void ClipViewer::LoadClip(std::int64_t position) {
     // Item hotkeys load clips directly: an edit in progress is saved into
     // its own clip before the editor is refilled.
-    if (inEditMode()) SpeedButton28Click();
+    hooks_.commitPendingEdit();
 
     ui_.EditTitle1->setEnabled(true);
     ui_.TabControlPanel->setVisible(true);
@@ -73,7 +96,7 @@ void TForm1::LoadClip(std::int64_t position) {
     ui_.Panel2->setVisible(true);
     ui_.ScrollBox1->setVisible(false);
     ui_.Image1->setVisible(false);
-    const int role = nodeImage(selectedNode());
+    const int role = hooks_.selectedNodeImage();
     ui_.SpeedButton23->setEnabled(role != niTrash);
     if (role == niSearchResults) {
         ui_.SpeedButton23->setEnabled(false);
@@ -81,12 +104,12 @@ void TForm1::LoadClip(std::int64_t position) {
     }
 
     QTextEdit& memo = *ui_.Memo1;
-    const auto record = store::ReadRecord(store::IndexPathFromPrefix(state_.View.IndexPrefix), position);
+    const auto record = store::ReadRecord(store::IndexPathFromPrefix(view_.IndexPrefix), position);
     // A record that cannot be read shows an empty viewer.
-    state_.CurrentRecord = record.value_or(store::ClipRecord{});
-    const store::ClipRecord& r = state_.CurrentRecord;
+    shown_.record = record.value_or(store::ClipRecord{});
+    const store::ClipRecord& r = shown_.record;
     const std::string block = record ? buffer_.ReadContentBlock(r).value_or(std::string()) : std::string();
-    const auto& df = state_.DataFolder;
+    const auto& df = dataFolder_;
 
     switch (r.Kind) {
     case store::ckText:
@@ -95,11 +118,11 @@ void TForm1::LoadClip(std::int64_t position) {
         ClearEditor(memo);
         memo.setPlainText(QString::fromStdString(text));
         SetViewerText(text);
-        if (state_.MagicPasteOn) WriteOwnClipboard([&] { platform_.clipboard->setText(text); });
+        if (magicPasteOn_) WriteOwnClipboard([&] { clipboard_.setText(text); });
         if (r.Kind == store::ckText) {
             (void)web::WriteScratchFile(df, web::kTextBufferFile, block);  // the HTML tab shows it
         } else {
-            setHtmlPart(r.HtmlOffset, r.HtmlLength);
+            SetHtmlPart(r.HtmlOffset, r.HtmlLength);
         }
         break;
     }
@@ -108,7 +131,7 @@ void TForm1::LoadClip(std::int64_t position) {
         (void)web::WriteScratchFile(df, web::kRtfBufferFile, block);
         const std::string rtf(store::UpToNul(block));
         ClearEditor(memo);
-        browse::LoadIntoDocument(capture::ReadRtf(rtf), *memo.document());
+        LoadIntoDocument(capture::ReadRtf(rtf), *memo.document());
         const std::string plain = memo.toPlainText().toStdString();
         SetViewerText(plain);
         std::string textBuffer = plain;
@@ -119,8 +142,8 @@ void TForm1::LoadClip(std::int64_t position) {
         if (r.Kind == store::ckRtf && ui_.TabControl1->currentIndex() == 1) ui_.TabControl1->setCurrentIndex(0);
         // The stored rich text goes to the clipboard as it came, not
         // re-written from the editor.
-        if (state_.MagicPasteOn) WriteOwnClipboard([&] { platform_.clipboard->setRichText(rtf, plain); });
-        if (r.Kind == store::ckRtfHtml) setHtmlPart(r.HtmlOffset, r.HtmlLength);
+        if (magicPasteOn_) WriteOwnClipboard([&] { clipboard_.setRichText(rtf, plain); });
+        if (r.Kind == store::ckRtfHtml) SetHtmlPart(r.HtmlOffset, r.HtmlLength);
         break;
     }
     case store::ckBitmap: {
@@ -130,8 +153,8 @@ void TForm1::LoadClip(std::int64_t position) {
         ui_.ScrollBox1->setVisible(true);
         ui_.Image1->setVisible(true);
         SetViewerText({});
-        const QString shownName = QString::fromStdString(state_.View.ImageFolder + r.Title + ".BMP");
-        const auto path = store::ImagePathForTitle(state_.View.ImageFolder, r.Title);
+        const QString shownName = QString::fromStdString(view_.ImageFolder + r.Title + ".BMP");
+        const auto path = store::ImagePathForTitle(view_.ImageFolder, r.Title);
         std::error_code ec;
         const bool present = path && std::filesystem::is_regular_file(*path, ec);
         QImage image;
@@ -139,14 +162,14 @@ void TForm1::LoadClip(std::int64_t position) {
         if (!image.isNull()) {
             ui_.Image1->setPixmap(QPixmap::fromImage(image));
             // A picture clip is always put on the clipboard.
-            WriteOwnClipboard([&] { platform_.clipboard->setImage(image); });
+            WriteOwnClipboard([&] { clipboard_.setImage(image); });
         } else if (!present) {
             ui_.Image1->setText(QStringLiteral("The picture \"%1\" is missing.").arg(shownName));
         } else {
             ui_.Image1->setText(QStringLiteral("The picture \"%1\" cannot be read.").arg(shownName));
         }
         ui_.Image1->adjustSize();
-        setWindowTitle(QString::fromLatin1(capture::kMainCaption));
+        ui_.window->setWindowTitle(QString::fromLatin1(capture::kMainCaption));
         ui_.SpeedButton23->setEnabled(false);
         break;
     }
@@ -159,14 +182,58 @@ void TForm1::LoadClip(std::int64_t position) {
     memo.document()->setModified(false);
 }
 
-void TForm1::SpeedButton27Click() {
+void ClipViewer::SpeedButton27Click() {
     const bool full = ui_.SpeedButton27->isChecked();
     QFont font = ui_.TabControl1->font();
     font.setPointSize(full ? 8 : 11);
     ui_.TabControl1->setFont(font);
-    for (QWidget* w : {ui_.Panel3, ui_.Panel5, static_cast<QWidget*>(ui_.CoolBar1),
-                       static_cast<QWidget*>(ui_.StatusBar1)})
-        w->setVisible(!full);
+    for (QWidget* w : {ui_.Panel3, ui_.Panel5, ui_.CoolBar1, ui_.StatusBar1}) w->setVisible(!full);
 }
 
-}  // namespace sb::shell
+// --- a clip just captured ---------------------------------------------------------
+
+void ClipViewer::PrepareForText() {
+    ui_.ToolBar1->setVisible(true);
+    ui_.TabControlPanel->setVisible(true);
+    ui_.ScrollBox1->setVisible(false);
+    ui_.SpeedButton23->setEnabled(false);
+    ui_.SpeedButton9->setEnabled(false);
+    if (ui_.TabControl1->currentIndex() != 0) {
+        ui_.TabControl1->setCurrentIndex(0);  // runs TabControl1Change
+    } else {
+        ui_.Panel2->setVisible(true);  // a picture shown before hid it
+    }
+}
+
+void ClipViewer::ShowCapturedText(const std::string& plainText, const capture::RichText* rich) {
+    ui_.Memo1->clear();
+    if (rich) {
+        LoadIntoDocument(*rich, *ui_.Memo1->document());
+    } else {
+        ui_.Memo1->setPlainText(QString::fromStdString(plainText));
+    }
+    ui_.Memo1->moveCursor(QTextCursor::Start);
+    ui_.Memo1->document()->setModified(false);
+    SetViewerText(plainText);
+}
+
+void ClipViewer::ShowSourceUrl(const std::string& url) {
+    ui_.Edit1->setText(QString::fromStdString(url));
+    ui_.SpeedButton1->setEnabled(!ui_.Edit1->text().isEmpty());
+}
+
+void ClipViewer::SetHtmlPart(std::int32_t offset, std::int32_t length) {
+    shown_.htmlPartOffset = offset;
+    shown_.htmlPartLength = length;
+}
+
+void ClipViewer::ShowCapturedImage(const QImage& image) {
+    ui_.Panel2->setVisible(false);
+    ui_.TabControlPanel->setVisible(false);
+    ui_.Image1->setPixmap(QPixmap::fromImage(image));
+    ui_.Image1->adjustSize();
+    ui_.Image1->setVisible(true);
+    ui_.ScrollBox1->setVisible(true);
+}
+
+}  // namespace sb::browse

@@ -1,0 +1,351 @@
+#include "browse/clip_editor.h"
+
+#include "browse/clip_list_model.h"
+#include "browse/clip_viewer.h"
+#include "browse/rich_text_qt.h"
+#include "browse/rtf_writer.h"
+#include "capture/capture_pipeline.h"
+#include "platform/clipboard.h"
+#include "shell/dialogs.h"
+#include "store/clip_index_file.h"
+#include "store/index_paths.h"
+#include "store/text_fit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <limits>
+
+namespace sb::browse {
+namespace {
+
+constexpr const char* kNewClipCaption = "Scrapbinder 4.0";
+constexpr const char* kNewClipText = "New Clip Item.";
+constexpr std::size_t kTitleChars = 70;
+
+// The most the record's title field holds (its NUL takes the last byte).
+std::string FitTitle(std::string_view title) { return store::CutUtf8(title, store::layout::TitleLen - 1); }
+
+std::string FirstLine(std::string_view text) {
+    return std::string(text.substr(0, std::min(text.find('\n'), text.find('\r'))));
+}
+
+// Texts compared without regard to how their lines end: the editor keeps
+// "\n" where the clipboard may hold "\r\n".
+std::string WithoutCarriageReturns(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+void SetEditorBackground(QTextEdit& memo, const QColor& colour) {
+    QPalette palette = memo.palette();
+    palette.setColor(QPalette::Base, colour);
+    memo.setPalette(palette);
+}
+
+}  // namespace
+
+ClipEditor::ClipEditor(Widgets widgets, ClipListModel& model, ClipViewer& viewer, shell::Dialogs& dialogs,
+                       const std::filesystem::path& dataFolder, store::ClipBuffer& buffer,
+                       platform::Clipboard& clipboard, shell::Switches& switches, bool& locked, ViewState& view,
+                       ClipOnShow shown)
+    : ui_(widgets),
+      model_(model),
+      viewer_(viewer),
+      dialogs_(dialogs),
+      dataFolder_(dataFolder),
+      buffer_(buffer),
+      clipboard_(clipboard),
+      switches_(switches),
+      locked_(locked),
+      view_(view),
+      shown_(shown) {
+    // The selection stays visible while the focus is elsewhere.
+    QPalette palette = ui_.Memo1->palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    ui_.Memo1->setPalette(palette);
+}
+
+void ClipEditor::warn(const QString& text) { dialogs_.warn(text); }
+
+// --- edit mode -------------------------------------------------------------------
+
+void ClipEditor::CommitPendingEdit() {
+    if (inEditMode()) ToggleEditMode();
+}
+
+void ClipEditor::ToggleEditMode() {
+    // A click has already flipped the button; the mode decides.
+    ui_.SpeedButton28->setChecked(inEditMode());
+    if (inEditMode()) {
+        LeaveEditMode();
+    } else {
+        EnterEditMode();
+    }
+}
+
+void ClipEditor::EnterEditMode() {
+    const QModelIndexList rows = ui_.ListView1->selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        // Nothing to edit: a new empty clip is made, which opens in edit mode.
+        NewEmptyClip();
+        return;
+    }
+    // The clip edited is the one on show; when the selection moved away from
+    // it (a capture selects its new row) the selected clip is shown first.
+    bool shownIsSelected = false;
+    for (const QModelIndex& i : rows)
+        if (model_.recordPosition(i.row()) == view_.ShownPosition) shownIsSelected = true;
+    if (!shownIsSelected) {
+        const QModelIndex current = ui_.ListView1->currentIndex();
+        const bool currentSelected = current.isValid() && ui_.ListView1->selectionModel()->isRowSelected(current.row());
+        view_.ClipPosition = model_.recordPosition(currentSelected ? current.row() : rows.front().row());
+        viewer_.ShowClip();
+    }
+    // A picture has no text to edit.
+    if (view_.ShownPosition < 0 || shown_.record.Kind == store::ckBitmap) return;
+
+    editedPosition_ = view_.ShownPosition;
+    editedIndexPrefix_ = view_.IndexPrefix;
+    titleSetWhileEditing_ = false;
+    SetEditorBackground(*ui_.Memo1, QApplication::palette().color(QPalette::Active, QPalette::Base));
+    ui_.SpeedButton28->setChecked(true);
+    // Capture is suspended while editing (Busy stays on until the edit
+    // ends, so no guard can hold it); the marks say so.
+    switches_.Busy = true;
+    locked_ = false;
+    ui_.Disable1->setChecked(false);
+    ui_.CaptureOn1->setChecked(false);
+}
+
+void ClipEditor::LeaveEditMode() {
+    ui_.SpeedButton28->setChecked(false);
+    SetEditorBackground(*ui_.Memo1, QApplication::palette(ui_.EditorPopupMenu).color(QPalette::Window));
+    if (ui_.Memo1->document()->isModified()) SaveEditedClip();
+    switches_.Busy = false;
+    locked_ = true;
+    ui_.Disable1->setChecked(switches_.CaptureEnabled);
+    ui_.CaptureOn1->setChecked(switches_.CaptureEnabled);
+    editedPosition_ = -1;
+}
+
+void ClipEditor::SaveEditedClip() {
+    const shell::ScopedBusy busy(switches_);
+
+    QTextEdit& memo = *ui_.Memo1;
+    if (locked_ || editedPosition_ < 0 || !memo.document()->isModified()) return;
+    const std::string text = memo.toPlainText().toStdString();
+    // With magic paste on the clipboard holds the text the clip was shown
+    // with: an edit that changed nothing is not stored again.
+    if (WithoutCarriageReturns(text) == WithoutCarriageReturns(clipboard_.text())) return;
+
+    const std::filesystem::path index = store::IndexPathFromPrefix(editedIndexPrefix_);
+    const QString lost = QStringLiteral("The edit of clip %1 could not be saved; its text is still in the editor.\n")
+                             .arg(editedPosition_ + 1);
+    auto record = store::ReadRecord(index, editedPosition_);
+    if (!record) {
+        warn(lost + QStringLiteral("Its record cannot be read from \"%1\".").arg(QString::fromStdString(index.string())));
+        return;
+    }
+    const bool rich = record->Kind == store::ckRtf || record->Kind == store::ckRtfHtml;
+    const bool withHtml = record->Kind == store::ckHtml || record->Kind == store::ckRtfHtml;
+    if (!rich && record->Kind != store::ckText && record->Kind != store::ckHtml) return;
+
+    // The HTML part is kept as it was: a copy follows the new content.
+    std::optional<std::string> html;
+    if (withHtml) {
+        html = buffer_.ReadHtmlBlock(*record);
+        if (!html) {
+            warn(lost + QStringLiteral("Its HTML part cannot be read from \"%1\".")
+                            .arg(QString::fromStdString(buffer_.path().string())));
+            return;
+        }
+    }
+    // Rich text is appended directly, not through the clipboard, so the
+    // user's clipboard stays as it is.
+    const std::string content = rich ? store::MakeContentBlock(WriteRtf(FromDocument(*memo.document())))
+                                     : store::MakeContentBlock(text);
+    std::int64_t contentOffset = 0, htmlOffset = 0;
+    store::Status s = buffer_.AppendRaw(content, &contentOffset);
+    htmlOffset = contentOffset + static_cast<std::int64_t>(content.size());
+    if (s && html) s = buffer_.AppendRaw(*html, &htmlOffset);
+    if (s && buffer_.BufferEnd() > std::numeric_limits<std::int32_t>::max())
+        s = store::Status::Error("the clip buffer \"" + buffer_.path().string() + "\" is full");
+    if (!s) {
+        warn(lost + QString::fromStdString(s.message()));
+        return;
+    }
+    record->ContentOffset = static_cast<std::int32_t>(contentOffset);
+    record->HtmlOffset = static_cast<std::int32_t>(htmlOffset);
+    record->HtmlLength = html ? static_cast<std::int32_t>(html->size()) : 0;
+    // A title the user gave the clip while editing it stays.
+    if (!titleSetWhileEditing_) record->Title = store::FirstChars(store::TrimControl(FirstLine(text)), kTitleChars);
+
+    if (store::Status w = store::RewriteRecord(index, editedPosition_, *record); !w) {
+        warn(lost + QString::fromStdString(w.message()));
+        return;
+    }
+    const bool sameView = editedIndexPrefix_ == view_.IndexPrefix;
+    if (sameView) {
+        const int row = model_.rowOfPosition(editedPosition_);
+        if (row >= 0) model_.setTitle(row, QString::fromStdString(FitTitle(record->Title)));
+        if (view_.ShownPosition == editedPosition_) {
+            shown_.record = *record;
+            if (withHtml) viewer_.SetHtmlPart(record->HtmlOffset, record->HtmlLength);
+        }
+    }
+    // Saved: the text on view is now the clip's own.
+    memo.document()->setModified(false);
+    viewer_.SetViewerText(text);
+}
+
+// --- titles ------------------------------------------------------------------------
+
+bool ClipEditor::SaveTitle(std::int64_t position, const std::string& title) {
+    const std::filesystem::path index = store::IndexPathFromPrefix(view_.IndexPrefix);
+    auto record = store::ReadRecord(index, position);
+    if (!record) {
+        warn(QStringLiteral("The title could not be saved: clip %1 cannot be read from \"%2\".")
+                 .arg(position + 1)
+                 .arg(QString::fromStdString(index.string())));
+        return false;
+    }
+    // A picture's title is its file name.
+    if (record->Kind == store::ckBitmap) return false;
+    record->Title = title;
+    if (store::Status s = store::RewriteRecord(index, position, *record); !s) {
+        warn(QStringLiteral("The title could not be saved.\n") + QString::fromStdString(s.message()));
+        return false;
+    }
+    if (position == view_.ShownPosition) shown_.record.Title = title;
+    if (inEditMode() && position == editedPosition_ && view_.IndexPrefix == editedIndexPrefix_)
+        titleSetWhileEditing_ = true;
+    return true;
+}
+
+void ClipEditor::SetAsTitle() {
+    const QModelIndexList rows = ui_.ListView1->selectionModel()->selectedRows();
+    if (rows.size() != 1) return;
+    const QTextCursor cursor = ui_.Memo1->textCursor();
+    if (!cursor.hasSelection()) {
+        EditTitle();
+        return;
+    }
+    const std::string selected = cursor.selection().toPlainText().toStdString();
+    const std::string title =
+        FitTitle(store::FirstChars(store::TrimControl(FirstLine(store::TrimControl(selected))) + "..", kTitleChars));
+    const int row = rows.front().row();
+    if (!SaveTitle(model_.recordPosition(row), title)) return;
+    // Until the next fill the row shows its number counted from the bottom.
+    model_.setTitle(row, QString::number(model_.rowCount() - row) + QStringLiteral("...") +
+                             QString::fromStdString(title));
+}
+
+void ClipEditor::EditTitle() {
+    const QModelIndexList rows = ui_.ListView1->selectionModel()->selectedRows();
+    if (rows.size() != 1) return;
+    const QModelIndex title = model_.index(rows.front().row(), colTitle);
+    if (!(model_.flags(title) & Qt::ItemIsEditable)) return;  // pictures keep their file names
+    ui_.ListView1->setFocus();
+    ui_.ListView1->selectionModel()->setCurrentIndex(title, QItemSelectionModel::NoUpdate);
+    // The view's delegate commits the text when the editor loses the focus,
+    // so a click elsewhere saves the title before it does anything else.
+    ui_.ListView1->edit(title);
+}
+
+void ClipEditor::TitleEdited(int row, const QString& text) {
+    const ClipRow* shown = model_.rowAt(row);
+    if (!shown || shown->kind == store::ckBitmap) return;
+    const std::string edited = text.toStdString();
+    if (edited == shown->text(colTitle)) return;
+    const std::string title = FitTitle(edited);
+    if (!SaveTitle(shown->position, title)) return;
+    model_.setTitle(row, QString::fromStdString(title));
+}
+
+// --- new empty clip ------------------------------------------------------------------
+
+bool ClipEditor::StoreOwnTextAsClip(const std::string& text, const char* caption) {
+    const std::filesystem::path history = store::HistoryIndexPath(dataFolder_);
+    const std::int64_t before = store::CountRecords(history);
+    // The capture stores this write as a clip from the window of that
+    // caption. The user asked for the clip, so it is stored even while
+    // capture is switched off or suspended.
+    {
+        const shell::ScopedCaptureAllowed allowed(switches_);
+        ui_.window->setWindowTitle(QString::fromLatin1(caption));
+        viewer_.WriteOwnClipboard([&] { clipboard_.setText(text); });
+        ui_.window->setWindowTitle(QString::fromLatin1(capture::kMainCaption));
+    }
+    // Without a new clip (a failed store was reported by the capture) there
+    // is nothing to open.
+    return store::CountRecords(history) > before;
+}
+
+void ClipEditor::NewEmptyClip() {
+    if (inEditMode()) {
+        ToggleEditMode();
+        viewer_.WriteOwnClipboard([this] { clipboard_.clear(); });
+    }
+    // The capture drops text equal to the text on view, and the placeholder
+    // may be on view already.
+    ui_.Memo1->clear();
+    ui_.Memo1->document()->setModified(false);
+    viewer_.SetViewerText({});
+    if (!StoreOwnTextAsClip(kNewClipText, kNewClipCaption)) return;
+
+    const QModelIndexList rows = ui_.ListView1->selectionModel()->selectedRows();
+    if (rows.size() != 1) return;
+    view_.ClipPosition = model_.recordPosition(rows.front().row());
+    viewer_.ShowClip();
+    ui_.Memo1->clear();
+    ui_.Memo1->document()->setModified(false);
+    viewer_.SetViewerText({});
+    EnterEditMode();
+}
+
+// --- editor commands -------------------------------------------------------------------
+
+void ClipEditor::CopyWholeClip() {
+    if (shown_.record.Kind == store::ckBitmap && ui_.ScrollBox1->isVisible()) {
+        const QPixmap picture = ui_.Image1->pixmap();
+        if (!picture.isNull()) viewer_.WriteOwnClipboard([&] { clipboard_.setImage(picture.toImage()); });
+        return;
+    }
+    // The text as loaded while untouched (its own line ends), else as edited.
+    const std::string plain = viewer_.viewerText();
+    const bool rich = shown_.record.Kind == store::ckRtf || shown_.record.Kind == store::ckRtfHtml;
+    if (rich) {
+        const std::string rtf = WriteRtf(FromDocument(*ui_.Memo1->document()));
+        viewer_.WriteOwnClipboard([&] { clipboard_.setRichText(rtf, plain); });
+    } else {
+        viewer_.WriteOwnClipboard([&] { clipboard_.setText(plain); });
+    }
+}
+
+void ClipEditor::ChooseFont() {
+    const std::optional<QFont> font = dialogs_.font(ui_.Memo1->font(), QStringLiteral("Select Fonts"));
+    if (!font) return;
+    ui_.Memo1->document()->setDefaultFont(*font);
+    ui_.Memo1->setFont(*font);
+}
+
+void ClipEditor::CopySelection() {
+    viewer_.WriteOwnClipboard([this] { ui_.Memo1->copy(); });
+}
+
+void ClipEditor::CutSelection() {
+    viewer_.WriteOwnClipboard([this] { ui_.Memo1->cut(); });
+}
+
+}  // namespace sb::browse

@@ -1,0 +1,112 @@
+#pragma once
+// The clip editor: edit mode, saving an edit as new content of its clip,
+// titles, the new empty clip, and the editor's own commands. It is the one
+// owner of "commit a pending edit": every command that changes what the
+// viewer shows calls CommitPendingEdit() first.
+#include "browse/view_state.h"
+#include "shell/switches.h"
+#include "store/clip_buffer.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QTextEdit;
+class QToolButton;
+class QTreeView;
+class QWidget;
+
+namespace sb::platform {
+class Clipboard;
+}
+namespace sb::shell {
+class Dialogs;
+}
+
+namespace sb::browse {
+
+class ClipListModel;
+class ClipViewer;
+
+class ClipEditor {
+public:
+    struct Widgets {
+        QWidget* window = nullptr;  // its caption names the writer of the new empty clip
+        QTextEdit* Memo1 = nullptr;
+        QToolButton* SpeedButton28 = nullptr;  // Edit/Lock
+        QAction* Disable1 = nullptr;           // "Capture On" marks, cleared while editing
+        QAction* CaptureOn1 = nullptr;
+        QMenu* EditorPopupMenu = nullptr;      // its colour is the locked editor's
+        QTreeView* ListView1 = nullptr;
+        QLabel* Image1 = nullptr;
+        QScrollArea* ScrollBox1 = nullptr;
+    };
+
+    ClipEditor(Widgets widgets, ClipListModel& model, ClipViewer& viewer, shell::Dialogs& dialogs,
+               const std::filesystem::path& dataFolder, store::ClipBuffer& buffer, platform::Clipboard& clipboard,
+               shell::Switches& switches, bool& locked, ViewState& view, ClipOnShow shown);
+
+    bool inEditMode() const { return !locked_; }
+    // Saves an edit in progress into its own clip and locks the editor; does
+    // nothing while the editor is locked.
+    void CommitPendingEdit();
+    // Edit/Lock: enters edit mode, or leaves it saving a modified edit.
+    void ToggleEditMode();
+    // Stores the editor's text as new content of the clip being edited.
+    void SaveEditedClip();
+
+    // Title from the editor's selection (F2 in the editor).
+    void SetAsTitle();
+    // In-place editing of the selected row's title (F2 in the list).
+    void EditTitle();
+    // The in-place edit of a row's title ended with `text`.
+    void TitleEdited(int row, const QString& text);
+
+    // A new clip holding a placeholder text, shown in edit mode.
+    void NewEmptyClip();
+    // Stores `text` as a new clip through the capture, as if the window of
+    // `caption` had copied it, even while capture is off. True when the
+    // history gained a record.
+    bool StoreOwnTextAsClip(const std::string& text, const char* caption);
+
+    // Copies the whole clip on show (button "Copy").
+    void CopyWholeClip();
+    // Font dialog for the editor's default font.
+    void ChooseFont();
+    // Copy and cut of the editor's selection, as writes of the program's own.
+    void CopySelection();
+    void CutSelection();
+
+private:
+    void EnterEditMode();
+    void LeaveEditMode();
+    // Sets the title of the record at `position` of the view and saves it;
+    // false (after telling the user) when the record cannot be written.
+    bool SaveTitle(std::int64_t position, const std::string& title);
+    void warn(const QString& text);
+
+    Widgets ui_;
+    ClipListModel& model_;
+    ClipViewer& viewer_;
+    shell::Dialogs& dialogs_;
+    const std::filesystem::path& dataFolder_;
+    store::ClipBuffer& buffer_;
+    platform::Clipboard& clipboard_;
+    shell::Switches& switches_;
+    bool& locked_;
+    ViewState& view_;
+    ClipOnShow shown_;
+
+    std::int64_t editedPosition_ = -1;  // the clip being edited, in
+    std::string editedIndexPrefix_;     // the view it was shown from
+    bool titleSetWhileEditing_ = false;  // the user gave the edited clip a title
+};
+
+}  // namespace sb::browse

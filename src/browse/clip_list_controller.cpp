@@ -1,0 +1,339 @@
+#include "browse/clip_list_controller.h"
+
+#include "browse/clip_list_model.h"
+#include "browse/clip_rows.h"
+#include "store/category_tree.h"
+#include "store/index_paths.h"
+#include "store/line_list.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace sb::browse {
+namespace {
+
+constexpr int kColumns = 8;
+constexpr int kHotkeyColumn = 7;  // not sorted
+
+// Right presses, Ctrl+left presses and arrow-key releases of the list.
+class ListEvents : public QObject {
+public:
+    ListEvents(ClipListController* list, QTreeView* view, ClipListModel& model, ViewState& state,
+               std::function<void()> showClip)
+        : QObject(list), list_(list), view_(view), model_(model), state_(state), showClip_(std::move(showClip)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() == Qt::RightButton) {
+                // Right press: the row under the pointer joins the selection the
+                // way the view does it, then the click action runs.
+                QTimer::singleShot(0, list_, [list = list_] { list->ShowSelectedClip(); });
+            } else if (me->button() == Qt::LeftButton && (me->modifiers() & Qt::ControlModifier)) {
+                const QModelIndex at = view_->indexAt(me->position().toPoint());
+                if (at.isValid()) {
+                    state_.ClipPosition = model_.recordPosition(at.row());
+                    showClip_();
+                }
+            }
+        } else if (event->type() == QEvent::KeyRelease) {
+            // Every step of a held arrow key (auto-repeat releases too) shows the
+            // clip it reaches.
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down) list_->ShowSelectedClip();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    ClipListController* list_;
+    QTreeView* view_;
+    ClipListModel& model_;
+    ViewState& state_;
+    std::function<void()> showClip_;
+};
+
+QString FileText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+}  // namespace
+
+ClipListController::ClipListController(Widgets widgets, Hooks hooks, ClipListModel& model,
+                                       const std::filesystem::path& dataFolder, shell::Switches& switches,
+                                       ViewState& view, bool& clipInViewer, store::CategoryNameList& categoryNames,
+                                       store::ItemHotkeyTable& itemHotkeys, QObject* parent)
+    : QObject(parent),
+      ui_(std::move(widgets)),
+      hooks_(std::move(hooks)),
+      model_(model),
+      dataFolder_(dataFolder),
+      switches_(switches),
+      view_(view),
+      clipInViewer_(clipInViewer),
+      categoryNames_(categoryNames),
+      itemHotkeys_(itemHotkeys) {}
+
+QTreeWidgetItem* ClipListController::historyNode() const { return ui_.TreeView1->topLevelItem(0); }
+
+QTreeWidgetItem* ClipListController::selectedNode() const { return ui_.TreeView1->currentItem(); }
+
+int ClipListController::nodeImage(const QTreeWidgetItem* node) const {
+    if (!node) return -1;
+    bool ok = false;
+    const int image = node->data(0, Qt::UserRole).toInt(&ok);
+    return ok ? image : -1;
+}
+
+bool ClipListController::selectedNodePlace(int& index, int& level) const {
+    QTreeWidgetItem* node = selectedNode();
+    if (!node) return false;
+    QTreeWidgetItem* parent = node->parent();
+    index = parent ? parent->indexOfChild(node) : ui_.TreeView1->indexOfTopLevelItem(node);
+    level = parent ? 1 : 0;
+    return true;
+}
+
+void ClipListController::TreeView1Change(QTreeWidgetItem* node) {
+    if (!node) return;
+    // An edit is saved into the view being left, before anything changes.
+    hooks_.commitPendingEdit();
+    const shell::ScopedBusy busy(switches_);
+    ui_.SpeedButton11->setEnabled(true);
+    ui_.TabControlPanel->setVisible(true);
+    ui_.ToolBar1->setVisible(true);
+    ui_.SpeedButton23->setEnabled(false);
+    ui_.SpeedButton9->setEnabled(false);
+    // While a capture selects the history its clip stays in the viewer.
+    if (!switches_.CaptureInProgress) {
+        if (ui_.TabControl1->currentIndex() == 1) hooks_.clearHtmlView();
+        hooks_.clearViewerText();
+    }
+
+    const auto& df = dataFolder_;
+    switch (nodeImage(node)) {
+    case niCategory:
+    case niCategorySelected:
+        view_.IndexPrefix = store::IndexPrefixFor(df, store::ViewRole::Category, node->text(0).toStdString());
+        view_.ImageFolder = store::ImageFolderFor(df, store::ViewRole::Category);
+        break;
+    case niTrash:
+        view_.IndexPrefix = store::IndexPrefixFor(df, store::ViewRole::Trash);
+        view_.ImageFolder = store::ImageFolderFor(df, store::ViewRole::Trash);
+        break;
+    case niSearchResults:
+        view_.IndexPrefix = store::IndexPrefixFor(df, store::ViewRole::SearchResults);
+        view_.ImageFolder = store::ImageFolderFor(df, store::ViewRole::SearchResults);
+        ui_.SpeedButton11->setEnabled(false);
+        break;
+    default:
+        view_.IndexPrefix = store::IndexPrefixFor(df, store::ViewRole::History);
+        view_.ImageFolder = store::ImageFolderFor(df, store::ViewRole::History);
+        break;
+    }
+    if (view_.RefillOnSelect) FillClipList();
+    ui_.CategoryPanel->setText(QStringLiteral("Category:  ") + node->text(0));
+}
+
+void ClipListController::FillClipList() {
+    view_.ShownPosition = -1;
+    clipInViewer_ = false;
+    ui_.Edit1->clear();
+    if (auto names = store::LoadLineList(dataFolder_ / store::kCategoryNameFile)) categoryNames_ = *names;
+
+    QTreeWidgetItem* node = selectedNode();
+    ViewNode view;
+    if (node) {
+        view.text = node->text(0).toStdString();
+        int index = 0, level = 0;
+        selectedNodePlace(index, level);
+        view.index = static_cast<std::uint32_t>(index);
+        view.level = static_cast<std::uint32_t>(level);
+    }
+    const std::filesystem::path indexPath = store::IndexPathFromPrefix(view_.IndexPrefix);
+    // A category name that is not a plain file name has no index of its own.
+    const bool usable = view.level == 0 || store::IsSafeCategoryName(view.text);
+    LoadedRows loaded;
+    if (usable) loaded = LoadRows(indexPath, view, categoryNames_, itemHotkeys_);
+    model_.fill(std::move(loaded.rows));
+    if (!loaded.status) hooks_.deferMessage(QString::fromStdString(loaded.status.message()));
+    ui_.NumberPanel->setText(QStringLiteral("Number: %1").arg(model_.rowCount()));
+}
+
+bool ClipListController::LoadTree(const QString& historyCaption) {
+    const auto path = dataFolder_ / store::kTreeFile;
+    const auto lines = store::LoadLineList(path);
+    if (!lines) {
+        hooks_.message(QStringLiteral("Cannot open \"%1\".").arg(FileText(path)));
+        return false;
+    }
+    store::ParsedTree tree = store::ParseTreeLines(*lines);
+    if (!tree.error.empty() || tree.nodes.empty()) {
+        // The file is left as it is; the session works with a plain tree.
+        hooks_.message(
+            QStringLiteral("\"%1\" is damaged (%2). Scrapbinder shows a plain tree instead and leaves the "
+                           "file unchanged.")
+                .arg(FileText(path), QString::fromStdString(tree.error.empty() ? "it is empty" : tree.error)));
+        tree = store::ParseTreeLines(store::DefaultTreeLines(historyCaption.toStdString()));
+    }
+    QTreeWidget* t = ui_.TreeView1;
+    const QSignalBlocker block(t);
+    t->clear();
+    std::vector<QTreeWidgetItem*> parents;
+    for (const auto& node : tree.nodes) {
+        auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(node.caption)});
+        parents.resize(static_cast<std::size_t>(node.depth));
+        if (parents.empty()) {
+            t->addTopLevelItem(item);
+        } else {
+            parents.back()->addChild(item);
+        }
+        parents.push_back(item);
+    }
+    // Pictures by position: the history, its categories, then the trash and
+    // the search results.
+    auto setImage = [this](QTreeWidgetItem* item, int image) {
+        item->setData(0, Qt::UserRole, image);
+        if (image >= 0 && static_cast<std::size_t>(image) < ui_.treeImages.size())
+            item->setIcon(0, ui_.treeImages[static_cast<std::size_t>(image)]);
+    };
+    if (QTreeWidgetItem* history = t->topLevelItem(0)) {
+        setImage(history, niHistory);
+        for (int i = 0; i < history->childCount(); ++i) setImage(history->child(i), niCategory);
+        if (QTreeWidgetItem* trash = t->topLevelItem(1)) setImage(trash, niTrash);
+        if (QTreeWidgetItem* search = t->topLevelItem(2)) setImage(search, niSearchResults);
+        t->expandAll();
+        t->setCurrentItem(history);
+    }
+    // The selection handler without the fill: start-up fills once, later.
+    const bool refill = view_.RefillOnSelect;
+    view_.RefillOnSelect = false;
+    TreeView1Change(t->currentItem());
+    view_.RefillOnSelect = refill;
+    return true;
+}
+
+void ClipListController::SetupListColumns() {
+    static constexpr int kWidths[kColumns] = {245, 44, 100, 45, 65, 93, 110, 85};
+    QHeaderView* header = ui_.ListView1->header();
+    header->setStretchLastSection(false);
+    for (int c = 0; c < kColumns; ++c) header->resizeSection(c, kWidths[c]);
+}
+
+std::vector<std::string> ClipListController::categoryCaptions() const {
+    std::vector<std::string> out;
+    if (QTreeWidgetItem* history = historyNode())
+        for (int i = 0; i < history->childCount(); ++i) out.push_back(history->child(i)->text(0).toStdString());
+    return out;
+}
+
+void ClipListController::selectHistoryNode() {
+    QTreeWidgetItem* history = historyNode();
+    if (history && ui_.TreeView1->currentItem() != history) ui_.TreeView1->setCurrentItem(history);
+}
+
+void ClipListController::insertCapturedRow(const store::ClipRecord& record, std::int64_t contentLength,
+                                           std::int64_t recordCount) {
+    view_.IndexPrefix = store::IndexPrefixFor(dataFolder_, store::ViewRole::History);
+    model_.insertTop(MakeCapturedRow(record, contentLength, recordCount, categoryNames_));
+    QTreeView* list = ui_.ListView1;
+    list->clearSelection();
+    const QModelIndex first = model_.index(0, 0);
+    list->selectionModel()->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    {
+        // A hidden list (the program lives in the tray) has nothing to
+        // repaint for its new current row; told of it, the tree view would
+        // lay out every row of the history for each captured clip. It lays
+        // out once when it is shown.
+        const QSignalBlocker quiet(list->isVisible() ? nullptr : list->selectionModel());
+        list->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    }
+    list->scrollToTop();
+    ui_.NumberPanel->setText(QStringLiteral("Number: %1").arg(model_.rowCount()));
+}
+
+// --- clicks, keys and the header ---------------------------------------------------
+
+void ClipListController::ShowSelectedClip() {
+    const QModelIndexList rows = ui_.ListView1->selectionModel()->selectedRows();
+    if (rows.size() != 1) return;
+    view_.ClipPosition = model_.recordPosition(rows.front().row());
+    hooks_.showClip();
+}
+
+void ClipListController::ConnectListView() {
+    QTreeView* list = ui_.ListView1;
+    connect(ui_.TreeView1, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeView1Change(current); });
+    // A click shows the clip once the click has changed the selection.
+    connect(list, &QTreeView::clicked, this, [this](const QModelIndex&) { ShowSelectedClip(); });
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (view_.AutoShowOnSelect) ShowSelectedClip();
+    });
+    auto* filter = new ListEvents(this, list, model_, view_, hooks_.showClip);
+    list->viewport()->installEventFilter(filter);
+    list->installEventFilter(filter);
+
+    connect(list->header(), &QHeaderView::sectionClicked, this, &ClipListController::SortByColumn);
+    list->header()->setSectionsClickable(true);
+    list->setSortingEnabled(false);  // the header click sorts by the program's own rules
+}
+
+void ClipListController::SortByColumn(int column) {
+    view_.SortAscending = !view_.SortAscending;
+    QTreeView* list = ui_.ListView1;
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    if (column == kHotkeyColumn || selected.isEmpty()) return;
+    std::vector<std::int64_t> positions;
+    for (const QModelIndex& i : selected) positions.push_back(model_.recordPosition(i.row()));
+    const std::int64_t current = model_.recordPosition(list->currentIndex().row());
+    model_.sortByColumn(column, view_.SortAscending);
+    // The same clips stay selected, and the first of them in view.
+    QItemSelection selection;
+    for (std::int64_t p : positions) {
+        const int row = model_.rowOfPosition(p);
+        if (row >= 0) selection.select(model_.index(row, 0), model_.index(row, kColumns - 1));
+    }
+    list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    const int currentRow = model_.rowOfPosition(current);
+    if (currentRow >= 0)
+        list->selectionModel()->setCurrentIndex(model_.index(currentRow, 0), QItemSelectionModel::NoUpdate);
+    if (!selection.isEmpty()) list->scrollTo(selection.indexes().front());
+}
+
+void ClipListController::SelectAllItems() {
+    int index = 0, level = 0;
+    if (selectedNodePlace(index, level)) {
+        view_.ShownFromIndex = index;
+        view_.ShownFromLevel = level;
+    }
+    if (model_.rowCount() == 0) return;
+    QTreeView* list = ui_.ListView1;
+    list->setFocus();
+    list->selectionModel()->select(model_.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ShowSelectedClip();
+    list->selectAll();
+}
+
+void ClipListController::Step(int key) {
+    QTreeView* list = ui_.ListView1;
+    if (!list->selectionModel()->hasSelection()) return;
+    list->setFocus();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(list, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(list, &release);
+}
+
+void ClipListController::PreviousItem() { Step(Qt::Key_Up); }
+
+void ClipListController::NextItem() { Step(Qt::Key_Down); }
+
+}  // namespace sb::browse

@@ -1,0 +1,109 @@
+#pragma once
+// The category tree's selection and the clip list: which view is on show,
+// loading the tree, filling and sorting the list, turning clicks and keys
+// into shows, and the row of a just-captured clip.
+#include "browse/view_state.h"
+#include "shell/switches.h"
+#include "store/hotkey_file.h"
+#include "store/rule_tables.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QTabBar;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace sb::browse {
+
+class ClipListModel;
+
+class ClipListController : public QObject {
+    Q_OBJECT
+public:
+    struct Widgets {
+        QTreeWidget* TreeView1 = nullptr;
+        QTreeView* ListView1 = nullptr;
+        QLabel* CategoryPanel = nullptr;  // status panel 0
+        QLabel* NumberPanel = nullptr;    // status panel 1
+        QToolButton* SpeedButton11 = nullptr;  // Search
+        QToolButton* SpeedButton23 = nullptr;  // Item Manager
+        QToolButton* SpeedButton9 = nullptr;   // Delete Selected Clips
+        QWidget* TabControlPanel = nullptr;
+        QWidget* ToolBar1 = nullptr;
+        QTabBar* TabControl1 = nullptr;
+        QLineEdit* Edit1 = nullptr;  // source URL box
+        std::vector<QIcon> treeImages;
+    };
+    struct Hooks {
+        std::function<void()> commitPendingEdit;
+        std::function<void()> clearHtmlView;
+        std::function<void()> clearViewerText;
+        std::function<void()> showClip;  // shows the clip at ClipPosition
+        std::function<void(const QString&)> message;       // shown at once
+        std::function<void(const QString&)> deferMessage;  // shown after the handler returns
+    };
+
+    ClipListController(Widgets widgets, Hooks hooks, ClipListModel& model, const std::filesystem::path& dataFolder,
+                       shell::Switches& switches, ViewState& view, bool& clipInViewer,
+                       store::CategoryNameList& categoryNames, store::ItemHotkeyTable& itemHotkeys,
+                       QObject* parent);
+
+    // Connects the list's clicks, keys and header, and the step and select-all
+    // commands' handlers below.
+    void ConnectListView();
+
+    void TreeView1Change(QTreeWidgetItem* node);
+    void FillClipList();
+    // Loads "List.dat" into the tree (the history selected, the list not
+    // filled); false with a message when it cannot be read.
+    bool LoadTree(const QString& historyCaption);
+    void SetupListColumns();
+
+    QTreeWidgetItem* historyNode() const;
+    QTreeWidgetItem* selectedNode() const;
+    int nodeImage(const QTreeWidgetItem* node) const;
+    // Index and level of the tree node on show; false when none.
+    bool selectedNodePlace(int& index, int& level) const;
+    // Captions of the categories (children of the history node), in order.
+    std::vector<std::string> categoryCaptions() const;
+    void selectHistoryNode();
+    // The new clip's row at the top of the list, selected alone.
+    void insertCapturedRow(const store::ClipRecord& record, std::int64_t contentLength, std::int64_t recordCount);
+
+    // Commands of the list.
+    void ShowSelectedClip();  // the click action: shows the one selected row
+    void SelectAllItems();
+    void PreviousItem();
+    void NextItem();
+
+private:
+    void SortByColumn(int column);
+    void Step(int key);
+
+    Widgets ui_;
+    Hooks hooks_;
+    ClipListModel& model_;
+    const std::filesystem::path& dataFolder_;
+    shell::Switches& switches_;
+    ViewState& view_;
+    bool& clipInViewer_;
+    store::CategoryNameList& categoryNames_;
+    store::ItemHotkeyTable& itemHotkeys_;
+};
+
+}  // namespace sb::browse

@@ -1,0 +1,108 @@
+#pragma once
+// The clip viewer: shows the clip of a list row as text, rich text or
+// picture, puts it on the clipboard (magic paste), shows a just-captured clip
+// and switches the full window view.
+#include "browse/view_state.h"
+#include "capture/rich_text.h"
+#include "shell/switches.h"
+#include "store/clip_buffer.h"
+
+#include <QImage>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QTabBar;
+class QTextEdit;
+class QToolButton;
+class QTreeView;
+class QWidget;
+
+namespace sb::platform {
+class Clipboard;
+}
+
+namespace sb::browse {
+
+class ClipViewer {
+public:
+    struct Widgets {
+        QWidget* window = nullptr;  // its caption goes back to the program's own after a picture
+        QTextEdit* Memo1 = nullptr;
+        QLabel* Image1 = nullptr;
+        QScrollArea* ScrollBox1 = nullptr;
+        QWidget* Panel2 = nullptr;
+        QWidget* TabControlPanel = nullptr;
+        QWidget* ToolBar1 = nullptr;
+        QTabBar* TabControl1 = nullptr;
+        QToolButton* SpeedButton9 = nullptr;   // Delete Selected Clips
+        QToolButton* SpeedButton23 = nullptr;  // Item Manager
+        QToolButton* SpeedButton1 = nullptr;   // Go
+        QLineEdit* Edit1 = nullptr;            // source URL box
+        QAction* EditTitle1 = nullptr;
+        QTreeView* ListView1 = nullptr;
+        // Hidden by the full window view.
+        QToolButton* SpeedButton27 = nullptr;
+        QWidget* Panel3 = nullptr;
+        QWidget* Panel5 = nullptr;
+        QWidget* CoolBar1 = nullptr;
+        QWidget* StatusBar1 = nullptr;
+    };
+    // What the viewer asks of the rest of the window.
+    struct Hooks {
+        std::function<void()> commitPendingEdit;  // an edit is saved before anything else is shown
+        std::function<void()> showOnActiveTab;     // the HTML tab shows the new clip
+        std::function<int()> selectedNodeImage;    // role of the tree node on show
+        // Index and level of the tree node on show; false when none.
+        std::function<bool(int& index, int& level)> selectedNodePlace;
+    };
+
+    ClipViewer(Widgets widgets, Hooks hooks, const std::filesystem::path& dataFolder, store::ClipBuffer& buffer,
+               platform::Clipboard& clipboard, shell::Switches& switches, ViewState& view, ClipOnShow shown,
+               const bool& magicPasteOn);
+
+    // Shows the clip at ClipPosition of the view (a pending edit is saved first).
+    void ShowClip();
+    // Reads the record at `position` and puts its content into the viewer.
+    void LoadClip(std::int64_t position);
+    // Full window view on or off, following SpeedButton27.
+    void SpeedButton27Click();
+
+    // The plain text the viewer holds: as loaded while the user has not
+    // typed into it, else as edited.
+    std::string viewerText() const;
+    // Records the text now shown in Memo1, so that a repeated copy of it is
+    // recognised whatever line ends the editor uses.
+    void SetViewerText(const std::string& text);
+    // Empties the editor and the text on view.
+    void ClearText();
+
+    // --- a clip just captured ------------------------------------------------
+    void PrepareForText();
+    void ShowCapturedText(const std::string& plainText, const capture::RichText* rich);
+    void ShowSourceUrl(const std::string& url);
+    void SetHtmlPart(std::int32_t offset, std::int32_t length);
+    void ShowCapturedImage(const QImage& image);
+
+    // Runs a clipboard write of the program's own.
+    void WriteOwnClipboard(const std::function<void()>& write);
+
+private:
+    Widgets ui_;
+    Hooks hooks_;
+    const std::filesystem::path& dataFolder_;
+    store::ClipBuffer& buffer_;
+    platform::Clipboard& clipboard_;
+    shell::Switches& switches_;
+    ViewState& view_;
+    ClipOnShow shown_;
+    const bool& magicPasteOn_;
+    std::string viewerSourceText_;
+};
+
+}  // namespace sb::browse

@@ -1,0 +1,74 @@
+#include "shell/capture_view_adapter.h"
+
+#include "browse/clip_list_controller.h"
+#include "browse/clip_viewer.h"
+#include "platform/desktop.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace sb::shell {
+
+CaptureViewAdapter::CaptureViewAdapter(QWidget* window, browse::ClipViewer& viewer, browse::ClipListController& list,
+                                       platform::WindowSystem& windows, const Switches& switches,
+                                       const std::filesystem::path& dataFolder, browse::ClipOnShow shown,
+                                       std::function<void(const QString&)> deferMessage)
+    : window_(window),
+      viewer_(viewer),
+      list_(list),
+      windows_(windows),
+      switches_(switches),
+      dataFolder_(dataFolder),
+      shown_(shown),
+      deferMessage_(std::move(deferMessage)) {}
+
+std::string CaptureViewAdapter::foregroundWindowTitle() const {
+    if (switches_.WritingOwnClip) return window_->windowTitle().toStdString();
+    // The desktop knows first when the user switches away: Qt learns of it
+    // one turn of the event loop later, and a copy made at once would be lost.
+    const std::string desktop = windows_.foregroundWindowTitle();
+    if (desktop.empty() && QApplication::activeWindow() == window_) return window_->windowTitle().toStdString();
+    return desktop;
+}
+
+std::string CaptureViewAdapter::viewerText() const { return viewer_.viewerText(); }
+
+void CaptureViewAdapter::prepareForText() { viewer_.PrepareForText(); }
+
+void CaptureViewAdapter::showCapturedText(const std::string& plainText, const capture::RichText* rich) {
+    viewer_.ShowCapturedText(plainText, rich);
+}
+
+void CaptureViewAdapter::showSourceUrl(const std::string& url) { viewer_.ShowSourceUrl(url); }
+
+std::vector<std::string> CaptureViewAdapter::categoryCaptions() const { return list_.categoryCaptions(); }
+
+void CaptureViewAdapter::selectHistoryNode() { list_.selectHistoryNode(); }
+
+void CaptureViewAdapter::setHtmlPart(std::int32_t offset, std::int32_t length) { viewer_.SetHtmlPart(offset, length); }
+
+void CaptureViewAdapter::insertCapturedRow(const store::ClipRecord& record, std::int64_t contentLength,
+                                           std::int64_t recordCount) {
+    // The window's one record buffer holds the captured clip.
+    shown_.record = record;
+    shown_.inViewer = true;
+    list_.insertCapturedRow(record, contentLength, recordCount);
+}
+
+void CaptureViewAdapter::showCapturedImage(const QImage& image) { viewer_.ShowCapturedImage(image); }
+
+void CaptureViewAdapter::reportDamagedRules(const std::string& file, const std::vector<std::string>& problems) {
+    // Once per file and session: a damaged rule would otherwise report itself
+    // with every copy.
+    if (!reportedRuleFiles_.insert(file).second) return;
+    QString text = QStringLiteral("Some rules in \"%1\" are damaged and were skipped:")
+                       .arg(QString::fromStdString((dataFolder_ / file).string()));
+    for (const auto& p : problems) text += QStringLiteral("\n") + QString::fromStdString(p);
+    deferMessage_(text);
+}
+
+void CaptureViewAdapter::reportStoreFailure(const std::string& message) {
+    deferMessage_(QStringLiteral("A copied clip could not be stored.\n%1").arg(QString::fromStdString(message)));
+}
+
+}  // namespace sb::shell

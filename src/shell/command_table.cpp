@@ -1,0 +1,49 @@
+#include "shell/command_table.h"
+
+#include <QAbstractButton>
+#include <QAction>
+
+namespace sb::shell {
+
+void CommandTable::bind(CommandId id, Triggers triggers, std::function<void()> run) {
+    Entry& entry = entries_[id];
+    entry.triggers = std::move(triggers);
+    entry.run = std::move(run);
+    for (QAction* a : entry.triggers.actions)
+        connect(a, &QAction::triggered, this, [this, id] { this->run(id); });
+    for (QAbstractButton* b : entry.triggers.buttons)
+        connect(b, &QAbstractButton::clicked, this, [this, id] { this->run(id); });
+    for (int number : entry.triggers.hotkeys) hotkeys_[number] = id;
+}
+
+bool CommandTable::run(CommandId id) {
+    const auto it = entries_.find(id);
+    if (it == entries_.end() || !it->second.enabled) return false;
+    if (it->second.run) it->second.run();
+    return true;
+}
+
+bool CommandTable::runHotkey(int number) {
+    const auto it = hotkeys_.find(number);
+    return it != hotkeys_.end() && run(it->second);
+}
+
+void CommandTable::setEnabled(CommandId id, bool enabled) {
+    const auto it = entries_.find(id);
+    if (it == entries_.end()) return;
+    it->second.enabled = enabled;
+    for (QAction* a : it->second.triggers.actions) a->setEnabled(enabled);
+    for (QAbstractButton* b : it->second.triggers.buttons) b->setEnabled(enabled);
+}
+
+bool CommandTable::isEnabled(CommandId id) const {
+    const auto it = entries_.find(id);
+    return it != entries_.end() && it->second.enabled;
+}
+
+const Triggers* CommandTable::triggers(CommandId id) const {
+    const auto it = entries_.find(id);
+    return it == entries_.end() ? nullptr : &it->second.triggers;
+}
+
+}  // namespace sb::shell

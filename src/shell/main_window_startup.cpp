@@ -1,0 +1,112 @@
+// Start-up of the main window: the steps that load the data folder into the
+// window, in their order, each handed to the part that owns it.
+#include "shell/main_window.h"
+
+#include "browse/clip_list_controller.h"
+#include "platform/desktop.h"
+#include "shell/command_states.h"
+#include "shell/command_table.h"
+#include "shell/data_folder_setup.h"
+#include "shell/dialogs.h"
+#include "shell/tray_controller.h"
+#include "shell/window_settings.h"
+#include "store/category_tree.h"
+#include "store/index_paths.h"
+#include "store/ini_file.h"
+#include "store/line_list.h"
+
+#include <QToolButton>
+
+#include <unistd.h>
+
+namespace sb::shell {
+namespace {
+
+QString FileText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+}  // namespace
+
+bool TForm1::InitialiseMainWindow() {
+    Dialogs& dialogs = *dialogs_;
+    auto fail = [&dialogs](const QString& text) {
+        dialogs.warn(text);
+        return false;
+    };
+    // 1. Initial values and the buttons that wait for a clip.
+    state_.Switches = {};
+    state_.MagicPasteOn = true;
+    state_.Locked = true;
+    state_.View = {};
+    for (QToolButton* b : {ui_.SpeedButton1, ui_.SpeedButton23, ui_.SpeedButton31, ui_.SpeedButton32,
+                           ui_.SpeedButton33, ui_.SpeedButton37})
+        b->setEnabled(false);
+
+    // 2. The data folder is the working folder.
+    const auto& df = state_.DataFolder;
+    state_.View.IndexPrefix = store::IndexPrefixFor(df, store::ViewRole::History);
+    if (::chdir(df.c_str()) != 0) return fail(QStringLiteral("Cannot open the data folder \"%1\".").arg(FileText(df)));
+    // Missing rule files and folders get their defaults; nothing is replaced.
+    if (const SetupResult setup = CreateMissingDataFiles(df); !setup.status)
+        return fail(QString::fromStdString(setup.status.message()));
+
+    // 3. Item hotkeys.
+    store::Status hotkeyStatus;
+    state_.ItemHotkeyTable = store::LoadItemHotkeys(df / store::kHotkeyFile, &hotkeyStatus);
+    if (!hotkeyStatus) return fail(QString::fromStdString(hotkeyStatus.message()));
+    // 4. A lost history starts again from nothing.
+    if (store::Status s = StartNewHistoryIfLost(df); !s) return fail(QString::fromStdString(s.message()));
+    // 5. An older tree file gains "Search Results". A damaged one is left
+    // exactly as it is: step 6 reports it and works with a plain tree.
+    const auto treeLines = store::LoadLineList(df / store::kTreeFile);
+    const bool treeReadable = treeLines && store::ParseTreeLines(*treeLines).error.empty();
+    if (!treeLines || (treeReadable && !store::CompleteTreeFile(df / store::kTreeFile).status))
+        return fail(QStringLiteral("Cannot open \"%1\".").arg(FileText(df / store::kTreeFile)));
+    // 6. The tree, with the history selected (the list is filled at step 9).
+    if (!list_->LoadTree(QString::fromLatin1(kHistoryCaption))) return false;
+    // 7. Category names.
+    const auto names = store::LoadLineList(df / store::kCategoryNameFile);
+    if (!names) return fail(QStringLiteral("Cannot open \"%1\".").arg(FileText(df / store::kCategoryNameFile)));
+    state_.CategoryNameList = *names;
+    // 8. and 9. The list's columns, then the history.
+    list_->SetupListColumns();
+    list_->FillClipList();
+    // 10. The buffer's end.
+    buffer_.Open();
+    // 11. Rule tables.
+    for (auto [name, table] : {std::pair{store::kKeywordFile, &state_.CategoryTable},
+                               std::pair{store::kTitleSetupFile, &state_.TitleRuleTable},
+                               std::pair{store::kExtensionFile, &state_.ExtensionList}}) {
+        const auto lines = store::LoadLineList(df / name);
+        if (!lines) return fail(QStringLiteral("Cannot open \"%1\".").arg(FileText(df / name)));
+        *table = *lines;
+    }
+    // 12. Item hotkeys on the keyboard.
+    RegisterItemHotkeys(*platform_.hotkeys, state_.ItemHotkeyTable);
+    // 13. The caption the capture recognises as this window.
+    setWindowTitle(QString::fromLatin1(capture::kMainCaption));
+    // 14. The tray icon. Without a notification area the program would be
+    // unreachable, so the window is shown instead.
+    if (platform_.tray->available()) {
+        platform_.tray->add(windowIcon(), QStringLiteral("Scrapbinder"));
+    } else {
+        tray_->ShowMainWindow();
+    }
+    // 15. Start at log-on.
+    state_.StartAtLogon = platform_.autostart->isEnabledFor(df / "Scrapbinder");
+    // 16. The commands' states (data already in the current form needs no upgrade).
+    CommandSnapshot snapshot;
+    snapshot.dataInCurrentForm =
+        store::CategoryTableMatches(state_.CategoryTable, list_->categoryCaptions().size());
+    for (const auto& [id, enabled] : DecideCommandStates(snapshot)) commands_->setEnabled(id, enabled);
+    // 17. Options and the tray captions.
+    state_.Options = settings::LoadOptions(store::IniFile(df / store::kOptionFile));
+    ApplyMenuLabels({ui_.MoveDownClip1, ui_.MoveUp1, ui_.Disable1, ui_.Show1}, state_.Options);
+    // 18. Global hotkeys.
+    RegisterGlobalHotkeys(*platform_.hotkeys, state_.Options);
+    // 19. Window state.
+    if (state_.Options.SaveWinState)
+        RestoreWindowState({this, ui_.Splitter1, ui_.Panel3, ui_.AutoGrabOn1}, df / store::kOptionFile);
+    return true;
+}
+
+}  // namespace sb::shell

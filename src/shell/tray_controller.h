@@ -1,0 +1,53 @@
+#pragma once
+// The capture switch with its marks and tray icon, and showing and hiding
+// the main window from the tray, the menus and the hotkeys.
+#include "shell/switches.h"
+
+#include <QObject>
+
+#include <filesystem>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+
+namespace sb::platform {
+class Clipboard;
+class Tray;
+}  // namespace sb::platform
+
+namespace sb::shell {
+
+class TrayController : public QObject {
+    Q_OBJECT
+public:
+    struct Widgets {
+        QMainWindow* window = nullptr;
+        QAction* Disable1 = nullptr;    // "Capture On" in the tray menu
+        QAction* CaptureOn1 = nullptr;  // "Capture On" in the Tools menu
+        QMenu* PopupMenu1 = nullptr;    // the tray menu
+    };
+
+    TrayController(Widgets widgets, const std::filesystem::path& dataFolder, platform::Tray& tray,
+                   platform::Clipboard& clipboard, Switches& switches, bool& shownInFront);
+
+    // Connects the tray's presses and the application's activation.
+    void Connect();
+    // Capture on or off: the switch decides, not the menu mark (edit mode
+    // clears the marks).
+    void SetCaptureSwitch();
+    void ShowMainWindow();
+    void HideToTray();
+    // The window in front is hidden, any other state shows it.
+    void ShowOrHide();
+
+private:
+    Widgets ui_;
+    const std::filesystem::path& dataFolder_;
+    platform::Tray& tray_;
+    platform::Clipboard& clipboard_;
+    Switches& switches_;
+    bool& shownInFront_;
+};
+
+}  // namespace sb::shell

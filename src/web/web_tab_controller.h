@@ -1,0 +1,73 @@
+#pragma once
+// The viewer's HTML tab: what the web view, the web buttons and the Web menu
+// show for the clip on show, the blanking of the view, and reload and stop.
+// The decisions come from html_view_state.h; this object applies them.
+#include "browse/view_state.h"
+#include "store/clip_buffer.h"
+
+#include <filesystem>
+#include <string>
+
+class QAction;
+class QLineEdit;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class QWidget;
+
+namespace sb::web {
+
+class HtmlView;
+
+class WebTabController {
+public:
+    struct Widgets {
+        QTabBar* TabControl1 = nullptr;
+        QWidget* WebBrowserHost = nullptr;
+        QStackedWidget* ViewerStack = nullptr;
+        QWidget* Panel2 = nullptr;
+        QWidget* Panel6 = nullptr;
+        QWidget* Panel7 = nullptr;
+        QLineEdit* Edit1 = nullptr;
+        QToolButton* SpeedButton29 = nullptr;  // Previous Item
+        QToolButton* SpeedButton30 = nullptr;  // Next Item
+        QToolButton* SpeedButton31 = nullptr;  // Grab
+        QToolButton* SpeedButton32 = nullptr;  // Refresh
+        QToolButton* SpeedButton33 = nullptr;  // Open this Website Folder
+        QToolButton* SpeedButton37 = nullptr;  // Send
+        QToolButton* SpeedButton38 = nullptr;  // Stop
+        QAction* AutoGrabOn1 = nullptr;
+        QAction* GrabWebPageWithFormatting1 = nullptr;
+        QAction* OpenWebPageFolder1 = nullptr;
+        QAction* Emailwebpage1 = nullptr;
+        QAction* Refrash1 = nullptr;
+        QAction* Stop1 = nullptr;
+    };
+
+    // Creates the one browser of the window in WebBrowserHost; its web
+    // engine is only started by the first navigation, on the HTML tab.
+    WebTabController(Widgets widgets, const std::filesystem::path& dataFolder, store::ClipBuffer& buffer,
+                     browse::ClipOnShow shown, std::string& htmlText, std::string& pageLocation);
+
+    // Shows the clip on show on the active tab of TabControl1.
+    void TabControl1Change();
+    // Blanks the HTML view and disables the web buttons.
+    void ClearHtmlView();
+    void Refresh();
+    void Stop();
+    // Flips "Auto Grab On".
+    void ToggleAutoGrab();
+
+    HtmlView& htmlView() { return *htmlView_; }
+
+private:
+    Widgets ui_;
+    const std::filesystem::path& dataFolder_;
+    store::ClipBuffer& buffer_;
+    browse::ClipOnShow shown_;
+    std::string& htmlText_;
+    std::string& pageLocation_;
+    HtmlView* htmlView_ = nullptr;  // owned by WebBrowserHost
+};
+
+}  // namespace sb::web
