@@ -17,20 +17,23 @@ struct NamedKey {
 
 // The keys besides letters, digits, the numeric pad's digits and F1..F24.
 // The same codes have a key on the X11 desktop (x11/virtual_keys.cpp).
-constexpr std::array<NamedKey, 50> kNamedKeys = {{
-    {8, "Backspace"},   {9, "Tab"},          {12, "Clear"},       {13, "Enter"},      {19, "Pause"},
-    {20, "CapsLock"},   {27, "Esc"},         {32, "Space"},       {33, "PgUp"},       {34, "PgDown"},
-    {35, "End"},        {36, "Home"},        {37, "Left"},        {38, "Up"},         {39, "Right"},
-    {40, "Down"},       {41, "Select"},      {42, "Print"},       {43, "Execute"},    {44, "PrintScreen"},
-    {45, "Insert"},     {46, "Delete"},      {47, "Help"},        {91, "LeftSuper"},  {92, "RightSuper"},
-    {93, "Menu"},       {106, "Num *"},      {107, "Num +"},      {108, "Num Sep"},   {109, "Num -"},
-    {110, "Num ."},     {111, "Num /"},      {144, "NumLock"},    {145, "ScrollLock"}, {186, ";"},
-    {187, "="},         {188, ","},          {189, "-"},          {190, "."},         {191, "/"},
-    {192, "`"},         {219, "["},          {220, "\\"},         {221, "]"},         {222, "'"},
-    {226, "<"},         {13, "Return"},      {27, "Escape"},      {33, "PageUp"},     {34, "PageDown"},
+constexpr std::array<NamedKey, 46> kNamedKeys = {{
+    {8, "Backspace"},   {9, "Tab"},          {12, "Clear"},    {13, "Enter"},       {19, "Pause"},    {20, "CapsLock"},
+    {27, "Esc"},        {32, "Space"},       {33, "PgUp"},     {34, "PgDown"},      {35, "End"},      {36, "Home"},
+    {37, "Left"},       {38, "Up"},          {39, "Right"},    {40, "Down"},        {41, "Select"},   {42, "Print"},
+    {43, "Execute"},    {44, "PrintScreen"}, {45, "Insert"},   {46, "Delete"},      {47, "Help"},     {91, "LeftSuper"},
+    {92, "RightSuper"}, {93, "Menu"},        {106, "Num *"},   {107, "Num +"},      {108, "Num Sep"}, {109, "Num -"},
+    {110, "Num ."},     {111, "Num /"},      {144, "NumLock"}, {145, "ScrollLock"}, {186, ";"},       {187, "="},
+    {188, ","},         {189, "-"},          {190, "."},       {191, "/"},          {192, "`"},       {219, "["},
+    {220, "\\"},        {221, "]"},          {222, "'"},       {226, "<"},
 }};
-// Names after this index are other spellings, read but never written.
-constexpr std::size_t kWrittenNames = 46;
+// Other spellings, read but never written.
+constexpr std::array<NamedKey, 4> kOtherKeyNames = {{
+    {13, "Return"},
+    {27, "Escape"},
+    {33, "PageUp"},
+    {34, "PageDown"},
+}};
 
 constexpr std::array<std::string_view, 24> kFKeys = {
     "F1",  "F2",  "F3",  "F4",  "F5",  "F6",  "F7",  "F8",  "F9",  "F10", "F11", "F12",
@@ -102,8 +105,8 @@ std::string_view KeyName(int vk) {
     }
     if (vk >= 96 && vk <= 105) return kPadDigits[static_cast<std::size_t>(vk - 96)];
     if (vk >= 112 && vk <= 135) return kFKeys[static_cast<std::size_t>(vk - 112)];
-    for (std::size_t i = 0; i < kWrittenNames; ++i) {
-        if (kNamedKeys[i].code == vk) return kNamedKeys[i].name;
+    for (const NamedKey& k : kNamedKeys) {
+        if (k.code == vk) return k.name;
     }
     return {};
 }
@@ -120,6 +123,9 @@ std::optional<int> VirtualKeyNamed(std::string_view name) {
         if (SameText(kPadDigits[i], name)) return static_cast<int>(96 + i);
     }
     for (const NamedKey& k : kNamedKeys) {
+        if (SameText(k.name, name)) return k.code;
+    }
+    for (const NamedKey& k : kOtherKeyNames) {
         if (SameText(k.name, name)) return k.code;
     }
     return std::nullopt;

@@ -125,7 +125,7 @@ TEST(FakeHotkeysTest, RefusalsSayWhy) {
     ASSERT_TRUE(keys.registerHotkey(1, KeyCombo{Modifier::Ctrl, 'Q'}));
     EXPECT_EQ(keys.registerHotkey(2, 2, 'Q').failure, HotkeyFailure::TakenByThisProgram);
     EXPECT_EQ(keys.registerHotkey(3, 2, 0).failure, HotkeyFailure::UnknownKey);
-    EXPECT_EQ(keys.registerHotkey(3, 2, 7).failure, HotkeyFailure::UnknownKey);   // no such key
+    EXPECT_EQ(keys.registerHotkey(3, 2, 7).failure, HotkeyFailure::UnknownKey);     // no such key
     EXPECT_EQ(keys.registerHotkey(3, 16, 'A').failure, HotkeyFailure::UnknownKey);  // no such modifier
     EXPECT_FALSE(keys.isRegistered(3));
     EXPECT_TRUE(keys.pressCombination(2, 'Q'));

@@ -66,8 +66,8 @@ TEST(KeyComboTest, TextIsReadAsPeopleWriteIt) {
     for (const auto& [text, combo] : read) EXPECT_EQ(KeyCombo::Parse(text), combo) << text;
 
     const char* refused[] = {
-        "", "Ctrl", "Ctrl+", "+V", "Ctrl+Ctrl+V", "V+Ctrl", "Ctrl+V+X", "Ctrl+Foo", "Hyper+V", "Key 0", "Key 256",
-        "Key 12x", "Ctrl++", "VV",
+        "",         "Ctrl",    "Ctrl+", "+V",      "Ctrl+Ctrl+V", "V+Ctrl", "Ctrl+V+X",
+        "Ctrl+Foo", "Hyper+V", "Key 0", "Key 256", "Key 12x",     "Ctrl++", "VV",
     };
     for (const char* text : refused) EXPECT_FALSE(KeyCombo::Parse(text)) << '"' << text << '"';
 }

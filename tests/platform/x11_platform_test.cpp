@@ -254,8 +254,8 @@ TEST_F(X11Test, HotkeyRefusalsSayWhy) {
 
 TEST_F(X11Test, DesktopPlatformHasEveryPiece) {
     const std::unique_ptr<Platform> p = CreateDesktopPlatform();
-    EXPECT_TRUE(p->clipboard && p->windows && p->hotkeys && p->tray && p->sound && p->instanceLock &&
-                p->autostart && p->launcher && p->clock && p->keys);
+    EXPECT_TRUE(p->clipboard && p->windows && p->hotkeys && p->tray && p->sound && p->instanceLock && p->autostart &&
+                p->launcher && p->clock && p->keys);
     // Without a window manager nothing can be activated, and no key is held.
     EXPECT_TRUE(p->windows->stackingOrder().empty());
     EXPECT_EQ(p->windows->activeWindow(), kNoWindow);

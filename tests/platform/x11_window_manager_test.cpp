@@ -30,9 +30,7 @@ std::string g_skipReason;
 std::string g_setupError;
 
 // Polls until `done` holds; the deadline only bounds a broken run.
-bool WaitUntil(const std::function<bool()>& done) {
-    return e2e::waitFor(done, 5s, 10ms);
-}
+bool WaitUntil(const std::function<bool()>& done) { return e2e::waitFor(done, 5s, 10ms); }
 
 bool Contains(const std::vector<WindowId>& list, WindowId window) {
     return std::find(list.begin(), list.end(), window) != list.end();
@@ -46,10 +44,14 @@ protected:
         client_ = std::make_unique<test::XTestClient>(g_session->display());
         ASSERT_TRUE(client_->connected());
     }
-    // A window of the other program, once the window manager lists it.
+    // A window of the other program, once the window manager has listed and
+    // shown it and (as openbox does with new windows) given it the focus, so
+    // that no late focus change of its own crosses a test's.
     WindowId showWindow(const std::string& title, const std::string& instance, const std::string& className) {
         const WindowId w = client_->createWindow(title, instance, className);
         EXPECT_TRUE(WaitUntil([&] { return Contains(windows_.stackingOrder(), w); })) << title;
+        EXPECT_TRUE(WaitUntil([&] { return windows_.state(w) == WindowState::Normal; })) << title;
+        e2e::waitFor([&] { return windows_.activeWindow() == w; }, 1s);
         return w;
     }
 

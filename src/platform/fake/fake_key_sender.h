@@ -14,8 +14,8 @@ class FakeKeySender final : public KeySender {
 public:
     struct Sent {
         KeyStroke stroke;
-        Modifiers held;              // what the user held at the time
-        WindowId window = kNoWindow;       // the active window at the time
+        Modifiers held;               // what the user held at the time
+        WindowId window = kNoWindow;  // the active window at the time
         Clock::TimePoint at;
         friend bool operator==(const Sent&, const Sent&) = default;
     };

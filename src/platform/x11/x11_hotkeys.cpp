@@ -18,8 +18,7 @@ namespace sb::platform {
 
 namespace {
 
-constexpr std::uint16_t kWantedModifiers =
-    XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+constexpr std::uint16_t kWantedModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 
 std::uint16_t XMaskFor(int modifiers) {
     std::uint16_t mask = 0;

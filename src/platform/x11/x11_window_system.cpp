@@ -76,8 +76,7 @@ std::string TitleOf(Display* d, Window w) {
 }
 
 bool HasWindowManager(Display* d) {
-    const Property p =
-        ReadProperty(d, DefaultRootWindow(d), AtomNamed(d, "_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
+    const Property p = ReadProperty(d, DefaultRootWindow(d), AtomNamed(d, "_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
     return p.format == 32 && p.items >= 1 && p.longs()[0] != None;
 }
 
@@ -138,8 +137,7 @@ WindowClass X11WindowSystem::windowClass(WindowId window) const {
 std::vector<WindowId> X11WindowSystem::stackingOrder() const {
     Display* d = display();
     if (!d) return {};
-    const Property p =
-        ReadProperty(d, DefaultRootWindow(d), AtomNamed(d, "_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
+    const Property p = ReadProperty(d, DefaultRootWindow(d), AtomNamed(d, "_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
     if (p.format != 32) return {};
     return std::vector<WindowId>(p.longs(), p.longs() + p.items);
 }
