@@ -243,10 +243,16 @@ TEST_F(X11Test, HotkeyRefusalsSayWhy) {
     EXPECT_EQ(hotkeys.registerHotkey(2, 2, 0).failure, HotkeyFailure::UnknownKey);
     EXPECT_EQ(hotkeys.registerHotkey(2, 2, 7).failure, HotkeyFailure::UnknownKey);
     EXPECT_EQ(hotkeys.registerHotkey(2, 32, 'L').failure, HotkeyFailure::UnknownKey);
-    // A key the stored codes name but the server's layout lacks.
+    // A key the stored codes name but the server's layout lacks, until the
+    // layout changes and a key carries it.
     for (const int vk : {135, 134, 133, 132, 131, 130, 41, 43, 47}) {
         if (other.hasKeysym(KeysymForVirtualKey(vk))) continue;
         EXPECT_EQ(hotkeys.registerHotkey(2, 2, vk).failure, HotkeyFailure::UnknownKey) << vk;
+        const int keycode = other.mapSpareKey(KeysymForVirtualKey(vk));
+        ASSERT_NE(keycode, 0);
+        EXPECT_TRUE(hotkeys.registerHotkey(2, 2, vk)) << vk;
+        hotkeys.unregisterHotkey(2);
+        other.unmapKey(keycode);
         break;
     }
     EXPECT_EQ(hotkeys.registerHotkey(2, KeyCombo{Modifier::Super, 'L'}).failure, HotkeyFailure::None);

@@ -11,6 +11,9 @@
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 
+// Xlib's macros (None, Status) must come after the Qt headers.
+#include "platform/x11/keyboard_mapping.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -51,9 +54,10 @@ X11Hotkeys::~X11Hotkeys() {
 
 // The modifier bit that a lock key sets, found from the modifier mapping
 // (Num Lock is usually Mod2, Scroll Lock often none).
-std::uint16_t X11Hotkeys::lockMaskFor(unsigned long keysym) const {
-    const KeyCode code = XKeysymToKeycode(display_, keysym);
-    if (code == 0) return 0;
+std::uint16_t X11Hotkeys::lockMaskFor(const KeyboardMapping& mapping, unsigned long keysym) const {
+    const auto found = mapping.find(keysym);
+    if (!found) return 0;
+    const KeyCode code = found->keycode;
     XModifierKeymap* map = XGetModifierMapping(display_);
     if (!map) return 0;
     std::uint16_t mask = 0;
@@ -75,9 +79,12 @@ HotkeyRegistration X11Hotkeys::registerHotkey(int id, int modifiers, int virtual
     const unsigned long keysym = KeysymForVirtualKey(virtualKey);
     if (keysym == 0 || !KeyCombo::FromStored(modifiers, virtualKey))
         return HotkeyRegistration::Failed(HotkeyFailure::UnknownKey);
-    const KeyCode keycode = XKeysymToKeycode(display_, keysym);
-    if (keycode == 0) return HotkeyRegistration::Failed(HotkeyFailure::UnknownKey);
-    const Grab grab{static_cast<std::uint8_t>(keycode), XMaskFor(modifiers)};
+    // The layout in force now, not the one the toolkit's connection saw
+    // at start-up.
+    const KeyboardMapping mapping(display_);
+    const auto key = mapping.find(keysym);
+    if (!key) return HotkeyRegistration::Failed(HotkeyFailure::UnknownKey);
+    const Grab grab{static_cast<std::uint8_t>(key->keycode), XMaskFor(modifiers)};
     for (const auto& [otherId, other] : grabs_) {
         if (other.keycode == grab.keycode && other.modifiers == grab.modifiers)
             return HotkeyRegistration::Failed(HotkeyFailure::TakenByThisProgram);
@@ -85,7 +92,8 @@ HotkeyRegistration X11Hotkeys::registerHotkey(int id, int modifiers, int virtual
 
     // The hotkey must work whatever lock keys are on, so every combination
     // of them is grabbed; a failure of any one means the key is taken.
-    const std::uint16_t locks[] = {XCB_MOD_MASK_LOCK, lockMaskFor(XK_Num_Lock), lockMaskFor(XK_Scroll_Lock)};
+    const std::uint16_t locks[] = {XCB_MOD_MASK_LOCK, lockMaskFor(mapping, XK_Num_Lock),
+                                   lockMaskFor(mapping, XK_Scroll_Lock)};
     std::vector<std::uint16_t> masks{0};
     for (const std::uint16_t lock : locks) {
         if (lock == 0 || (lock & grab.modifiers)) continue;

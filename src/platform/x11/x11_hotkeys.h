@@ -13,6 +13,8 @@ struct xcb_connection_t;
 
 namespace sb::platform {
 
+class KeyboardMapping;
+
 class X11Hotkeys final : public Hotkeys, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -37,7 +39,7 @@ private:
     };
 
     void ungrab(const Grab& grab);
-    std::uint16_t lockMaskFor(unsigned long keysym) const;
+    std::uint16_t lockMaskFor(const KeyboardMapping& mapping, unsigned long keysym) const;
 
     _XDisplay* display_ = nullptr;
     xcb_connection_t* connection_ = nullptr;

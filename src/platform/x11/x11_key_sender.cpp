@@ -1,5 +1,6 @@
 #include "platform/x11/x11_key_sender.h"
 
+#include "platform/x11/keyboard_mapping.h"
 #include "platform/x11/virtual_keys.h"
 #include "platform/x11/x_error_trap.h"
 
@@ -8,58 +9,11 @@
 #include <X11/keysym.h>
 
 #include <array>
-#include <optional>
 #include <vector>
 
 namespace sb::platform {
 
 namespace {
-
-// The server's keyboard mapping as it is now. Xlib's own copy is only
-// brought up to date by events that this connection never reads.
-class KeyboardMapping {
-public:
-    explicit KeyboardMapping(Display* d) {
-        XDisplayKeycodes(d, &min_, &max_);
-        int perCode = 0;
-        KeySym* syms = XGetKeyboardMapping(d, static_cast<KeyCode>(min_), max_ - min_ + 1, &perCode);
-        if (!syms) return;
-        XPtr<KeySym> owned(syms);
-        perCode_ = perCode;
-        syms_.assign(syms, syms + static_cast<std::size_t>(perCode) * static_cast<std::size_t>(max_ - min_ + 1));
-    }
-
-    // The keysym on the unshifted level of the first group.
-    KeySym base(int code) const { return at(code, 0); }
-
-    struct Found {
-        KeyCode code = 0;
-        bool shifted = false;
-    };
-    // The key carrying `sym`: unshifted in the first group, else shifted in
-    // the first group, else in a later group (toolkits match shortcuts
-    // there too).
-    std::optional<Found> find(KeySym sym) const {
-        // Columns beyond the first four need level-three keys (AltGr).
-        for (int column = 0; column < perCode_ && column < 4; ++column) {
-            for (int code = min_; code <= max_; ++code) {
-                if (at(code, column) == sym) return Found{static_cast<KeyCode>(code), column % 2 == 1};
-            }
-        }
-        return std::nullopt;
-    }
-
-private:
-    KeySym at(int code, int column) const {
-        if (code < min_ || code > max_ || column >= perCode_) return NoSymbol;
-        return syms_[static_cast<std::size_t>((code - min_) * perCode_ + column)];
-    }
-
-    int min_ = 8;
-    int max_ = 7;
-    int perCode_ = 0;
-    std::vector<KeySym> syms_;
-};
 
 struct ModifierKeys {
     Modifier modifier;
@@ -169,13 +123,13 @@ SendResult X11KeySender::send(const KeyStroke& stroke) {
         if (!wanted.without(held).has(m.modifier)) continue;
         const auto found = mapping.find(m.syms[0]);
         if (!found) return SendResult::UnknownKey;
-        modifierCodes.push_back(found->code);
+        modifierCodes.push_back(found->keycode);
     }
 
     XErrorTrap trap(d);
     PressedKeys pressed(d);
     for (const KeyCode code : modifierCodes) pressed.press(code);
-    pressed.press(key->code);
+    pressed.press(key->keycode);
     pressed.releaseLast();
     return SendResult::Sent;
 }
