@@ -3,6 +3,7 @@
 #include "store/ini_file.h"
 
 #include <array>
+#include <filesystem>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,10 @@ struct Options {
     std::string MenuMoveUp1 = "    Ctrl + - ";
     std::string MenuDisable1 = "            Ctrl + Q";
     std::string MenuShow1 = "      Ctrl + W";
+    // Whether option.ini holds a section "Menu" (the Option dialog has ended
+    // with OK at least once). Without it the texts above name combinations
+    // that are not the hotkeys, so the tray shows the real ones instead.
+    bool MenuSaved = false;
 };
 
 struct WindowState {
@@ -42,10 +47,20 @@ struct WindowState {
 
 // Missing or damaged values take their defaults.
 Options LoadOptions(const store::IniFile& ini);
-store::Status SaveOptions(store::IniFile& ini, const Options& options);
-store::Status SaveMenuLabels(store::IniFile& ini, const Options& options);
-
 WindowState LoadWindowState(const store::IniFile& ini);
+
+// Each save replaces the file once, atomically: either all its keys land or
+// the file is left as it was. Other sections and keys are kept.
+// Section "Option".
+store::Status SaveOptions(store::Env& env, const std::filesystem::path& file, const Options& options);
+// Sections "Option" and "Menu" together, as the Option dialog's OK writes them.
+store::Status SaveOptionsAndMenu(store::Env& env, const std::filesystem::path& file, const Options& options);
+// Section "WinState".
+store::Status SaveWindowState(store::Env& env, const std::filesystem::path& file, const WindowState& state);
+
+// The same on the IniFile's file through the program's Env; `ini` is
+// re-read afterwards.
+store::Status SaveOptions(store::IniFile& ini, const Options& options);
 store::Status SaveWindowState(store::IniFile& ini, const WindowState& state);
 
 }  // namespace sb::settings
