@@ -1,0 +1,56 @@
+#pragma once
+// The command file "ziptool.ini" that the main program writes and Ravelin
+// reads at start-up: one section "Publish" with the job ("Action") and what
+// it works on. Read and written through the store's INI file, so every
+// write replaces the file atomically.
+#include "store/env.h"
+#include "store/status.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace sb::tool {
+
+namespace fs = std::filesystem;
+
+inline constexpr char kCommandFileName[] = "ziptool.ini";
+inline constexpr char kCommandSection[] = "Publish";
+
+// Action values the programs write.
+inline constexpr std::int32_t kActionZipAndMail = 1;
+inline constexpr std::int32_t kActionMail = 2;
+inline constexpr std::int32_t kActionBackup = 4;
+
+// What a start of Ravelin does.
+enum class Job {
+    ZipAndMail,  // Action 1
+    Mail,        // Actions 2 and 3
+    Backup,      // anything else, or no Action at all
+};
+
+struct ToolCommand {
+    std::int32_t action = -1;
+    std::string zipFile = "None";
+    std::string attachmentName = "None";
+    std::string sourceUrl = "None";
+};
+
+Job JobOf(std::int32_t action);
+
+// The command in the file; a missing file or key gives the defaults above.
+ToolCommand ReadToolCommand(store::Env& env, const fs::path& file);
+
+// Writes "Action" only; the other keys keep what the last mail job left.
+store::Status WriteToolAction(store::Env& env, const fs::path& file, std::int32_t action);
+
+// Writes the four keys of a mail job, Action first.
+store::Status WriteMailCommand(store::Env& env, const fs::path& file, const ToolCommand& command);
+
+// The mail's text: the attachment name, a line feed, "From: " and the
+// source address.
+std::string MailBody(const ToolCommand& command);
+
+inline constexpr char kMailSubject[] = "hi ";
+
+}  // namespace sb::tool
