@@ -45,8 +45,7 @@ Status NoSuchRecord(const fs::path& path, std::int64_t i) {
 }
 }  // namespace
 
-bool ForEachRecord(Env& env, const fs::path& path,
-                   const std::function<void(std::int64_t, const ClipRecord&)>& visit) {
+bool ForEachRecord(Env& env, const fs::path& path, const std::function<void(std::int64_t, const ClipRecord&)>& visit) {
     return ScanRecords(env, path, [&](std::int64_t i, ClipRecord&& r) { visit(i, r); });
 }
 
@@ -89,8 +88,7 @@ Status AppendRecord(Env& env, const fs::path& path, const ClipRecord& record, Du
     return Status::Ok();
 }
 
-Status RewriteRecord(Env& env, const fs::path& path, std::int64_t i, const ClipRecord& record,
-                     Durability durability) {
+Status RewriteRecord(Env& env, const fs::path& path, std::int64_t i, const ClipRecord& record, Durability durability) {
     if (i < 0 || i >= CountRecords(env, path)) return NoSuchRecord(path, i);
     const RecordBytes bytes = record.Encode();
     if (Status s = env.WriteAt(path, static_cast<std::uint64_t>(i) * kClipRecordSize,

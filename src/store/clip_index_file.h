@@ -36,8 +36,7 @@ std::optional<std::vector<ClipRecord>> ReadAllRecords(Env& env, const fs::path& 
 
 // Calls `visit(i, record)` for every whole record in file order without
 // keeping them all in memory; false when the file cannot be read.
-bool ForEachRecord(Env& env, const fs::path& path,
-                   const std::function<void(std::int64_t, const ClipRecord&)>& visit);
+bool ForEachRecord(Env& env, const fs::path& path, const std::function<void(std::int64_t, const ClipRecord&)>& visit);
 
 // Appends the record at the end, creating a missing file. A torn tail left by
 // an earlier interrupted append is first completed as a deleted slot, so the

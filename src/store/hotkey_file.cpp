@@ -49,7 +49,9 @@ Status SaveItemHotkeys(Env& env, const fs::path& path, const ItemHotkeyTable& ta
     return env.ReplaceFileAtomically(env.ResolveCaseInsensitive(path.parent_path(), path.filename().string()), bytes);
 }
 
-ItemHotkeyTable LoadItemHotkeys(const fs::path& path, Status* status) { return LoadItemHotkeys(DefaultEnv(), path, status); }
+ItemHotkeyTable LoadItemHotkeys(const fs::path& path, Status* status) {
+    return LoadItemHotkeys(DefaultEnv(), path, status);
+}
 Status SaveItemHotkeys(const fs::path& path, const ItemHotkeyTable& table) {
     return SaveItemHotkeys(DefaultEnv(), path, table);
 }

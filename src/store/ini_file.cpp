@@ -129,8 +129,8 @@ Status IniFile::WriteString(std::string_view section, std::string_view key, std:
             lines.push_back(entry);
         }
     }
-    Status s = env_->ReplaceFileAtomically(
-        env_->ResolveCaseInsensitive(path_.parent_path(), path_.filename().string()), JoinLines(lines));
+    Status s = env_->ReplaceFileAtomically(env_->ResolveCaseInsensitive(path_.parent_path(), path_.filename().string()),
+                                           JoinLines(lines));
     if (s) lines_ = std::move(lines);
     return s;
 }

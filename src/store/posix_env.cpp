@@ -233,7 +233,8 @@ Status PosixEnv::RemoveFile(const fs::path& path) {
 
 Status PosixEnv::RenameFile(const fs::path& from, const fs::path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0)
-        return Status::Error("Cannot rename \"" + from.string() + "\" to \"" + to.string() + "\": " + std::strerror(errno));
+        return Status::Error("Cannot rename \"" + from.string() + "\" to \"" + to.string() +
+                             "\": " + std::strerror(errno));
     return Status::Ok();
 }
 
@@ -262,7 +263,8 @@ Status PosixEnv::CreateDirectories(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return Status::Error("Cannot create the folder \"" + dir.string() + "\": " + ec.message());
-    if (!fs::is_directory(dir, ec)) return Status::Error("Cannot create the folder \"" + dir.string() + "\": a file has its name");
+    if (!fs::is_directory(dir, ec))
+        return Status::Error("Cannot create the folder \"" + dir.string() + "\": a file has its name");
     return Status::Ok();
 }
 

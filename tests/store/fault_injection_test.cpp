@@ -111,7 +111,8 @@ std::vector<ClipRecord> CheckHistory(const fs::path& root, const std::string& wh
         }
         EXPECT_GE(r.ContentOffset, 0) << where << ": record " << i;
         EXPECT_LE(r.ContentOffset, r.HtmlOffset) << where << ": record " << i;
-        EXPECT_LE(std::int64_t(r.HtmlOffset) + r.HtmlLength, end) << where << ": record " << i << " points past the buffer";
+        EXPECT_LE(std::int64_t(r.HtmlOffset) + r.HtmlLength, end)
+            << where << ": record " << i << " points past the buffer";
         EXPECT_NE(ContentText(root, r), "") << where << ": record " << i;
     }
     return *all;
@@ -269,9 +270,7 @@ TEST(FaultInjectionTest, PictureCaptureCutAtEveryWrite) {
     CutEveryOp({"picture capture", SeedHistory, CapturePicture, CheckCapturedPicture});
 }
 
-TEST(FaultInjectionTest, EditSaveCutAtEveryWrite) {
-    CutEveryOp({"edit save", SeedHistory, SaveEdit, CheckEdit});
-}
+TEST(FaultInjectionTest, EditSaveCutAtEveryWrite) { CutEveryOp({"edit save", SeedHistory, SaveEdit, CheckEdit}); }
 
 TEST(FaultInjectionTest, CaptureIntoANewFolderSurvivesAPowerCut) {
     // The buffer and the index do not exist yet: their names must be made
@@ -295,12 +294,17 @@ TEST(FaultInjectionTest, WholeFileSavesKeepTheOldFileOnEveryFault) {
     };
     const Save saves[] = {
         {"keyword.dat", "0\r\nold\r\n",
-         [](Env& env, const fs::path& p) { return SaveLineList(env, p, {"1", "new"}); }, "1\r\nnew\r\n"},
+         [](Env& env, const fs::path& p) {
+             return SaveLineList(env, p, {"1", "new"});
+         },
+         "1\r\nnew\r\n"},
         {"option.ini", "[Option]\r\nKey0=81\r\n",
          [](Env& env, const fs::path& p) { return IniFile(env, p).WriteInteger("Option", "Key1", 7); },
          "[Option]\r\nKey0=81\r\nKey1=7\r\n"},
         {"Hotkey.dat", ItemHotkey{1, 1, 3, 4, 5}.Encode(),
-         [](Env& env, const fs::path& p) { return SaveItemHotkeys(env, p, {ItemHotkey{2, 1, 6, 7, 8}}); },
+         [](Env& env, const fs::path& p) {
+             return SaveItemHotkeys(env, p, {ItemHotkey{2, 1, 6, 7, 8}});
+         },
          ItemHotkey{2, 1, 6, 7, 8}.Encode()},
     };
     for (const Save& save : saves) {

@@ -47,7 +47,7 @@ void FaultEnv::ResetOps() {
 std::optional<FaultEnv::Fault> FaultEnv::Next(const char* action, const fs::path& path) {
     ++ops_;
     log_.push_back({action, path});
-    if (frozen_) return Fault::Error;
+    if (frozen_) return Fault::Error;  // the program is gone: nothing more lands
     if (ops_ != failAt_) return std::nullopt;
     if (crashAtFault_) frozen_ = true;
     return fault_;
