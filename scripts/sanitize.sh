@@ -26,4 +26,13 @@ fi
 # the options above.
 cmake --build "$dir" -j "$(nproc)"
 cd "$dir"
-ctest -LE e2e --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+# The web engine's own code (Chromium inside libQt6WebEngineCore) deletes
+# through a base of the wrong size when a page goes away; ASan's
+# new-delete-type-mismatch check is off for the tests that start it, and only
+# for them.
+web='^(HtmlViewTest|HtmlTabTest)\.'
+status=0
+ctest -LE e2e -E "$web" --output-on-failure -j "$(nproc)" --timeout 600 "$@" || status=1
+ASAN_OPTIONS="$ASAN_OPTIONS:new_delete_type_mismatch=0" \
+  ctest -LE e2e -R "$web" --output-on-failure -j "$(nproc)" --timeout 600 "$@" || status=1
+exit $status
