@@ -4,6 +4,7 @@
 #include "browse/clip_list_controller.h"
 #include "browse/clip_list_model.h"
 #include "browse/clip_viewer.h"
+#include "export/export_controller.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "shell/about_box.h"
@@ -114,6 +115,14 @@ void TForm1::CreateControllers() {
     tray_ = new TrayController({this, ui_.Disable1, ui_.CaptureOn1, ui_.PopupMenu1}, df, *platform_.tray,
                                *platform_.clipboard, state_.Switches, state_.ShownInFront);
 
+    export_ = std::make_unique<exporting::ExportController>(
+        exporting::ExportController::Widgets{ui_.Memo1, ui_.Image1},
+        exporting::ExportController::Services{*dialogs_, *platform_.launcher, store::DefaultEnv()}, df,
+        state_.clipOnShow(), state_.View, [this] {
+            const QTreeWidgetItem* node = list_->selectedNode();
+            return node ? node->text(0) : QString();
+        });
+
     captureView_ = std::make_unique<CaptureViewAdapter>(this, *viewer_, *list_, *platform_.windows, state_.Switches,
                                                         df, state_.clipOnShow(), deferMessage);
     capture_ = std::make_unique<capture::CapturePipeline>(
@@ -173,6 +182,23 @@ void TForm1::BindCommands() {
     c.bind(Id::AutoGrab, {{ui_.AutoGrabOn1}, {}, {}}, {});
     // The upgrade of old data is not part of the program yet.
     c.bind(Id::UpdateOldData, {{ui_.BETA21}, {}, {}}, {});
+
+    // Export, print, links, documents and the hand-off to Ravelin and the publisher.
+    exporting::ExportController& x = *export_;
+    c.bind(Id::ExportClip, {{ui_.Savethisitemas1, ui_.Export1}, {ui_.SpeedButton6}, {}}, [&x] { x.SpeedButton6Click(); });
+    c.bind(Id::PrintClip, {{ui_.Outputthebuffer1, ui_.Print1}, {ui_.SpeedButton18}, {}}, [&x] { x.SpeedButton18Click(); });
+    c.bind(Id::LaunchAsUrl, {{ui_.Setasweblink1}, {}, {}}, [&x] { x.Setasweblink1Click(); });
+    c.bind(Id::LaunchAsEmail, {{ui_.Setasemail1}, {}, {}}, [&x] { x.Setasemail1Click(); });
+    c.bind(Id::ReadMe, {{ui_.ReadMeFile1}, {}, {}}, [&x] { x.ReadMeFile1Click(); });
+    c.bind(Id::HelpContents, {{ui_.N13}, {}, {}}, [&x] { x.N13Click(); });
+    c.bind(Id::VisitWebsite, {{ui_.N14}, {}, {}}, [&x] { x.N14Click(); });
+    c.bind(Id::Support, {{ui_.Support1}, {}, {}}, [&x] { x.Support1Click(); });
+    c.bind(Id::BackupData, {{ui_.BackupTheDatabase1}, {}, {}}, [&x] { x.BackupTheDatabase1Click(); });
+    c.bind(Id::MailClip, {{}, {ui_.SpeedButton22}, {}}, [&x] { x.SpeedButton22Click(); });
+    // Offered by the HTML tab, which enables it for HTML clips.
+    c.bind(Id::MailWebPage, {{ui_.Emailwebpage1}, {ui_.SpeedButton37}, {}}, [&x] { x.SpeedButton37Click(); });
+    c.bind(Id::CategoryPublisher, {{ui_.OutPutThisCategoryasHtmlFlie1}, {ui_.SpeedButton26}, {}},
+           [&x] { x.OutPutThisCategoryasHtmlFlie1Click(); });
 
     // Signals that are not commands.
     list_->ConnectListView();

@@ -30,6 +30,9 @@ class ClipListController;
 class ClipListModel;
 class ClipViewer;
 }  // namespace sb::browse
+namespace sb::exporting {
+class ExportController;
+}
 namespace sb::web {
 class HtmlView;
 class WebTabController;
@@ -122,6 +125,7 @@ private:
     std::unique_ptr<browse::ClipEditor> editor_;
     browse::ClipListController* list_ = nullptr;  // a child QObject
     std::unique_ptr<web::WebTabController> web_;
+    std::unique_ptr<exporting::ExportController> export_;
     TrayController* tray_ = nullptr;              // a child QObject
     CommandTable* commands_ = nullptr;            // a child QObject
     std::unique_ptr<CaptureViewAdapter> captureView_;

@@ -1,0 +1,70 @@
+#pragma once
+// The main window's commands that take the clip on show out of the
+// program (export, print, links, documents) and hand jobs to Ravelin and
+// the category publisher. Given only the widgets and services it needs.
+#include "browse/view_state.h"
+#include "store/env.h"
+#include "tool/command_file.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class QLabel;
+class QTextEdit;
+class QWidget;
+
+namespace sb::platform {
+class Launcher;
+}
+namespace sb::shell {
+class Dialogs;
+}
+
+namespace sb::exporting {
+
+class ExportController {
+public:
+    struct Widgets {
+        QTextEdit* Memo1;
+        QLabel* Image1;
+    };
+    struct Services {
+        shell::Dialogs& dialogs;
+        platform::Launcher& launcher;
+        store::Env& env;
+    };
+    ExportController(Widgets widgets, Services services, std::filesystem::path dataFolder, browse::ClipOnShow clip,
+                     const browse::ViewState& view, std::function<QString()> viewName);
+
+    void SpeedButton6Click();   // export the clip
+    void SpeedButton18Click();  // print the clip
+    void Setasweblink1Click();  // the selected text as an address
+    void Setasemail1Click();    // mail to the selected text
+    void ReadMeFile1Click();
+    void N13Click();            // help
+    void N14Click();            // the maker's web site
+    void Support1Click();       // the maker's support mail
+
+    void BackupTheDatabase1Click();
+    void SpeedButton22Click();  // mail the clip on show
+    void SpeedButton37Click();  // mail the web page of the clip on show
+    void OutPutThisCategoryasHtmlFlie1Click();  // category publisher
+
+private:
+    bool HaveClip();
+    void OpenDocument(const char* name);
+    void StartTool(const tool::ToolCommand* mailJob);
+    QString Path(const std::filesystem::path& p) const { return QString::fromStdString(p.string()); }
+
+    Widgets ui_;
+    Services s_;
+    std::filesystem::path dataFolder_;
+    browse::ClipOnShow clip_;
+    const browse::ViewState& view_;
+    std::function<QString()> viewName_;
+};
+
+}  // namespace sb::exporting
