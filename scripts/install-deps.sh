@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libzip-dev
   libx11-dev libxtst-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xclip xdotool x11-utils openbox trayer fonts-dejavu-core
+  xvfb xauth xclip xdotool x11-utils openbox trayer fonts-dejavu-core xdg-utils
 )
 
 missing=()
