@@ -116,6 +116,9 @@ public:
     virtual void add(const QIcon& icon, const QString& tip) = 0;
     virtual void modify(const QIcon& icon, const QString& tip) = 0;
     virtual void remove() = 0;
+    // A balloon message from the icon that does not wait for the user;
+    // nothing happens while the icon is not shown.
+    virtual void showMessage(const QString& title, const QString& text) = 0;
 signals:
     void leftPressed();
     void rightPressed(const QPoint& globalPos);
@@ -145,6 +148,8 @@ public:
     virtual bool isEnabledFor(const std::filesystem::path& program) const = 0;
     virtual bool enable(const std::filesystem::path& program) = 0;
     virtual bool disable() = 0;
+    // The file that holds the setting, for messages; empty when none is known.
+    virtual std::filesystem::path location() const = 0;
 };
 
 // Starting other programs and opening documents; arguments never pass

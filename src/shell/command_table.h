@@ -62,6 +62,9 @@ enum class CommandId {
     AutoGrab,
     // Data.
     UpdateOldData,
+    // Settings.
+    Options,
+    ClearUserHotkeys,
 };
 
 struct Triggers {

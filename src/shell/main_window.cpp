@@ -7,6 +7,7 @@
 #include "export/export_controller.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
+#include "settings/option_controller.h"
 #include "shell/about_box.h"
 #include "shell/capture_view_adapter.h"
 #include "shell/command_table.h"
@@ -114,6 +115,11 @@ void TForm1::CreateControllers() {
 
     tray_ = new TrayController({this, ui_.Disable1, ui_.CaptureOn1, ui_.PopupMenu1}, df, *platform_.tray,
                                *platform_.clipboard, state_.Switches, state_.ShownInFront);
+    options_ = new settings::OptionController(
+        {this, ui_.Disable1, ui_.Show1, ui_.MoveDownClip1, ui_.MoveUp1},
+        {*platform_.hotkeys, *platform_.autostart, *platform_.sound, [this](const QString& text) { tray_->Notify(text); },
+         [this](const QString& text) { dialogs_->warn(text); }},
+        state_.Options, state_.StartAtLogon, df, this);
 
     export_ = std::make_unique<exporting::ExportController>(
         exporting::ExportController::Widgets{ui_.Memo1, ui_.Image1},
@@ -182,6 +188,8 @@ void TForm1::BindCommands() {
     c.bind(Id::AutoGrab, {{ui_.AutoGrabOn1}, {}, {}}, {});
     // The upgrade of old data is not part of the program yet.
     c.bind(Id::UpdateOldData, {{ui_.BETA21}, {}, {}}, {});
+    c.bind(Id::Options, {{ui_.Option1}, {}, {}}, [this] { Option1Click(); });
+    c.bind(Id::ClearUserHotkeys, {{ui_.N21}, {}, {}}, [this] { N21Click(); });
 
     // Export, print, links, documents and the hand-off to Ravelin and the publisher.
     exporting::ExportController& x = *export_;
@@ -270,5 +278,12 @@ void TForm1::HideToTray() { tray_->HideToTray(); }
 // Global hotkeys 0-3 and item hotkeys (4 on) run the commands bound to them;
 // next/previous clip and the item hotkeys arrive with the paste commands.
 void TForm1::OnHotkey(int number) { commands_->runHotkey(number); }
+
+void TForm1::Option1Click() { options_->Option1Click(); }
+void TForm1::N21Click() {
+    const QString error = ClearItemHotkeys(*platform_.hotkeys, state_.ItemHotkeyTable, state_.DataFolder);
+    if (!error.isEmpty()) dialogs_->warn(error);
+    FillClipList();  // empties the "HotKey" column
+}
 
 }  // namespace sb::shell

@@ -37,6 +37,9 @@ namespace sb::web {
 class HtmlView;
 class WebTabController;
 }  // namespace sb::web
+namespace sb::settings {
+class OptionController;
+}
 
 namespace sb::shell {
 
@@ -104,6 +107,11 @@ public:
     void HideToTray();
     void OnHotkey(int number);
 
+    // --- options and hotkeys ---------------------------------------------------------
+    void Option1Click();
+    void N21Click();
+    settings::OptionController& optionController() { return *options_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -127,6 +135,7 @@ private:
     std::unique_ptr<web::WebTabController> web_;
     std::unique_ptr<exporting::ExportController> export_;
     TrayController* tray_ = nullptr;              // a child QObject
+    settings::OptionController* options_ = nullptr;  // a child QObject
     CommandTable* commands_ = nullptr;            // a child QObject
     std::unique_ptr<CaptureViewAdapter> captureView_;
     std::unique_ptr<capture::CapturePipeline> capture_;

@@ -4,6 +4,7 @@
 
 #include "browse/clip_list_controller.h"
 #include "platform/desktop.h"
+#include "settings/option_controller.h"
 #include "shell/command_states.h"
 #include "shell/command_table.h"
 #include "shell/data_folder_setup.h"
@@ -92,17 +93,22 @@ bool TForm1::InitialiseMainWindow() {
         tray_->ShowMainWindow();
     }
     // 15. Start at log-on.
-    state_.StartAtLogon = platform_.autostart->isEnabledFor(df / "Scrapbinder");
+    options_->ReadStartAtLogon();
     // 16. The commands' states (data already in the current form needs no upgrade).
     CommandSnapshot snapshot;
     snapshot.dataInCurrentForm =
         store::CategoryTableMatches(state_.CategoryTable, list_->categoryCaptions().size());
     for (const auto& [id, enabled] : DecideCommandStates(snapshot)) commands_->setEnabled(id, enabled);
     // 17. Options and the tray captions.
+    store::Env& env = store::DefaultEnv();
+    const bool firstStart = !env.FileExists(env.ResolveCaseInsensitive(df, store::kOptionFile));
     state_.Options = settings::LoadOptions(store::IniFile(df / store::kOptionFile));
-    ApplyMenuLabels({ui_.MoveDownClip1, ui_.MoveUp1, ui_.Disable1, ui_.Show1}, state_.Options);
-    // 18. Global hotkeys.
-    RegisterGlobalHotkeys(*platform_.hotkeys, state_.Options);
+    options_->ApplyMenuLabels();
+    // 18. Global hotkeys; combinations another program holds are told.
+    options_->RegisterGlobalHotkeys();
+    // The defaults take Ctrl+Q and Ctrl+P from every other program: say so
+    // once, on the first start.
+    if (firstStart) options_->TellAboutTakenHotkeys();
     // 19. Window state.
     if (state_.Options.SaveWinState)
         RestoreWindowState({this, ui_.Splitter1, ui_.Panel3, ui_.AutoGrabOn1}, df / store::kOptionFile);

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 
 namespace sb::shell {
 
@@ -27,6 +29,29 @@ void TrayController::Connect() {
     connect(qApp, &QApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         shownInFront_ = s == Qt::ApplicationActive && ui_.window->isVisible();
     });
+    ui_.window->installEventFilter(this);
+}
+
+bool TrayController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_.window && event->type() == QEvent::WindowStateChange && ui_.window->isMinimized() &&
+        tray_.available()) {
+        // After the state change has been handled: hide, and leave the
+        // window unminimised so that showing it brings it back as it was.
+        QTimer::singleShot(0, this, [this] {
+            if (!ui_.window->isMinimized()) return;
+            HideToTray();
+            ui_.window->setWindowState(ui_.window->windowState() & ~Qt::WindowMinimized);
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TrayController::Notify(const QString& text) {
+    if (tray_.available()) {
+        tray_.showMessage(QStringLiteral("Scrapbinder"), text);
+    } else {
+        ui_.window->statusBar()->showMessage(text, 30000);
+    }
 }
 
 void TrayController::SetCaptureSwitch() {
@@ -62,7 +87,8 @@ void TrayController::HideToTray() {
 }
 
 void TrayController::ShowOrHide() {
-    if (shownInFront_) {
+    // A minimised window is not in front, whatever the last activation said.
+    if (shownInFront_ && ui_.window->isVisible() && !ui_.window->isMinimized()) {
         HideToTray();
     } else {
         ShowMainWindow();

@@ -31,7 +31,8 @@ public:
     TrayController(Widgets widgets, const std::filesystem::path& dataFolder, platform::Tray& tray,
                    platform::Clipboard& clipboard, Switches& switches, bool& shownInFront);
 
-    // Connects the tray's presses and the application's activation.
+    // Connects the tray's presses and the application's activation, and
+    // watches the window for minimising.
     void Connect();
     // Capture on or off: the switch decides, not the menu mark (edit mode
     // clears the marks).
@@ -40,6 +41,14 @@ public:
     void HideToTray();
     // The window in front is hidden, any other state shows it.
     void ShowOrHide();
+    // A message that does not stop the program: a balloon from the tray
+    // icon, or the status bar when there is no notification area.
+    void Notify(const QString& text);
+
+protected:
+    // Minimising hides into the tray. Without a notification area the
+    // window is minimised as usual and stays reachable from the taskbar.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Widgets ui_;

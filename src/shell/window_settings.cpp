@@ -2,22 +2,91 @@
 
 #include "paste/hotkey_text.h"
 #include "platform/desktop.h"
+#include "store/env.h"
+#include "store/index_paths.h"
 #include "store/ini_file.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QVariant>
 #include <QMainWindow>
+#include <QScreen>
 #include <QSplitter>
+
+#include <algorithm>
 
 namespace sb::shell {
 
+namespace {
+
+constexpr const char* kPendingTreeWidth = "sbPendingTreeWidth";
+
+void ApplyTreeWidth(QSplitter* splitter) {
+    const QVariant pending = splitter->property(kPendingTreeWidth);
+    if (!pending.isValid()) return;
+    const QList<int> sizes = splitter->sizes();
+    if (sizes.size() != 2) return;
+    const int width = pending.toInt();
+    splitter->setSizes({width, std::max(0, sizes[0] + sizes[1] - width)});
+    splitter->setProperty(kPendingTreeWidth, QVariant());
+}
+
+// Applies the pending width at the splitter's first show, then goes.
+class TreeWidthOnFirstLayout final : public QObject {
+public:
+    explicit TreeWidthOnFirstLayout(QSplitter* splitter) : QObject(splitter), splitter_(splitter) {
+        splitter->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == splitter_ && event->type() == QEvent::Show) {
+            QTimer::singleShot(0, splitter_, [s = splitter_] { ApplyTreeWidth(s); });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QSplitter* splitter_;
+};
+
+}  // namespace
+
+QRect ClampToScreens(const QRect& saved, const QList<QRect>& screens) {
+    if (screens.isEmpty()) return saved;
+    QRect best = screens.first();
+    long long bestArea = 0;
+    for (const QRect& s : screens) {
+        const QRect overlap = s.intersected(saved);
+        const long long area = overlap.isEmpty() ? 0 : 1LL * overlap.width() * overlap.height();
+        if (area > bestArea) bestArea = area, best = s;
+    }
+    QRect r(saved.topLeft(), QSize(std::min(std::max(saved.width(), 1), best.width()),
+                                   std::min(std::max(saved.height(), 1), best.height())));
+    r.moveLeft(std::clamp(r.left(), best.left(), best.right() - r.width() + 1));
+    r.moveTop(std::clamp(r.top(), best.top(), best.bottom() - r.height() + 1));
+    return r;
+}
+
 void RestoreWindowState(const WindowStateWidgets& w, const std::filesystem::path& optionFile) {
     const settings::WindowState s = settings::LoadWindowState(store::IniFile(optionFile));
-    w.window->resize(s.Form1Width, s.Form1Height);
-    w.window->move(s.Form1Left, s.Form1Top);
-    QList<int> sizes = w.Splitter1->sizes();
-    if (sizes.size() == 2) {
-        const int total = sizes[0] + sizes[1];
-        w.Splitter1->setSizes({s.TreeViewWidth, std::max(0, total - s.TreeViewWidth)});
+    QList<QRect> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) screens << primary->availableGeometry();
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen()) screens << screen->availableGeometry();
+    const QRect r = ClampToScreens(QRect(s.Form1Left, s.Form1Top, s.Form1Width, s.Form1Height), screens);
+    w.window->resize(r.size());
+    w.window->move(r.topLeft());
+    // The window starts hidden and its splitter has no real width before it
+    // is first laid out: the tree's width is applied then.
+    w.Splitter1->setProperty(kPendingTreeWidth, s.TreeViewWidth);
+    if (!w.Splitter1->isVisible()) {
+        new TreeWidthOnFirstLayout(w.Splitter1);
+    } else {
+        ApplyTreeWidth(w.Splitter1);
     }
     w.AutoGrabOn1->setChecked(s.AutoGrabOn1);
 }
@@ -28,19 +97,13 @@ QString SaveWindowState(const WindowStateWidgets& w, const std::filesystem::path
     s.Form1Height = w.window->height();
     s.Form1Top = w.window->y();
     s.Form1Left = w.window->x();
-    s.TreeViewWidth = w.Panel3->width();
+    // Never shown since start-up: the width read at start-up still holds.
+    const QVariant pending = w.Splitter1->property(kPendingTreeWidth);
+    s.TreeViewWidth = pending.isValid() ? pending.toInt() : w.Panel3->width();
     s.AutoGrabOn1 = w.AutoGrabOn1->isChecked();
-    store::IniFile ini(optionFile);
-    if (store::Status status = settings::SaveWindowState(ini, s); !status)
+    if (store::Status status = settings::SaveWindowState(store::DefaultEnv(), optionFile, s); !status)
         return QString::fromStdString(status.message());
     return {};
-}
-
-void ApplyMenuLabels(const MenuLabelItems& items, const settings::Options& o) {
-    items.MoveDownClip1->setText(QStringLiteral(" Select Next Item      ") + QString::fromStdString(o.MenuMoveDownClip1));
-    items.MoveUp1->setText(QStringLiteral(" Select Previous Item  ") + QString::fromStdString(o.MenuMoveUp1));
-    items.Disable1->setText(QStringLiteral(" Capture On            ") + QString::fromStdString(o.MenuDisable1));
-    items.Show1->setText(QStringLiteral(" Show Scrapbinder      ") + QString::fromStdString(o.MenuShow1));
 }
 
 void RegisterItemHotkeys(platform::Hotkeys& hotkeys, const store::ItemHotkeyTable& table) {
@@ -54,11 +117,16 @@ void RegisterItemHotkeys(platform::Hotkeys& hotkeys, const store::ItemHotkeyTabl
     }
 }
 
-void RegisterGlobalHotkeys(platform::Hotkeys& hotkeys, const settings::Options& options) {
-    for (int s = 0; s < 4; ++s) {
-        const auto& h = options.GlobalHotkeys[static_cast<std::size_t>(s)];
-        if (h.Modifiers > 0) (void)hotkeys.registerHotkey(s, h.Modifiers, h.VirtualKey);
+QString ClearItemHotkeys(platform::Hotkeys& hotkeys, store::ItemHotkeyTable& table,
+                         const std::filesystem::path& dataFolder) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i].ModifierIndex = -1;
+        hotkeys.unregisterHotkey(static_cast<int>(i) + 4);
     }
+    store::Env& env = store::DefaultEnv();
+    const store::Status s =
+        store::SaveItemHotkeys(env, env.ResolveCaseInsensitive(dataFolder, store::kHotkeyFile), table);
+    return s ? QString() : QString::fromStdString(s.message());
 }
 
 }  // namespace sb::shell

@@ -199,10 +199,11 @@ TEST(StartupTest, TrayIconTipAndMenuCaptions) {
     EXPECT_EQ(w.form->windowTitle(), "Scrapbinder");
 
     const auto& ui = w.form->ui();
-    EXPECT_EQ(ui.MoveDownClip1->text(), " Select Next Item            Ctrl + =  ");
-    EXPECT_EQ(ui.MoveUp1->text(), " Select Previous Item      Ctrl + - ");
-    EXPECT_EQ(ui.Disable1->text(), " Capture On                        Ctrl + Q");
-    EXPECT_EQ(ui.Show1->text(), " Show Scrapbinder            Ctrl + W");
+    // No section "Menu" yet: the real combinations, not texts naming other keys.
+    EXPECT_EQ(ui.MoveDownClip1->text(), " Select Next Item      None");
+    EXPECT_EQ(ui.MoveUp1->text(), " Select Previous Item  None");
+    EXPECT_EQ(ui.Disable1->text(), " Capture On            Ctrl + Q");
+    EXPECT_EQ(ui.Show1->text(), " Show Scrapbinder      Ctrl + P");
 }
 
 TEST(StartupTest, WithoutATrayTheWindowIsShown) {
@@ -268,7 +269,8 @@ TEST(StartupTest, EveryWayOutRunsTheSameExit) {
         // The clipboard is no longer watched.
         w.copyText("after exit");
         EXPECT_EQ(w.history().size(), 1u);
-        EXPECT_FALSE(w.exists("option.ini"));  // nothing saved without SaveWinState
+        // Nothing saved without SaveWinState (the first start wrote only "Option").
+        EXPECT_EQ(w.folder.read("option.ini").find("[WinState]"), std::string::npos);
     }
 }
 

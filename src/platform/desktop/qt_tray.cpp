@@ -29,4 +29,8 @@ void QtTray::modify(const QIcon& icon, const QString& tip) {
 
 void QtTray::remove() { icon_->hide(); }
 
+void QtTray::showMessage(const QString& title, const QString& text) {
+    if (icon_->isVisible()) icon_->showMessage(title, text, QSystemTrayIcon::Information);
+}
+
 }  // namespace sb::platform

@@ -37,6 +37,7 @@ public:
     bool enable(const std::filesystem::path& program) override;
     // Removes the entry; true when none is left.
     bool disable() override;
+    std::filesystem::path location() const override { return entryPath(); }
 
 private:
     std::filesystem::path entryPath() const;

@@ -124,6 +124,10 @@ void FakeTray::modify(const QIcon& icon, const QString& tip) {
     tip_ = tip;
 }
 
+void FakeTray::showMessage(const QString& title, const QString& text) {
+    if (shown_) messages_.push_back(title + ": " + text);
+}
+
 void FakeTray::remove() {
     calls_.push_back({Action::Remove, QString(), QIcon()});
     shown_ = false;

@@ -135,6 +135,8 @@ public:
     const QString& tip() const { return tip_; }
     const QIcon& icon() const { return icon_; }
     const std::vector<Call>& calls() const { return calls_; }
+    // Balloon messages shown, as "title: text".
+    const std::vector<QString>& messages() const { return messages_; }
 
     // The user presses the icon.
     void pressLeft() { emit leftPressed(); }
@@ -144,8 +146,10 @@ public:
     void add(const QIcon& icon, const QString& tip) override;
     void modify(const QIcon& icon, const QString& tip) override;
     void remove() override;
+    void showMessage(const QString& title, const QString& text) override;
 
 private:
+    std::vector<QString> messages_;
     bool available_ = true;
     bool shown_ = false;
     QString tip_;
@@ -188,6 +192,7 @@ public:
     bool isEnabledFor(const std::filesystem::path& program) const override;
     bool enable(const std::filesystem::path& program) override;
     bool disable() override;
+    std::filesystem::path location() const override { return "/home/user/.config/autostart/Scrapbinder.desktop"; }
 
 private:
     std::optional<std::filesystem::path> entry_;

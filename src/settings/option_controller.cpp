@@ -1,0 +1,140 @@
+#include "settings/option_controller.h"
+
+#include "platform/desktop.h"
+#include "store/env.h"
+#include "store/index_paths.h"
+
+#include <QAction>
+#include <QWidget>
+
+namespace sb::settings {
+namespace {
+
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr std::array<const char*, 4> kRoles = {"Disable Capture", "Activate Scrapbinder", "Select Next Clip",
+                                               "Select Previous Clip"};
+
+QString Why(platform::HotkeyFailure f) {
+    switch (f) {
+        case platform::HotkeyFailure::TakenByAnotherProgram: return QStringLiteral("another program holds it");
+        case platform::HotkeyFailure::TakenByThisProgram:
+            return QStringLiteral("another hotkey of Scrapbinder holds it");
+        case platform::HotkeyFailure::UnknownKey: return QStringLiteral("the keyboard has no such key");
+        case platform::HotkeyFailure::NoDisplay: return QStringLiteral("there is no desktop to register it with");
+        case platform::HotkeyFailure::None: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+OptionController::OptionController(Widgets widgets, Services services, Options& options, bool& startAtLogon,
+                                   std::filesystem::path dataFolder, QObject* parent)
+    : QObject(parent),
+      ui_(widgets),
+      services_(std::move(services)),
+      options_(options),
+      startAtLogon_(startAtLogon),
+      dataFolder_(std::move(dataFolder)) {}
+
+void OptionController::Option1Click() {
+    if (dialog_) {
+        dialog_->raise();
+        dialog_->activateWindow();
+        return;
+    }
+    TForm7::Services services{[this](const std::string& file) { services_.sound.play(file); }, chooseSound,
+                              dataFolder_};
+    dialog_ = new TForm7(OptionValues::From(options_, startAtLogon_), std::move(services), ui_.window);
+    dialog_->setAttribute(Qt::WA_DeleteOnClose);
+    dialog_->setWindowModality(Qt::ApplicationModal);
+    // The boxes are being set: no hotkey may fire meanwhile.
+    for (int s = 0; s < 4; ++s) services_.hotkeys.unregisterHotkey(s);
+    connect(dialog_, &QDialog::finished, this, &OptionController::Finish);
+    dialog_->show();
+}
+
+void OptionController::Finish(int result) {
+    if (result == QDialog::Accepted && dialog_) ApplyOk(dialog_->result());
+    RegisterGlobalHotkeys();
+}
+
+void OptionController::ApplyOk(const OptionDialogResult& r) {
+    const OptionValues& v = r.values;
+    if (v.StartAtLogon != startAtLogon_) StartOnBoot1Click(v.StartAtLogon);
+    options_.SaveWinState = v.SaveWinState;
+    options_.CapturePlay = v.CapturePlay;
+    options_.CaptureWav = v.CaptureWav;
+    options_.DisablePlay = v.DisablePlay;
+    options_.DisableWav = v.DisableWav;
+    TakeOverPendingHotkeys(options_.GlobalHotkeys, r.boxes);
+    options_.MenuDisable1 = r.boxes[0].text;
+    options_.MenuShow1 = r.boxes[1].text;
+    options_.MenuMoveDownClip1 = r.boxes[2].text;
+    options_.MenuMoveUp1 = r.boxes[3].text;
+    options_.MenuSaved = true;
+    ApplyMenuLabels();
+    // Both sections in one replacement of the file: never half of them.
+    if (store::Status s = SaveOptionsAndMenu(store::DefaultEnv(), dataFolder_ / store::kOptionFile, options_); !s)
+        services_.warn(QString::fromStdString(s.message()));
+}
+
+void OptionController::StartOnBoot1Click(bool on) {
+    const bool written = on ? services_.autostart.enable(program()) : services_.autostart.disable();
+    ReadStartAtLogon();
+    if (!written || startAtLogon_ != on) {
+        services_.warn(QStringLiteral("Cannot write \"%1\"; Scrapbinder %2 start at log-on.")
+                           .arg(Text(services_.autostart.location().string()),
+                                startAtLogon_ ? QStringLiteral("will still") : QStringLiteral("will not")));
+    }
+}
+
+void OptionController::ReadStartAtLogon() { startAtLogon_ = services_.autostart.isEnabledFor(program()); }
+
+void OptionController::ApplyMenuLabels() {
+    const MenuLabelTexts t = MenuLabelsFor(options_);
+    ui_.MoveDownClip1->setText(QStringLiteral(" Select Next Item      ") + Text(t.MoveDownClip1));
+    ui_.MoveUp1->setText(QStringLiteral(" Select Previous Item  ") + Text(t.MoveUp1));
+    ui_.Disable1->setText(QStringLiteral(" Capture On            ") + Text(t.Disable1));
+    ui_.Show1->setText(QStringLiteral(" Show Scrapbinder      ") + Text(t.Show1));
+}
+
+void OptionController::RegisterGlobalHotkeys() {
+    QStringList lost;
+    for (int s = 0; s < 4; ++s) {
+        const GlobalHotkey& h = options_.GlobalHotkeys[static_cast<std::size_t>(s)];
+        if (h.Modifiers <= 0) {
+            services_.hotkeys.unregisterHotkey(s);
+            continue;
+        }
+        const platform::HotkeyRegistration r = services_.hotkeys.registerHotkey(s, h.Modifiers, h.VirtualKey);
+        if (r.ok() || !reported_.insert({h.Modifiers, h.VirtualKey}).second) continue;
+        lost << QStringLiteral("%1 (%2): %3")
+                    .arg(Text(GlobalHotkeyBoxText(h)), QString::fromLatin1(kRoles[static_cast<std::size_t>(s)]),
+                         Why(r.failure));
+    }
+    if (!lost.isEmpty() && services_.notify)
+        services_.notify(QStringLiteral("These hotkeys do not work: %1. Choose others in Tools > Option.")
+                             .arg(lost.join(QStringLiteral("; "))));
+}
+
+void OptionController::TellAboutTakenHotkeys() {
+    QStringList taken;
+    const auto& registered = options_.GlobalHotkeys;
+    for (int s = 0; s < 2; ++s) {
+        const GlobalHotkey& h = registered[static_cast<std::size_t>(s)];
+        if (h.Modifiers > 0 && !reported_.count({h.Modifiers, h.VirtualKey}))
+            taken << QStringLiteral("%1 (%2)").arg(Text(GlobalHotkeyBoxText(h)),
+                                                   s == 0 ? QStringLiteral("capture on/off")
+                                                          : QStringLiteral("show or hide Scrapbinder"));
+    }
+    if (!taken.isEmpty() && services_.notify)
+        services_.notify(QStringLiteral("Scrapbinder has taken %1 from every other program. "
+                                        "Change them in Tools > Option.")
+                             .arg(taken.join(QStringLiteral(" and "))));
+    if (store::Status s = SaveOptions(store::DefaultEnv(), dataFolder_ / store::kOptionFile, options_); !s)
+        services_.warn(QString::fromStdString(s.message()));
+}
+
+}  // namespace sb::settings

@@ -1,0 +1,90 @@
+#pragma once
+// Tools > Option: opens TForm7 on the current settings and applies what it
+// gives back (log-on start, the option file, the hotkeys, the tray menu's
+// labels); registers the global hotkeys and tells the user, once per
+// combination, which ones another program holds.
+#include "settings/option_dialog.h"
+#include "settings/options.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <utility>
+
+class QAction;
+class QWidget;
+
+namespace sb::platform {
+class Autostart;
+class Hotkeys;
+class Sound;
+}  // namespace sb::platform
+
+namespace sb::settings {
+
+class OptionController final : public QObject {
+    Q_OBJECT
+public:
+    struct Widgets {
+        QWidget* window = nullptr;  // the dialog's parent
+        QAction* Disable1 = nullptr;
+        QAction* Show1 = nullptr;
+        QAction* MoveDownClip1 = nullptr;
+        QAction* MoveUp1 = nullptr;
+    };
+    struct Services {
+        platform::Hotkeys& hotkeys;
+        platform::Autostart& autostart;
+        platform::Sound& sound;
+        // A message that must not stop the program (tray balloon or status bar).
+        std::function<void(const QString&)> notify;
+        // A message box.
+        std::function<void(const QString&)> warn;
+    };
+
+    OptionController(Widgets widgets, Services services, Options& options, bool& startAtLogon,
+                     std::filesystem::path dataFolder, QObject* parent);
+
+    // Opens the dialog (modal, without a nested event loop: the result is
+    // applied when it closes). The global hotkeys are off while it is open.
+    void Option1Click();
+    // The open dialog, or null.
+    TForm7* dialog() const { return dialog_; }
+    // The file chooser of the sound rows; empty: the desktop's.
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)> chooseSound;
+
+    // The four captions of the tray menu from the settings.
+    void ApplyMenuLabels();
+    // Registers slots 0-3; a combination that cannot be had is told once.
+    void RegisterGlobalHotkeys();
+    // The log-on start entry now; StartAtLogon follows it.
+    void ReadStartAtLogon();
+    // The program the log-on entry starts.
+    std::filesystem::path program() const { return dataFolder_ / "Scrapbinder"; }
+
+    // First start (no option file yet): tells which combinations were taken
+    // and where to change them, and writes section "Option" so that it is
+    // told only once.
+    void TellAboutTakenHotkeys();
+
+private:
+    void Finish(int result);
+    void ApplyOk(const OptionDialogResult& r);
+    // Sets log-on start to `on`; a failed write is told and the setting
+    // keeps the state the entry really has.
+    void StartOnBoot1Click(bool on);
+
+    Widgets ui_;
+    Services services_;
+    Options& options_;
+    bool& startAtLogon_;
+    std::filesystem::path dataFolder_;
+    QPointer<TForm7> dialog_;
+    std::set<std::pair<int, int>> reported_;  // combinations already told as taken
+};
+
+}  // namespace sb::settings
