@@ -11,9 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${SB_ASAN_DIR:-build-asan}"
 
-# Leak checking is off: Qt's fonts, the accessibility bridge and the web
-# engine keep allocations until exit, which would bury a real report.
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=0:check_initialization_order=1:strict_init_order=1"
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # The web view's sandbox cannot start as root.
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
@@ -22,17 +20,18 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 if [ ! -f "$dir/build.ninja" ]; then
   cmake --preset asan -B "$dir"
 fi
-# The test lists are read at build time from the instrumented programs, with
-# the options above.
-cmake --build "$dir" -j "$(nproc)"
+# The test lists are read at build time from the instrumented programs; a
+# listing run does not check for leaks (the libraries' own would fail it).
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" cmake --build "$dir" -j "$(nproc)"
 cd "$dir"
-# The web engine's own code (Chromium inside libQt6WebEngineCore) deletes
-# through a base of the wrong size when a page goes away; ASan's
-# new-delete-type-mismatch check is off for the tests that start it, and only
-# for them.
-web='^(HtmlViewTest|HtmlTabTest)\.'
+# The tests that start the web engine or talk to a real X server run in a
+# second pass without two checks that fire inside those libraries, not in
+# ours: the web engine (Chromium inside libQt6WebEngineCore) deletes through a
+# base of the wrong size when a page goes away (new-delete-type-mismatch), and
+# it, fontconfig and Xlib keep allocations until exit (leaks).
+outside='^(HtmlViewTest|HtmlTabTest|X11Test)\.'
 status=0
-ctest -LE e2e -E "$web" --output-on-failure -j "$(nproc)" --timeout 600 "$@" || status=1
-ASAN_OPTIONS="$ASAN_OPTIONS:new_delete_type_mismatch=0" \
-  ctest -LE e2e -R "$web" --output-on-failure -j "$(nproc)" --timeout 600 "$@" || status=1
+ctest -LE e2e -E "$outside" --output-on-failure -j "$(nproc)" --timeout 600 "$@" || status=1
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0:new_delete_type_mismatch=0" \
+  ctest -LE e2e -R "$outside" --output-on-failure -j "$(nproc)" --timeout 600 "$@" || status=1
 exit $status
