@@ -19,11 +19,7 @@ namespace sb::exporting {
 ExportController::ExportController(Widgets widgets, Services services, std::filesystem::path dataFolder,
                                    browse::ClipOnShow clip, const browse::ViewState& view,
                                    std::function<QString()> viewName)
-    : ui_(widgets),
-      s_(services),
-      dataFolder_(std::move(dataFolder)),
-      clip_(clip),
-      view_(view),
+    : ui_(widgets), s_(services), dataFolder_(std::move(dataFolder)), clip_(clip), view_(view),
       viewName_(std::move(viewName)) {}
 
 bool ExportController::HaveClip() {
@@ -36,15 +32,13 @@ void ExportController::SpeedButton6Click() {
     if (!HaveClip()) return;
     const ExportFormat format = ExportFormatFor(clip_.record.Kind);
     // The dialog proposes "clipsave" every time.
-    const auto chosen = s_.dialogs.saveFile(QStringLiteral("Export Selected Clip"), "clipsave",
-                                            QString::fromStdString(format.filter));
+    const auto chosen =
+        s_.dialogs.saveFile(QStringLiteral("Export Selected Clip"), "clipsave", QString::fromStdString(format.filter));
     if (!chosen) return;
     const std::filesystem::path path = WithDefaultExtension(*chosen, format);
     std::string bytes;
     switch (format.content) {
-    case ExportContent::RichText:
-        bytes = browse::WriteRtf(browse::FromDocument(*ui_.Memo1->document()));
-        break;
+    case ExportContent::RichText: bytes = browse::WriteRtf(browse::FromDocument(*ui_.Memo1->document())); break;
     case ExportContent::Bitmap: {
         QByteArray data;
         QBuffer out(&data);
@@ -56,9 +50,7 @@ void ExportController::SpeedButton6Click() {
         bytes = data.toStdString();
         break;
     }
-    case ExportContent::PlainText:
-        bytes = ui_.Memo1->toPlainText().toStdString();
-        break;
+    case ExportContent::PlainText: bytes = ui_.Memo1->toPlainText().toStdString(); break;
     }
     if (store::Status st = s_.env.ReplaceFileAtomically(path, bytes); !st)
         s_.dialogs.warn(QString::fromStdString(st.message()));

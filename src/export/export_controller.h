@@ -44,13 +44,13 @@ public:
     void Setasweblink1Click();  // the selected text as an address
     void Setasemail1Click();    // mail to the selected text
     void ReadMeFile1Click();
-    void N13Click();            // help
-    void N14Click();            // the maker's web site
-    void Support1Click();       // the maker's support mail
+    void N13Click();       // help
+    void N14Click();       // the maker's web site
+    void Support1Click();  // the maker's support mail
 
     void BackupTheDatabase1Click();
-    void SpeedButton22Click();  // mail the clip on show
-    void SpeedButton37Click();  // mail the web page of the clip on show
+    void SpeedButton22Click();                  // mail the clip on show
+    void SpeedButton37Click();                  // mail the web page of the clip on show
     void OutPutThisCategoryasHtmlFlie1Click();  // category publisher
 
 private:

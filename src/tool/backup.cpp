@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <system_error>
+#include <thread>
 
 namespace sb::tool {
 
@@ -111,9 +113,12 @@ BackupPlan PlanBackup(store::Env& env, const fs::path& dataFolder, const fs::pat
     return plan;
 }
 
-store::Status CopyFileInPieces(store::Env& env, const fs::path& from, const fs::path& to, std::uint64_t chunk,
-                               const std::function<bool(std::uint64_t)>& progress) {
-    const fs::path temp = to.string() + ".tmp~";
+namespace {
+
+// Copies `from` into the new file `temp` in pieces; removes `temp` again on
+// failure or when `progress` says stop.
+store::Status CopyToTemporary(store::Env& env, const fs::path& from, const fs::path& temp, std::uint64_t chunk,
+                              const std::function<bool(std::uint64_t)>& progress, bool* stopped) {
     auto fail = [&](store::Status s) {
         if (env.FileExists(temp)) (void)env.RemoveFile(temp);
         return s;
@@ -127,16 +132,47 @@ store::Status CopyFileInPieces(store::Env& env, const fs::path& from, const fs::
         if (piece.empty()) break;
         if (store::Status s = env.AppendBytes(temp, piece); !s) return fail(s);
         done += piece.size();
-        if (progress && !progress(done)) return fail(store::Status::Error("Stopped"));
+        if (progress && !progress(done)) {
+            if (stopped) *stopped = true;
+            return fail(store::Status::Error("Stopped"));
+        }
         if (piece.size() < chunk) break;
     }
-    if (store::Status s = env.SyncFile(temp); !s) return fail(s);
-    if (store::Status s = env.RenameFile(temp, to); !s) return fail(s);
     return store::Status::Ok();
 }
 
-BackupReport RunBackup(store::Env& env, const fs::path& dataFolder, const fs::path& dest,
-                       const fs::path& workingFolder, const BackupProgress& progress) {
+fs::path TemporaryName(const fs::path& target) { return target.string() + ".tmp~"; }
+
+// Syncs every file, `threads` at a time: flushes issued together share the
+// file system's journal commits, which is what makes a backup of thousands
+// of pictures fast. Results in the order of `files`.
+std::vector<store::Status> SyncAll(store::Env& env, const std::vector<fs::path>& files, int threads) {
+    std::vector<store::Status> results(files.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++) results[i] = env.SyncFile(files[i]);
+    };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads && static_cast<std::size_t>(i) < files.size(); ++i) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    return results;
+}
+
+}  // namespace
+
+store::Status CopyFileInPieces(store::Env& env, const fs::path& from, const fs::path& to, std::uint64_t chunk,
+                               const std::function<bool(std::uint64_t)>& progress) {
+    const fs::path temp = TemporaryName(to);
+    if (store::Status s = CopyToTemporary(env, from, temp, chunk, progress, nullptr); !s) return s;
+    store::Status s = env.SyncFile(temp);
+    if (s) s = env.RenameFile(temp, to);
+    if (!s && env.FileExists(temp)) (void)env.RemoveFile(temp);
+    return s;
+}
+
+BackupReport RunBackup(store::Env& env, const fs::path& dataFolder, const fs::path& dest, const fs::path& workingFolder,
+                       const BackupProgress& progress, int syncThreads) {
     BackupReport report;
     if (IsDataFolderItself(dest, dataFolder, workingFolder)) {
         report.refused = true;
@@ -151,40 +187,61 @@ BackupReport RunBackup(store::Env& env, const fs::path& dataFolder, const fs::pa
             return report;  // nothing can be copied there
         }
     }
+    // Progress: the copies are most of the work, the flush to disk the rest.
     constexpr std::uint64_t kChunk = 8u << 20;
+    const std::uint64_t total = plan.totalBytes + plan.totalBytes / 8;
+    auto tell = [&](std::uint64_t done) { return !progress || progress(std::min(done, total), total); };
+    tell(0);
+
+    // 1. Every file to its temporary name beside its old copy.
+    std::vector<const BackupFile*> copied;
+    std::vector<fs::path> temps;
     std::uint64_t before = 0;
-    if (progress) progress(0, plan.totalBytes);
-    std::vector<fs::path> touchedFolders;
     for (const BackupFile& file : plan.files) {
-        bool stop = false;
-        store::Status s = CopyFileInPieces(env, file.source, file.target, kChunk, [&](std::uint64_t done) {
-            if (progress && !progress(before + done, plan.totalBytes)) stop = true;
-            return !stop;
-        });
-        if (stop) {
+        bool stopped = false;
+        const fs::path temp = TemporaryName(file.target);
+        store::Status s = CopyToTemporary(
+            env, file.source, temp, kChunk, [&](std::uint64_t done) { return tell(before + done); }, &stopped);
+        before += file.size;
+        if (stopped || !tell(before)) {
             report.cancelled = true;
+            if (!stopped && env.FileExists(temp)) (void)env.RemoveFile(temp);
             break;
         }
         if (s) {
-            ++report.filesCopied;
-            report.bytesCopied += file.size;
+            copied.push_back(&file);
+            temps.push_back(temp);
         } else {
             report.failures.push_back({file.name, s.message()});
         }
-        before += file.size;
-        if (progress && !progress(before, plan.totalBytes)) {
-            report.cancelled = true;
-            break;
+    }
+    if (report.cancelled) {
+        for (const fs::path& temp : temps) (void)env.RemoveFile(temp);
+        return report;
+    }
+    // 2. Flush them, then 3. put each in place of its old copy: an old copy
+    // is replaced only by a complete new one.
+    const std::vector<store::Status> synced = SyncAll(env, temps, syncThreads);
+    for (std::size_t i = 0; i < copied.size(); ++i) {
+        store::Status s = synced[i];
+        if (s) s = env.RenameFile(temps[i], copied[i]->target);
+        if (s) {
+            ++report.filesCopied;
+            report.bytesCopied += copied[i]->size;
+        } else {
+            if (env.FileExists(temps[i])) (void)env.RemoveFile(temps[i]);
+            report.failures.push_back({copied[i]->name, s.message()});
         }
     }
     // The new names become durable with their folders.
     for (const fs::path& folder : plan.folders) (void)env.SyncDir(folder);
+    tell(total);
     return report;
 }
 
 std::string BackupResultText(const BackupReport& report) {
     if (report.refused) return "The backup folder cannot be Scrapbinder's own data folder. Choose another folder.";
-    if (report.cancelled) return "The backup was stopped. Files copied before it stopped are complete.";
+    if (report.cancelled) return "The backup was stopped; the backup folder is as it was before.";
     if (report.failures.empty()) return kBackupDoneText;
     std::string text = "The backup is not complete. These files could not be copied:\n";
     for (const auto& f : report.failures) text += "\n" + f.name + ": " + f.message;

@@ -61,7 +61,7 @@ struct BackupFailure {
 };
 
 struct BackupReport {
-    bool refused = false;   // the destination is the data folder itself
+    bool refused = false;  // the destination is the data folder itself
     bool cancelled = false;
     std::vector<BackupFailure> failures;
     std::uint64_t filesCopied = 0;
@@ -76,9 +76,16 @@ struct BackupReport {
 store::Status CopyFileInPieces(store::Env& env, const fs::path& from, const fs::path& to, std::uint64_t chunk,
                                const std::function<bool(std::uint64_t)>& progress);
 
-// Runs the whole backup. `workingFolder` resolves a relative destination.
-BackupReport RunBackup(store::Env& env, const fs::path& dataFolder, const fs::path& dest,
-                       const fs::path& workingFolder, const BackupProgress& progress);
+// Runs the whole backup: every file to its temporary name, then all of
+// them flushed (`syncThreads` at a time; the Env must then be safe to call
+// from several threads), then each renamed over its old copy. Stopping
+// removes the temporary files and leaves every old copy as it was.
+// `workingFolder` resolves a relative destination.
+BackupReport RunBackup(store::Env& env, const fs::path& dataFolder, const fs::path& dest, const fs::path& workingFolder,
+                       const BackupProgress& progress, int syncThreads = 1);
+
+// Flushes at a time for a backup on the POSIX Env.
+inline constexpr int kBackupSyncThreads = 16;
 
 // The message shown when the backup ends.
 std::string BackupResultText(const BackupReport& report);

@@ -36,8 +36,6 @@ store::Status WriteMailCommand(store::Env& env, const fs::path& file, const Tool
     return ini.WriteString(kCommandSection, "SourceUrl", command.sourceUrl);
 }
 
-std::string MailBody(const ToolCommand& command) {
-    return command.attachmentName + "\nFrom: " + command.sourceUrl;
-}
+std::string MailBody(const ToolCommand& command) { return command.attachmentName + "\nFrom: " + command.sourceUrl; }
 
 }  // namespace sb::tool

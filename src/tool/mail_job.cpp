@@ -13,9 +13,8 @@ QString Text(const fs::path& p) { return QString::fromStdString(p.string()); }
 }  // namespace
 
 QStringList XdgEmailArguments(const MailRequest& request) {
-    return {QStringLiteral("--utf8"),  QStringLiteral("--subject"), Text(request.subject),
-            QStringLiteral("--body"),  Text(request.body),          QStringLiteral("--attach"),
-            Text(request.attachment)};
+    return {QStringLiteral("--utf8"), QStringLiteral("--subject"), Text(request.subject),   QStringLiteral("--body"),
+            Text(request.body),       QStringLiteral("--attach"),  Text(request.attachment)};
 }
 
 fs::path AttachmentUnderName(const fs::path& file, const std::string& attachmentName, const fs::path& tempRoot) {

@@ -20,10 +20,10 @@ struct StartupOutcome {
 struct StartupContext {
     store::Env& env;
     std::filesystem::path dataFolder;
-    std::filesystem::path tempFolder;         // where send.zip goes
+    std::filesystem::path tempFolder;  // where send.zip goes
     QString mailProgram = QStringLiteral("xdg-email");
-    std::function<void(int)> zipPercent;       // the progress window's bar
-    std::function<void(bool)> showProgress;    // show or hide it
+    std::function<void(int)> zipPercent;     // the progress window's bar
+    std::function<void(bool)> showProgress;  // show or hide it
 };
 
 StartupOutcome RunToolStartup(const StartupContext& context);

@@ -118,8 +118,9 @@ void TForm1::SpeedButton1Click() {
     // during a long backup; progress and the end come back queued.
     worker_ = std::thread([this, dest] {
         int lastPercent = -1;
-        const BackupReport report =
-            RunBackup(env_, dataFolder_, dest, dataFolder_, [&](std::uint64_t done, std::uint64_t total) {
+        const BackupReport report = RunBackup(
+            env_, dataFolder_, dest, dataFolder_,
+            [&](std::uint64_t done, std::uint64_t total) {
                 const int percent = total ? static_cast<int>(done * 100 / total) : 100;
                 if (percent != lastPercent) {
                     lastPercent = percent;
@@ -127,8 +128,10 @@ void TForm1::SpeedButton1Click() {
                         this, [this, percent] { ProgressBar1->setValue(percent); }, Qt::QueuedConnection);
                 }
                 return !stop_.load();
-            });
-        QMetaObject::invokeMethod(this, [this, report] { Finish(report); }, Qt::QueuedConnection);
+            },
+            kBackupSyncThreads);
+        QMetaObject::invokeMethod(
+            this, [this, report] { Finish(report); }, Qt::QueuedConnection);
     });
 }
 

@@ -19,8 +19,8 @@ bool MatchFrom(std::string_view p, std::string_view n) {
             return false;
         }
         if (n.empty()) return false;
-        if (p.front() != '?' && std::tolower(static_cast<unsigned char>(p.front())) !=
-                                    std::tolower(static_cast<unsigned char>(n.front())))
+        if (p.front() != '?' &&
+            std::tolower(static_cast<unsigned char>(p.front())) != std::tolower(static_cast<unsigned char>(n.front())))
             return false;
         p.remove_prefix(1);
         n.remove_prefix(1);
@@ -67,8 +67,7 @@ std::vector<fs::path> FilesOfWildcard(const std::string& wildcard) {
     return out;
 }
 
-ZipResult ZipForSending(const std::string& wildcard, const fs::path& archive,
-                        const std::function<void(int)>& percent) {
+ZipResult ZipForSending(const std::string& wildcard, const fs::path& archive, const std::function<void(int)>& percent) {
     ZipResult result;
     std::error_code ec;
     fs::remove(archive, ec);  // only this job's files go into it

@@ -23,14 +23,13 @@ std::vector<fs::path> FilesOfWildcard(const std::string& wildcard);
 
 struct ZipResult {
     bool ok = false;
-    std::string error;          // why no archive was made
+    std::string error;               // why no archive was made
     std::vector<std::string> names;  // entries written
 };
 
 // Replaces `archive` with a new ZIP archive of the files the wildcard names.
 // `percent` gets 0..100 while the archive is written. No matching file: no
 // archive, and an error that says so.
-ZipResult ZipForSending(const std::string& wildcard, const fs::path& archive,
-                        const std::function<void(int)>& percent);
+ZipResult ZipForSending(const std::string& wildcard, const fs::path& archive, const std::function<void(int)>& percent);
 
 }  // namespace sb::tool

@@ -1,5 +1,5 @@
-#include "export/category_page.h"
 #include "export/handoff.h"
+#include "export/category_page.h"
 #include "store/data_folder.h"
 #include "support/temp_folder.h"
 
@@ -102,8 +102,9 @@ TEST(CategoryPageTest, EscapesTextsAndEmbedsPictures) {
     gone.CategoryIndex = sb::store::ciDeleted;
     add(gone, "gone");
 
-    const std::string page = CategoryPageHtml(folder, "History & more", folder.IndexPrefix(sb::store::ViewRole::History),
-                                              folder.ImageFolder(sb::store::ViewRole::History));
+    const std::string page =
+        CategoryPageHtml(folder, "History & more", folder.IndexPrefix(sb::store::ViewRole::History),
+                         folder.ImageFolder(sb::store::ViewRole::History));
     EXPECT_NE(page.find("<title>History &amp; more</title>"), std::string::npos);
     EXPECT_NE(page.find("First &lt;clip&gt;"), std::string::npos);
     EXPECT_NE(page.find("<pre>x &lt; y &amp; z</pre>"), std::string::npos);

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 
 namespace sb::e2e {
@@ -81,9 +81,9 @@ TEST(BackupE2eTest, BackupDataStartsRavelinWhichCopiesEveryFile) {
     ASSERT_TRUE(waitFor([&] { return x.windowsTitled("Scrapbinder Tools").size() == 2; }, 60s));
 
     const fs::path backup = data / "backup";
-    const std::vector<std::string> expected{"clip.inx",         "clipsave.buf",  "keyword.dat", "List.dat",
-                                            "TitleSetup.dat",   "CategoryName.dat", "HFileExt.dat", "Hotkey.dat",
-                                            "data/Workclip.inx"};
+    const std::vector<std::string> expected{"clip.inx",     "clipsave.buf",   "keyword.dat",
+                                            "List.dat",     "TitleSetup.dat", "CategoryName.dat",
+                                            "HFileExt.dat", "Hotkey.dat",     "data/Workclip.inx"};
     for (const auto& name : expected) EXPECT_TRUE(fs::exists(backup / name)) << name;
     std::size_t compared = 0;
     for (const fs::path& rel : FilesBelow(backup, "")) {
@@ -99,7 +99,8 @@ TEST(BackupE2eTest, BackupDataStartsRavelinWhichCopiesEveryFile) {
 // Ravelin started on a command to send a grabbed page: send.zip holds the
 // page folder's files and the stand-in xdg-email gets it under the page's name.
 TEST(MailE2eTest, SendWebPageZipsThePageFolderAndCallsXdgEmail) {
-    if (auto missing = XSession::missingTools(); !missing.empty()) GTEST_SKIP() << "not installed: " << join(missing, ", ");
+    if (auto missing = XSession::missingTools(); !missing.empty())
+        GTEST_SKIP() << "not installed: " << join(missing, ", ");
     XSession x;
     test::TempFolder data("sbmaildata");
     test::TempFolder bin("sbmailbin");
@@ -109,8 +110,8 @@ TEST(MailE2eTest, SendWebPageZipsThePageFolderAndCallsXdgEmail) {
     data.write("page1/sub/skip.css", "x");
     data.write("ziptool.ini", "[Publish]\r\nAction=1\r\nZipFile=" + (data / "page1/*.*").string() +
                                   "\r\nAttachmentName=page1.zip\r\nSourceUrl=http://example.org/\r\n");
-    bin.write("xdg-email", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                               (bin / "args").string() + "\"\nexit 0\n");
+    bin.write("xdg-email", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + (bin / "args").string() +
+                               "\"\nexit 0\n");
     fs::permissions(bin / "xdg-email", fs::perms::owner_all);
     const std::string path = bin.path().string() + ":" + std::getenv("PATH");
     auto tool = x.startProgram(kRavelin, {"--data-folder", data.path().string()},
@@ -123,7 +124,9 @@ TEST(MailE2eTest, SendWebPageZipsThePageFolderAndCallsXdgEmail) {
     EXPECT_NE(args.find("/page1.zip\n"), std::string::npos) << args;
     ASSERT_TRUE(fs::exists(tmp / "send.zip"));
     const auto listing = x.run({"unzip", "-Z1", (tmp / "send.zip").string()});
-    if (listing.ok()) EXPECT_EQ(listing.out, "HTMLBuffer.htm\nlogo.gif\n");
+    if (listing.ok()) {
+        EXPECT_EQ(listing.out, "HTMLBuffer.htm\nlogo.gif\n");
+    }
     EXPECT_NE(data.read("ziptool.ini").find("Action=4"), std::string::npos);
 }
 

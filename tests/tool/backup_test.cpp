@@ -1,7 +1,7 @@
+#include "tool/backup.h"
 #include "store/env.h"
 #include "support/fault_env.h"
 #include "support/temp_folder.h"
-#include "tool/backup.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +52,8 @@ TEST(BackupDestinationTest, OwnFolderIsRefusedHoweverTyped) {
     t.write("other/x", "");
     const fs::path df = t / "df";
     fs::create_directory_symlink(df, t / "link");
-    for (const fs::path& dest : {df, fs::path(df.string() + "/"), fs::path(df.string() + "//"),
-                                t / "other/../df", t / "DF", fs::path("df"), fs::path("./df/"), t / "link"})
+    for (const fs::path& dest : {df, fs::path(df.string() + "/"), fs::path(df.string() + "//"), t / "other/../df",
+                                 t / "DF", fs::path("df"), fs::path("./df/"), t / "link"})
         EXPECT_TRUE(IsDataFolderItself(dest, df, t.path())) << dest;
     for (const fs::path& dest : {t / "df/backup", t.path(), t / "other", fs::path(), fs::path("dfx")})
         EXPECT_FALSE(IsDataFolderItself(dest, df, t.path())) << dest;
@@ -72,9 +72,8 @@ TEST(BackupPlanTest, FixedFilesInOrderThenPicturesThenCategories) {
     const BackupPlan plan = PlanBackup(DefaultEnv(), t / "df", t / "dest");
     // Real spellings, any case of the pattern; nothing else of the folder.
     EXPECT_EQ(Names(plan), (std::vector<std::string>{"clip.inx", "clipsave.buf", "keyword.dat", "List.dat",
-                                                     "TitleSetup.dat", "CategoryName.dat", "HFileExt.dat",
-                                                     "Hotkey.dat", "Image/Image1.BMP", "Image/image2.bmp",
-                                                     "data/Workclip.inx"}));
+                                                     "TitleSetup.dat", "CategoryName.dat", "HFileExt.dat", "Hotkey.dat",
+                                                     "Image/Image1.BMP", "Image/image2.bmp", "data/Workclip.inx"}));
     EXPECT_TRUE(plan.missing.empty());
     EXPECT_EQ(plan.files[8].target, t / "dest/Image/Image1.BMP");
     EXPECT_EQ(plan.totalBytes, 564u + 100000 + 3 + 9 + 0 + 6 + 5 + 20 + 3 + 3 + 564);
@@ -85,8 +84,8 @@ TEST(BackupPlanTest, MissingFilesAreListedExceptTheOptionalOnes) {
     t.write("df/clip.inx", "");
     const BackupPlan plan = PlanBackup(DefaultEnv(), t / "df", t / "dest");
     EXPECT_EQ(Names(plan), std::vector<std::string>{"clip.inx"});
-    EXPECT_EQ(plan.missing, (std::vector<std::string>{"keyword.dat", "list.dat", "titlesetup.dat",
-                                                      "Categoryname.dat", "Hfileext.dat"}));
+    EXPECT_EQ(plan.missing, (std::vector<std::string>{"keyword.dat", "list.dat", "titlesetup.dat", "Categoryname.dat",
+                                                      "Hfileext.dat"}));
 }
 
 TEST(BackupTest, CopiesEveryFileByteForByteAndReportsSuccess) {
@@ -179,16 +178,20 @@ TEST(BackupTest, MissingRequiredFileIsReportedOptionalIsNot) {
     EXPECT_EQ(report.failures[0].name, "keyword.dat");
 }
 
-TEST(BackupTest, StoppingLeavesNoPartialFile) {
+TEST(BackupTest, StoppingLeavesTheOldBackupAsItWas) {
     TempFolder t;
     MakeData(t);
+    ASSERT_TRUE(RunBackup(DefaultEnv(), t / "df", t / "dest", t.path(), {}, 4).complete());
+    const std::string oldList = t.read("dest/List.dat");
+    t.write("df/List.dat", "changed\r\n");
     t.write("df/clipsave.buf", std::string(20u << 20, 'b'));  // three pieces
     const BackupReport report = RunBackup(DefaultEnv(), t / "df", t / "dest", t.path(),
                                           [](std::uint64_t done, std::uint64_t) { return done < (10u << 20); });
     EXPECT_TRUE(report.cancelled);
-    EXPECT_FALSE(fs::exists(t / "dest/clipsave.buf"));
-    EXPECT_FALSE(fs::exists(t / "dest/clipsave.buf.tmp~"));
-    EXPECT_EQ(t.read("dest/clip.inx"), t.read("df/clip.inx"));
+    EXPECT_EQ(t.read("dest/clipsave.buf").size(), 100000u);
+    EXPECT_EQ(t.read("dest/List.dat"), oldList);
+    for (const auto& e : fs::recursive_directory_iterator(t / "dest"))
+        EXPECT_EQ(e.path().string().find(".tmp~"), std::string::npos) << e.path();
 }
 
 TEST(BackupTest, UnwritableDestinationReportsEveryFile) {

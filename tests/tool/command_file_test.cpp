@@ -1,6 +1,6 @@
+#include "tool/command_file.h"
 #include "store/env.h"
 #include "support/temp_folder.h"
-#include "tool/command_file.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,7 @@ class StandInMail {
 public:
     explicit StandInMail(int exitCode = 0) : folder_("sbmail") {
         folder_.write("bin/xdg-email", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"" +
-                                           (folder_ / "args").string() + "\"\nexit " + std::to_string(exitCode) +
-                                           "\n");
+                                           (folder_ / "args").string() + "\"\nexit " + std::to_string(exitCode) + "\n");
         std::filesystem::permissions(folder_ / "bin/xdg-email", std::filesystem::perms::owner_all);
         oldPath_ = qgetenv("PATH");
         qputenv("PATH", QByteArray::fromStdString((folder_ / "bin").string()) + ":" + oldPath_);

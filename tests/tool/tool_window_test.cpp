@@ -1,7 +1,7 @@
+#include "tool/tool_window.h"
 #include "store/env.h"
 #include "support/temp_folder.h"
 #include "tool/tool_dialogs.h"
-#include "tool/tool_window.h"
 
 #include <QLineEdit>
 #include <QProgressBar>

@@ -2,9 +2,9 @@
 #include "support/temp_folder.h"
 #include "tool/command_file.h"
 #include "tool/mail_job.h"
+#include "tool/stand_in_mail.h"
 #include "tool/tool_startup.h"
 #include "tool/zip_job.h"
-#include "tool/stand_in_mail.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -56,10 +56,10 @@ TEST(ZipTest, WildcardMatching) {
         const char* name;
         bool match;
     };
-    for (const Case c : {Case{"*.*", "noext", true}, Case{"*.*", "a.b", true}, Case{"*.htm", "PAGE.HTM", true},
-                         Case{"*.htm", "page.html", false}, Case{"Image?.bmp", "Image1.BMP", true},
-                         Case{"Image?.bmp", "Image12.bmp", false}, Case{"a*b*c", "aXbYc", true},
-                         Case{"a*b*c", "aXbY", false}})
+    for (const Case c :
+         {Case{"*.*", "noext", true}, Case{"*.*", "a.b", true}, Case{"*.htm", "PAGE.HTM", true},
+          Case{"*.htm", "page.html", false}, Case{"Image?.bmp", "Image1.BMP", true},
+          Case{"Image?.bmp", "Image12.bmp", false}, Case{"a*b*c", "aXbYc", true}, Case{"a*b*c", "aXbY", false}})
         EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
@@ -67,8 +67,8 @@ TEST(ZipTest, ArchiveHoldsTheFolderRegularFilesUnderBareNames) {
     TempFolder t;
     MakePageFolder(t);
     std::vector<int> percents;
-    const ZipResult r = ZipForSending((t / "df/page1/*.*").string(), t / "send.zip",
-                                      [&](int p) { percents.push_back(p); });
+    const ZipResult r =
+        ZipForSending((t / "df/page1/*.*").string(), t / "send.zip", [&](int p) { percents.push_back(p); });
     ASSERT_TRUE(r.ok) << r.error;
     const auto entries = ReadZip(t / "send.zip");
     EXPECT_EQ(entries, (std::map<std::string, std::string>{{"HTMLBuffer.htm", "<p>page</p>"},
@@ -87,7 +87,8 @@ TEST(ZipTest, NothingMatchingMakesNoArchive) {
     TempFolder t;
     t.write("send.zip", "old archive");
     t.write("empty/.keep", "");
-    for (const std::string& wildcard : {(t / "empty/*.htm").string(), (t / "missing/*.*").string(), std::string("None")}) {
+    for (const std::string& wildcard :
+         {(t / "empty/*.htm").string(), (t / "missing/*.*").string(), std::string("None")}) {
         const ZipResult r = ZipForSending(wildcard, t / "send.zip", {});
         EXPECT_FALSE(r.ok) << wildcard;
         EXPECT_NE(r.error.find(wildcard), std::string::npos);
@@ -105,8 +106,8 @@ TEST(MailTest, ArgumentsAreOneEachWithTheSubjectTextAndFile) {
     const MailOutcome out = SendByMail({kMailSubject, MailBody(c), t / "sendto.txt"});
     ASSERT_TRUE(out.ok) << out.message.toStdString();
     EXPECT_EQ(mail.arguments(), (QStringList{"--utf8", "--subject", "hi ", "--body",
-                                            "Editor; rm -rf ~.txt\nFrom: http://example.org/?a=1&b='2'",
-                                            "--attach", QString::fromStdString((t / "sendto.txt").string())}));
+                                             "Editor; rm -rf ~.txt\nFrom: http://example.org/?a=1&b='2'", "--attach",
+                                             QString::fromStdString((t / "sendto.txt").string())}));
 }
 
 TEST(MailTest, MissingProgramOrNoMailProgramSaysWhereTheFileIs) {
@@ -147,7 +148,9 @@ protected:
         t.write("df/clip.inx", "");
         fs::create_directories(t / "tmp");
     }
-    StartupOutcome Run() { return RunToolStartup({DefaultEnv(), t / "df", t / "tmp", QStringLiteral("xdg-email"), {}, {}}); }
+    StartupOutcome Run() {
+        return RunToolStartup({DefaultEnv(), t / "df", t / "tmp", QStringLiteral("xdg-email"), {}, {}});
+    }
     ToolCommand Read() { return ReadToolCommand(DefaultEnv(), t / "df" / kCommandFileName); }
     void Write(const ToolCommand& c) { ASSERT_TRUE(WriteMailCommand(DefaultEnv(), t / "df" / kCommandFileName, c)); }
     TempFolder t;
