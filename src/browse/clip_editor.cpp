@@ -55,14 +55,14 @@ void SetEditorBackground(QTextEdit& memo, const QColor& colour) {
 }  // namespace
 
 ClipEditor::ClipEditor(Widgets widgets, ClipListModel& model, ClipViewer& viewer, shell::Dialogs& dialogs,
-                       const std::filesystem::path& dataFolder, store::ClipBuffer& buffer,
+                       const store::DataFolder& data, store::ClipBuffer& buffer,
                        platform::Clipboard& clipboard, shell::Switches& switches, bool& locked, ViewState& view,
                        ClipOnShow shown)
     : ui_(widgets),
       model_(model),
       viewer_(viewer),
       dialogs_(dialogs),
-      dataFolder_(dataFolder),
+      data_(data),
       buffer_(buffer),
       clipboard_(clipboard),
       switches_(switches),
@@ -149,12 +149,13 @@ void ClipEditor::SaveEditedClip() {
     // with: an edit that changed nothing is not stored again.
     if (WithoutCarriageReturns(text) == WithoutCarriageReturns(clipboard_.text())) return;
 
-    const std::filesystem::path index = store::IndexPathFromPrefix(editedIndexPrefix_);
+    const store::ClipIndex index = data_.IndexOfPrefix(editedIndexPrefix_);
     const QString lost = QStringLiteral("The edit of clip %1 could not be saved; its text is still in the editor.\n")
                              .arg(editedPosition_ + 1);
-    auto record = store::ReadRecord(index, editedPosition_);
+    auto record = index.Read(editedPosition_);
     if (!record) {
-        warn(lost + QStringLiteral("Its record cannot be read from \"%1\".").arg(QString::fromStdString(index.string())));
+        warn(lost + QStringLiteral("Its record cannot be read from \"%1\".")
+                        .arg(QString::fromStdString(index.path().string())));
         return;
     }
     const bool rich = record->Kind == store::ckRtf || record->Kind == store::ckRtfHtml;
@@ -191,7 +192,8 @@ void ClipEditor::SaveEditedClip() {
     // A title the user gave the clip while editing it stays.
     if (!titleSetWhileEditing_) record->Title = store::FirstChars(store::TrimControl(FirstLine(text)), kTitleChars);
 
-    if (store::Status w = store::RewriteRecord(index, editedPosition_, *record); !w) {
+    // The new blocks are synced before the record points at them.
+    if (store::Status w = store::RewriteClipDurably(buffer_, index, editedPosition_, *record); !w) {
         warn(lost + QString::fromStdString(w.message()));
         return;
     }
@@ -212,18 +214,18 @@ void ClipEditor::SaveEditedClip() {
 // --- titles ------------------------------------------------------------------------
 
 bool ClipEditor::SaveTitle(std::int64_t position, const std::string& title) {
-    const std::filesystem::path index = store::IndexPathFromPrefix(view_.IndexPrefix);
-    auto record = store::ReadRecord(index, position);
+    const store::ClipIndex index = data_.IndexOfPrefix(view_.IndexPrefix);
+    auto record = index.Read(position);
     if (!record) {
         warn(QStringLiteral("The title could not be saved: clip %1 cannot be read from \"%2\".")
                  .arg(position + 1)
-                 .arg(QString::fromStdString(index.string())));
+                 .arg(QString::fromStdString(index.path().string())));
         return false;
     }
     // A picture's title is its file name.
     if (record->Kind == store::ckBitmap) return false;
     record->Title = title;
-    if (store::Status s = store::RewriteRecord(index, position, *record); !s) {
+    if (store::Status s = index.Rewrite(position, *record, store::Durability::Synced); !s) {
         warn(QStringLiteral("The title could not be saved.\n") + QString::fromStdString(s.message()));
         return false;
     }
@@ -276,8 +278,8 @@ void ClipEditor::TitleEdited(int row, const QString& text) {
 // --- new empty clip ------------------------------------------------------------------
 
 bool ClipEditor::StoreOwnTextAsClip(const std::string& text, const char* caption) {
-    const std::filesystem::path history = store::HistoryIndexPath(dataFolder_);
-    const std::int64_t before = store::CountRecords(history);
+    const store::ClipIndex history = data_.History();
+    const std::int64_t before = history.Count();
     // The capture stores this write as a clip from the window of that
     // caption. The user asked for the clip, so it is stored even while
     // capture is switched off or suspended.
@@ -289,7 +291,7 @@ bool ClipEditor::StoreOwnTextAsClip(const std::string& text, const char* caption
     }
     // Without a new clip (a failed store was reported by the capture) there
     // is nothing to open.
-    return store::CountRecords(history) > before;
+    return history.Count() > before;
 }
 
 void ClipEditor::NewEmptyClip() {

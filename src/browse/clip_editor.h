@@ -6,6 +6,7 @@
 #include "browse/view_state.h"
 #include "shell/switches.h"
 #include "store/clip_buffer.h"
+#include "store/data_folder.h"
 
 #include <QString>
 
@@ -50,7 +51,7 @@ public:
     };
 
     ClipEditor(Widgets widgets, ClipListModel& model, ClipViewer& viewer, shell::Dialogs& dialogs,
-               const std::filesystem::path& dataFolder, store::ClipBuffer& buffer, platform::Clipboard& clipboard,
+               const store::DataFolder& data, store::ClipBuffer& buffer, platform::Clipboard& clipboard,
                shell::Switches& switches, bool& locked, ViewState& view, ClipOnShow shown);
 
     bool inEditMode() const { return !locked_; }
@@ -96,7 +97,7 @@ private:
     ClipListModel& model_;
     ClipViewer& viewer_;
     shell::Dialogs& dialogs_;
-    const std::filesystem::path& dataFolder_;
+    const store::DataFolder& data_;
     store::ClipBuffer& buffer_;
     platform::Clipboard& clipboard_;
     shell::Switches& switches_;

@@ -67,14 +67,14 @@ QString FileText(const std::filesystem::path& path) { return QString::fromStdStr
 }  // namespace
 
 ClipListController::ClipListController(Widgets widgets, Hooks hooks, ClipListModel& model,
-                                       const std::filesystem::path& dataFolder, shell::Switches& switches,
+                                       const store::DataFolder& data, shell::Switches& switches,
                                        ViewState& view, bool& clipInViewer, store::CategoryNameList& categoryNames,
                                        store::ItemHotkeyTable& itemHotkeys, QObject* parent)
     : QObject(parent),
       ui_(std::move(widgets)),
       hooks_(std::move(hooks)),
       model_(model),
-      dataFolder_(dataFolder),
+      data_(data),
       switches_(switches),
       view_(view),
       clipInViewer_(clipInViewer),
@@ -117,7 +117,7 @@ void ClipListController::TreeView1Change(QTreeWidgetItem* node) {
         hooks_.clearViewerText();
     }
 
-    const auto& df = dataFolder_;
+    const auto& df = data_.root();
     switch (nodeImage(node)) {
     case niCategory:
     case niCategorySelected:
@@ -146,7 +146,7 @@ void ClipListController::FillClipList() {
     view_.ShownPosition = -1;
     clipInViewer_ = false;
     ui_.Edit1->clear();
-    if (auto names = store::LoadLineList(dataFolder_ / store::kCategoryNameFile)) categoryNames_ = *names;
+    if (auto names = data_.LoadList(store::kCategoryNameFile)) categoryNames_ = *names;
 
     QTreeWidgetItem* node = selectedNode();
     ViewNode view;
@@ -161,15 +161,15 @@ void ClipListController::FillClipList() {
     // A category name that is not a plain file name has no index of its own.
     const bool usable = view.level == 0 || store::IsSafeCategoryName(view.text);
     LoadedRows loaded;
-    if (usable) loaded = LoadRows(indexPath, view, categoryNames_, itemHotkeys_);
+    if (usable) loaded = LoadRows(data_.env(), indexPath, view, categoryNames_, itemHotkeys_);
     model_.fill(std::move(loaded.rows));
     if (!loaded.status) hooks_.deferMessage(QString::fromStdString(loaded.status.message()));
     ui_.NumberPanel->setText(QStringLiteral("Number: %1").arg(model_.rowCount()));
 }
 
 bool ClipListController::LoadTree(const QString& historyCaption) {
-    const auto path = dataFolder_ / store::kTreeFile;
-    const auto lines = store::LoadLineList(path);
+    const auto path = data_.File(store::kTreeFile);
+    const auto lines = data_.LoadList(store::kTreeFile);
     if (!lines) {
         hooks_.message(QStringLiteral("Cannot open \"%1\".").arg(FileText(path)));
         return false;
@@ -241,7 +241,7 @@ void ClipListController::selectHistoryNode() {
 
 void ClipListController::insertCapturedRow(const store::ClipRecord& record, std::int64_t contentLength,
                                            std::int64_t recordCount) {
-    view_.IndexPrefix = store::IndexPrefixFor(dataFolder_, store::ViewRole::History);
+    view_.IndexPrefix = data_.IndexPrefix(store::ViewRole::History);
     model_.insertTop(MakeCapturedRow(record, contentLength, recordCount, categoryNames_));
     QTreeView* list = ui_.ListView1;
     list->clearSelection();

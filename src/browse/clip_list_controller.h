@@ -4,6 +4,7 @@
 // into shows, and the row of a just-captured clip.
 #include "browse/view_state.h"
 #include "shell/switches.h"
+#include "store/data_folder.h"
 #include "store/hotkey_file.h"
 #include "store/rule_tables.h"
 
@@ -58,7 +59,7 @@ public:
         std::function<void(const QString&)> deferMessage;  // shown after the handler returns
     };
 
-    ClipListController(Widgets widgets, Hooks hooks, ClipListModel& model, const std::filesystem::path& dataFolder,
+    ClipListController(Widgets widgets, Hooks hooks, ClipListModel& model, const store::DataFolder& data,
                        shell::Switches& switches, ViewState& view, bool& clipInViewer,
                        store::CategoryNameList& categoryNames, store::ItemHotkeyTable& itemHotkeys,
                        QObject* parent);
@@ -98,7 +99,7 @@ private:
     Widgets ui_;
     Hooks hooks_;
     ClipListModel& model_;
-    const std::filesystem::path& dataFolder_;
+    const store::DataFolder& data_;
     shell::Switches& switches_;
     ViewState& view_;
     bool& clipInViewer_;

@@ -167,18 +167,22 @@ std::vector<std::size_t> SortOrder(std::span<const ClipRow> rows, int column, bo
 
 LoadedRows LoadRows(const std::filesystem::path& indexPath, const ViewNode& node,
                     std::span<const std::string> categoryNames, store::ItemHotkeyTable& hotkeys) {
+    return LoadRows(store::DefaultEnv(), indexPath, node, categoryNames, hotkeys);
+}
+
+LoadedRows LoadRows(store::Env& env, const std::filesystem::path& indexPath, const ViewNode& node,
+                    std::span<const std::string> categoryNames, store::ItemHotkeyTable& hotkeys) {
     LoadedRows out;
-    std::error_code ec;
-    if (!std::filesystem::exists(indexPath, ec) && !ec) {
+    if (!env.FileExists(indexPath)) {
         // A view that never had a clip: start its index so later appends and
         // the next fill find it.
-        out.status = store::CreateEmptyIndex(indexPath);
+        out.status = store::CreateEmptyIndex(env, indexPath);
         return out;
     }
 
     const RowContext context{node.text, node.level == 1, categoryNames, hotkeys};
-    out.rows.reserve(static_cast<std::size_t>(store::CountRecords(indexPath)));
-    const bool read = store::ForEachRecord(indexPath, [&](std::int64_t i, const store::ClipRecord& record) {
+    out.rows.reserve(static_cast<std::size_t>(store::CountRecords(env, indexPath)));
+    const bool read = store::ForEachRecord(env, indexPath, [&](std::int64_t i, const store::ClipRecord& record) {
         if (record.IsDeleted()) return;
         out.rows.push_back(MakeRow(record, i, context));
         const std::int32_t h = record.HotkeyIndex;

@@ -2,6 +2,7 @@
 // The rows of the clip list: one per stored clip of the view on show, with
 // the texts of its eight columns. The list never holds the records
 // themselves; a row finds its record again through its position.
+#include "store/env.h"
 #include "store/clip_record.h"
 #include "store/hotkey_file.h"
 #include "store/status.h"
@@ -92,6 +93,9 @@ struct LoadedRows {
 // also has its entry located again: RecordNumber := its record number,
 // NodeIndex/NodeLevel := the node's. This is how an item hotkey finds its
 // clip after the index has changed; only `hotkeys` in memory changes.
+LoadedRows LoadRows(store::Env& env, const std::filesystem::path& indexPath, const ViewNode& node,
+                    std::span<const std::string> categoryNames, sb::store::ItemHotkeyTable& hotkeys);
+// The same through the store's default (POSIX) environment.
 LoadedRows LoadRows(const std::filesystem::path& indexPath, const ViewNode& node,
                     std::span<const std::string> categoryNames, sb::store::ItemHotkeyTable& hotkeys);
 

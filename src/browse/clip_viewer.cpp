@@ -31,12 +31,12 @@ void ClearEditor(QTextEdit& memo) {
 
 }  // namespace
 
-ClipViewer::ClipViewer(Widgets widgets, Hooks hooks, const std::filesystem::path& dataFolder,
+ClipViewer::ClipViewer(Widgets widgets, Hooks hooks, const store::DataFolder& data,
                        store::ClipBuffer& buffer, platform::Clipboard& clipboard, shell::Switches& switches,
                        ViewState& view, ClipOnShow shown, const bool& magicPasteOn)
     : ui_(widgets),
       hooks_(std::move(hooks)),
-      dataFolder_(dataFolder),
+      data_(data),
       buffer_(buffer),
       clipboard_(clipboard),
       switches_(switches),
@@ -104,12 +104,12 @@ void ClipViewer::LoadClip(std::int64_t position) {
     }
 
     QTextEdit& memo = *ui_.Memo1;
-    const auto record = store::ReadRecord(store::IndexPathFromPrefix(view_.IndexPrefix), position);
+    const auto record = data_.IndexOfPrefix(view_.IndexPrefix).Read(position);
     // A record that cannot be read shows an empty viewer.
     shown_.record = record.value_or(store::ClipRecord{});
     const store::ClipRecord& r = shown_.record;
     const std::string block = record ? buffer_.ReadContentBlock(r).value_or(std::string()) : std::string();
-    const auto& df = dataFolder_;
+    const auto& df = data_.root();
 
     switch (r.Kind) {
     case store::ckText:
@@ -154,9 +154,8 @@ void ClipViewer::LoadClip(std::int64_t position) {
         ui_.Image1->setVisible(true);
         SetViewerText({});
         const QString shownName = QString::fromStdString(view_.ImageFolder + r.Title + ".BMP");
-        const auto path = store::ImagePathForTitle(view_.ImageFolder, r.Title);
-        std::error_code ec;
-        const bool present = path && std::filesystem::is_regular_file(*path, ec);
+        const auto path = store::ImagePathForTitle(data_.env(), view_.ImageFolder, r.Title);
+        const bool present = path && data_.env().FileSize(*path).has_value();  // a regular file
         QImage image;
         if (present) image.load(QString::fromStdString(path->string()), "BMP");
         if (!image.isNull()) {

@@ -6,6 +6,7 @@
 #include "capture/rich_text.h"
 #include "shell/switches.h"
 #include "store/clip_buffer.h"
+#include "store/data_folder.h"
 
 #include <QImage>
 
@@ -62,7 +63,7 @@ public:
         std::function<bool(int& index, int& level)> selectedNodePlace;
     };
 
-    ClipViewer(Widgets widgets, Hooks hooks, const std::filesystem::path& dataFolder, store::ClipBuffer& buffer,
+    ClipViewer(Widgets widgets, Hooks hooks, const store::DataFolder& data, store::ClipBuffer& buffer,
                platform::Clipboard& clipboard, shell::Switches& switches, ViewState& view, ClipOnShow shown,
                const bool& magicPasteOn);
 
@@ -95,7 +96,7 @@ public:
 private:
     Widgets ui_;
     Hooks hooks_;
-    const std::filesystem::path& dataFolder_;
+    const store::DataFolder& data_;
     store::ClipBuffer& buffer_;
     platform::Clipboard& clipboard_;
     shell::Switches& switches_;

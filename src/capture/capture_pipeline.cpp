@@ -45,10 +45,10 @@ std::string CaptureDateText() {
         .toStdString();
 }
 
-CapturePipeline::CapturePipeline(std::filesystem::path dataFolder, store::ClipBuffer& buffer, Switches& switches,
+CapturePipeline::CapturePipeline(const store::DataFolder& data, store::ClipBuffer& buffer, Switches& switches,
                                  const settings::Options& options, RuleTables tables, platform::Clipboard& clipboard,
                                  platform::Sound& sound, CaptureView& view)
-    : dataFolder_(std::move(dataFolder)),
+    : data_(data),
       buffer_(buffer),
       switches_(switches),
       options_(options),
@@ -126,6 +126,8 @@ void CapturePipeline::CaptureText() {
     // Records hold 32-bit offsets: past 2 GB a clip could not be found again.
     if (s && buffer_.BufferEnd() > std::numeric_limits<std::int32_t>::max())
         s = store::Status::Error("The clip buffer \"" + buffer_.path().string() + "\" is full (2 GB).");
+    // Synced before any record points at the new bytes.
+    if (s) s = buffer_.Sync();
     if (!s) {
         view_.reportStoreFailure(s.message());
         return;
@@ -157,22 +159,22 @@ void CapturePipeline::CaptureText() {
         const std::string& name = captions[*filing.category];
         // A name that is not a plain file name in "data" is never used in a
         // path: the clip then stays unfiled and only the history gets it.
-        if (const auto path = store::CategoryIndexPath(dataFolder_, name)) {
+        if (const auto index = data_.Category(name)) {
             record.CategoryIndex = store::CategoryNameNumber(*tables_.categoryNames, name);
-            if (store::Status fs = store::AppendRecord(*path, record); !fs) {
+            if (store::Status fs = index->Append(record, store::Durability::Synced); !fs) {
                 record.CategoryIndex = store::ciUnfiledText;
                 view_.reportStoreFailure(fs.message());
             }
         }
     }
 
-    const auto history = store::HistoryIndexPath(dataFolder_);
-    if (store::Status hs = store::AppendRecord(history, record); !hs) {
+    const store::ClipIndex history = data_.History();
+    if (store::Status hs = history.Append(record, store::Durability::Synced); !hs) {
         switches_.CaptureInProgress = false;
         view_.reportStoreFailure(hs.message());
         return;
     }
-    view_.insertCapturedRow(record, contentLength, store::CountRecords(history));
+    view_.insertCapturedRow(record, contentLength, history.Count());
     switches_.CaptureInProgress = false;
 }
 
@@ -183,11 +185,10 @@ void CapturePipeline::CaptureBitmap() {
     view_.selectHistoryNode();
     view_.showSourceUrl({});  // a picture has no address
 
-    const std::filesystem::path imageFolder = dataFolder_ / "Image";
-    const std::int64_t number = store::NextImageNumber(imageFolder);
+    const store::NewImage picture = data_.NextImage();
     record.Kind = store::ckBitmap;
     record.ContentOffset = record.HtmlOffset = record.HtmlLength = 0;
-    record.Title = "Image" + std::to_string(number);
+    record.Title = picture.title;
     record.DateText = dateText();
     record.SourceUrl.clear();
     record.CategoryIndex = store::ciUnfiledImage;
@@ -197,18 +198,19 @@ void CapturePipeline::CaptureBitmap() {
     if (image.isNull()) return;  // the picture went away before it could be read
     view_.showCapturedImage(image);
     const store::RgbImage rgb = ToRgb(image);
-    if (store::Status s = store::SaveBmp(imageFolder / (record.Title + ".BMP"), rgb); !s) {
+    // The picture file is written durably before its record exists.
+    if (store::Status s = store::SaveBmp(data_.env(), picture.path, rgb); !s) {
         view_.reportStoreFailure(s.message());
         return;
     }
     record.SizeText = std::to_string(rgb.width) + "x" + std::to_string(rgb.height);
 
-    const auto history = store::HistoryIndexPath(dataFolder_);
-    if (store::Status s = store::AppendRecord(history, record); !s) {
+    const store::ClipIndex history = data_.History();
+    if (store::Status s = history.Append(record, store::Durability::Synced); !s) {
         view_.reportStoreFailure(s.message());
         return;
     }
-    view_.insertCapturedRow(record, 0, store::CountRecords(history));
+    view_.insertCapturedRow(record, 0, history.Count());
 }
 
 }  // namespace sb::capture

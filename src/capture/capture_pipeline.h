@@ -6,6 +6,7 @@
 #include "settings/options.h"
 #include "shell/switches.h"
 #include "store/clip_buffer.h"
+#include "store/data_folder.h"
 #include "store/rule_tables.h"
 
 #include <filesystem>
@@ -38,7 +39,10 @@ std::string CaptureDateText();
 
 class CapturePipeline {
 public:
-    CapturePipeline(std::filesystem::path dataFolder, store::ClipBuffer& buffer, Switches& switches,
+    // A stored clip is durable when the capture returns: the buffer's new
+    // bytes are synced before the records that point at them are appended
+    // and synced (about 7 ms of waiting for the disk per copy).
+    CapturePipeline(const store::DataFolder& data, store::ClipBuffer& buffer, Switches& switches,
                     const settings::Options& options, RuleTables tables, platform::Clipboard& clipboard,
                     platform::Sound& sound, CaptureView& view);
 
@@ -56,7 +60,7 @@ private:
     void CaptureText();
     void CaptureBitmap();
 
-    std::filesystem::path dataFolder_;
+    const store::DataFolder& data_;
     store::ClipBuffer& buffer_;
     Switches& switches_;
     const settings::Options& options_;

@@ -2,21 +2,22 @@
 
 #include "store/category_tree.h"
 #include "store/clip_index_file.h"
-#include "store/file_io.h"
 #include "store/index_paths.h"
 #include "store/line_list.h"
 
 namespace sb::shell {
 
-SetupResult CreateMissingDataFiles(const std::filesystem::path& dataFolder) {
+SetupResult CreateMissingDataFiles(const store::DataFolder& data) {
     SetupResult result;
+    store::Env& env = data.env();
     for (const char* dir : {"data", "Image", "Image/Trush"}) {
-        const auto path = dataFolder / dir;
-        if (std::filesystem::is_directory(path)) continue;
-        std::error_code ec;
-        std::filesystem::create_directories(path, ec);
-        if (ec && result.status) result.status = store::Status::Error("Cannot create \"" + path.string() + "\": " + ec.message());
-        if (!ec) result.created.push_back(dir);
+        const auto path = data.root() / dir;
+        if (env.FileExists(path)) continue;
+        if (store::Status s = env.CreateDirectories(path); !s) {
+            if (result.status) result.status = s;
+            continue;
+        }
+        result.created.push_back(dir);
     }
     const std::pair<const char*, store::LineList> files[] = {
         {store::kTreeFile, store::DefaultTreeLines(kHistoryCaption)},
@@ -26,9 +27,8 @@ SetupResult CreateMissingDataFiles(const std::filesystem::path& dataFolder) {
         {store::kExtensionFile, {".gif", ".jpg", ".jpeg", ".png", ".bmp", ".css", ".js", ".ico", ".svg", ".webp"}},
     };
     for (const auto& [name, lines] : files) {
-        const auto path = store::ResolveCaseInsensitive(dataFolder, name);
-        if (store::FileExists(path)) continue;
-        if (store::Status s = store::SaveLineList(dataFolder / name, lines); !s) {
+        if (env.FileExists(data.File(name))) continue;
+        if (store::Status s = store::SaveLineList(env, data.root() / name, lines); !s) {
             if (result.status) result.status = s;
             continue;
         }
@@ -37,14 +37,14 @@ SetupResult CreateMissingDataFiles(const std::filesystem::path& dataFolder) {
     return result;
 }
 
-store::Status StartNewHistoryIfLost(const std::filesystem::path& dataFolder) {
-    if (store::FileExists(store::ResolveCaseInsensitive(dataFolder, store::kHistoryIndexFile))) return {};
-    const auto buffer = store::ResolveCaseInsensitive(dataFolder, store::kBufferFile);
-    std::error_code ec;
-    std::filesystem::remove(buffer, ec);
-    if (ec) return store::Status::Error("Cannot delete \"" + buffer.string() + "\": " + ec.message());
-    if (store::Status s = store::CreateEmptyIndex(dataFolder / store::kOldBufferIndexFile); !s) return s;
-    return store::CreateEmptyIndex(store::HistoryIndexPath(dataFolder));
+store::Status StartNewHistoryIfLost(const store::DataFolder& data) {
+    store::Env& env = data.env();
+    if (env.FileExists(data.File(store::kHistoryIndexFile))) return {};
+    const auto buffer = data.File(store::kBufferFile);
+    if (env.FileExists(buffer))
+        if (store::Status s = env.RemoveFile(buffer); !s) return s;
+    if (store::Status s = store::CreateEmptyIndex(env, data.root() / store::kOldBufferIndexFile); !s) return s;
+    return data.History().CreateEmpty();
 }
 
 }  // namespace sb::shell

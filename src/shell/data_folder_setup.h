@@ -1,6 +1,7 @@
 #pragma once
 // Makes a data folder usable: creates what is missing with its default
 // content and never overwrites anything that exists.
+#include "store/data_folder.h"
 #include "store/status.h"
 
 #include <filesystem>
@@ -19,10 +20,10 @@ struct SetupResult {
 
 // The folders "data", "Image", "Image/Trush" and the rule files "List.dat",
 // "CategoryName.dat", "keyword.dat", "TitleSetup.dat", "HFileExt.dat".
-SetupResult CreateMissingDataFiles(const std::filesystem::path& dataFolder);
+SetupResult CreateMissingDataFiles(const store::DataFolder& data);
 
 // A lost history: when "clip.inx" is missing, the buffer no record points
 // into is deleted and "clipsave.inx" and "clip.inx" are created empty.
-store::Status StartNewHistoryIfLost(const std::filesystem::path& dataFolder);
+store::Status StartNewHistoryIfLost(const store::DataFolder& data);
 
 }  // namespace sb::shell

@@ -33,10 +33,12 @@
 
 namespace sb::shell {
 
-TForm1::TForm1(platform::Platform& platform, std::filesystem::path dataFolder, Dialogs* dialogs, QWidget* parent)
+TForm1::TForm1(platform::Platform& platform, std::filesystem::path dataFolder, Dialogs* dialogs, store::Env* env,
+               QWidget* parent)
     : QMainWindow(parent),
       platform_(platform),
-      buffer_(dataFolder / store::kBufferFile),
+      data_(env ? *env : store::DefaultEnv(), dataFolder),
+      buffer_(data_.env(), dataFolder / store::kBufferFile),
       listModel_(std::make_unique<browse::ClipListModel>()) {
     state_.DataFolder = std::move(dataFolder);
     ui_.setupUi(this);
@@ -79,7 +81,7 @@ void TForm1::CreateControllers() {
         [this](const QString& text) { dialogs_->warn(text); },
         deferMessage,
     };
-    list_ = new browse::ClipListController(std::move(listWidgets), std::move(listHooks), *listModel_, df,
+    list_ = new browse::ClipListController(std::move(listWidgets), std::move(listHooks), *listModel_, data_,
                                            state_.Switches, state_.View, state_.ClipInViewer,
                                            state_.CategoryNameList, state_.ItemHotkeyTable, this);
 
@@ -94,14 +96,14 @@ void TForm1::CreateControllers() {
         [this] { return list_->nodeImage(list_->selectedNode()); },
         [this](int& index, int& level) { return list_->selectedNodePlace(index, level); },
     };
-    viewer_ = std::make_unique<browse::ClipViewer>(viewerWidgets, std::move(viewerHooks), df, buffer_,
+    viewer_ = std::make_unique<browse::ClipViewer>(viewerWidgets, std::move(viewerHooks), data_, buffer_,
                                                    *platform_.clipboard, state_.Switches, state_.View,
                                                    state_.clipOnShow(), state_.MagicPasteOn);
 
     browse::ClipEditor::Widgets editorWidgets{this,          ui_.Memo1,     ui_.SpeedButton28,
                                               ui_.Disable1,  ui_.CaptureOn1, ui_.EditorPopupMenu,
                                               ui_.ListView1, ui_.Image1,    ui_.ScrollBox1};
-    editor_ = std::make_unique<browse::ClipEditor>(editorWidgets, *listModel_, *viewer_, *dialogs_, df, buffer_,
+    editor_ = std::make_unique<browse::ClipEditor>(editorWidgets, *listModel_, *viewer_, *dialogs_, data_, buffer_,
                                                    *platform_.clipboard, state_.Switches, state_.Locked,
                                                    state_.View, state_.clipOnShow());
 
@@ -132,7 +134,7 @@ void TForm1::CreateControllers() {
     captureView_ = std::make_unique<CaptureViewAdapter>(this, *viewer_, *list_, *platform_.windows, state_.Switches,
                                                         df, state_.clipOnShow(), deferMessage);
     capture_ = std::make_unique<capture::CapturePipeline>(
-        df, buffer_, state_.Switches, state_.Options,
+        data_, buffer_, state_.Switches, state_.Options,
         capture::RuleTables{&state_.CategoryTable, &state_.TitleRuleTable, &state_.CategoryNameList},
         *platform_.clipboard, *platform_.sound, *captureView_);
 }
@@ -179,8 +181,8 @@ void TForm1::BindCommands() {
     c.bind(Id::FullWindow, {{}, {ui_.SpeedButton27}, {}}, [this] { SpeedButton27Click(); });
 
     c.bind(Id::SelectAll, {{ui_.SelectAllItems1}, {}, {}}, [this] { list_->SelectAllItems(); });
-    c.bind(Id::PreviousItem, {{ui_.MoveUp1}, {ui_.SpeedButton29}, {}}, [this] { list_->PreviousItem(); });
-    c.bind(Id::NextItem, {{ui_.MoveDownClip1}, {ui_.SpeedButton30}, {}}, [this] { list_->NextItem(); });
+    c.bind(Id::PreviousItem, {{ui_.MoveUp1}, {ui_.SpeedButton29}, {3}}, [this] { list_->PreviousItem(); });
+    c.bind(Id::NextItem, {{ui_.MoveDownClip1}, {ui_.SpeedButton30}, {2}}, [this] { list_->NextItem(); });
 
     c.bind(Id::Refresh, {{ui_.Refrash1}, {ui_.SpeedButton32}, {}}, [this] { SpeedButton32Click(); });
     c.bind(Id::Stop, {{ui_.Stop1}, {ui_.SpeedButton38}, {}}, [this] { SpeedButton38Click(); });

@@ -14,6 +14,7 @@
 #include "shell/main_state.h"
 #include "shell/main_window_ui.h"
 #include "store/clip_buffer.h"
+#include "store/data_folder.h"
 
 #include <QMainWindow>
 
@@ -52,9 +53,10 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     // CreateMainWindow: the widgets, the tables (empty) and the clipboard
-    // watch. Boxes go through `dialogs` (the desktop's own when none is given).
+    // watch. Boxes go through `dialogs` (the desktop's own when none is
+    // given), every data-folder file through `env` (the POSIX one when none).
     TForm1(platform::Platform& platform, std::filesystem::path dataFolder, Dialogs* dialogs = nullptr,
-           QWidget* parent = nullptr);
+           store::Env* env = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The start-up sequence; false when a file could not be read and the rest
@@ -125,6 +127,7 @@ private:
     platform::Platform& platform_;
     MainWindowUi ui_;
     MainState state_;
+    store::DataFolder data_;
     store::ClipBuffer buffer_;
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;

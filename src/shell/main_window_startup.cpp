@@ -47,26 +47,27 @@ bool TForm1::InitialiseMainWindow() {
     state_.View.IndexPrefix = store::IndexPrefixFor(df, store::ViewRole::History);
     if (::chdir(df.c_str()) != 0) return fail(QStringLiteral("Cannot open the data folder \"%1\".").arg(FileText(df)));
     // Missing rule files and folders get their defaults; nothing is replaced.
-    if (const SetupResult setup = CreateMissingDataFiles(df); !setup.status)
+    if (const SetupResult setup = CreateMissingDataFiles(data_); !setup.status)
         return fail(QString::fromStdString(setup.status.message()));
 
     // 3. Item hotkeys.
     store::Status hotkeyStatus;
-    state_.ItemHotkeyTable = store::LoadItemHotkeys(df / store::kHotkeyFile, &hotkeyStatus);
+    state_.ItemHotkeyTable = data_.LoadHotkeys(&hotkeyStatus);
     if (!hotkeyStatus) return fail(QString::fromStdString(hotkeyStatus.message()));
     // 4. A lost history starts again from nothing.
-    if (store::Status s = StartNewHistoryIfLost(df); !s) return fail(QString::fromStdString(s.message()));
+    if (store::Status s = StartNewHistoryIfLost(data_); !s) return fail(QString::fromStdString(s.message()));
     // 5. An older tree file gains "Search Results". A damaged one is left
     // exactly as it is: step 6 reports it and works with a plain tree.
-    const auto treeLines = store::LoadLineList(df / store::kTreeFile);
+    const auto treeFile = data_.File(store::kTreeFile);
+    const auto treeLines = data_.LoadList(store::kTreeFile);
     const bool treeReadable = treeLines && store::ParseTreeLines(*treeLines).error.empty();
-    if (!treeLines || (treeReadable && !store::CompleteTreeFile(df / store::kTreeFile).status))
-        return fail(QStringLiteral("Cannot open \"%1\".").arg(FileText(df / store::kTreeFile)));
+    if (!treeLines || (treeReadable && !store::CompleteTreeFile(data_.env(), treeFile).status))
+        return fail(QStringLiteral("Cannot open \"%1\".").arg(FileText(treeFile)));
     // 6. The tree, with the history selected (the list is filled at step 9).
     if (!list_->LoadTree(QString::fromLatin1(kHistoryCaption))) return false;
     // 7. Category names.
-    const auto names = store::LoadLineList(df / store::kCategoryNameFile);
-    if (!names) return fail(QStringLiteral("Cannot open \"%1\".").arg(FileText(df / store::kCategoryNameFile)));
+    const auto names = data_.LoadList(store::kCategoryNameFile);
+    if (!names) return fail(QStringLiteral("Cannot open \"%1\".").arg(FileText(data_.File(store::kCategoryNameFile))));
     state_.CategoryNameList = *names;
     // 8. and 9. The list's columns, then the history.
     list_->SetupListColumns();
@@ -77,8 +78,8 @@ bool TForm1::InitialiseMainWindow() {
     for (auto [name, table] : {std::pair{store::kKeywordFile, &state_.CategoryTable},
                                std::pair{store::kTitleSetupFile, &state_.TitleRuleTable},
                                std::pair{store::kExtensionFile, &state_.ExtensionList}}) {
-        const auto lines = store::LoadLineList(df / name);
-        if (!lines) return fail(QStringLiteral("Cannot open \"%1\".").arg(FileText(df / name)));
+        const auto lines = data_.LoadList(name);
+        if (!lines) return fail(QStringLiteral("Cannot open \"%1\".").arg(FileText(data_.File(name))));
         *table = *lines;
     }
     // 12. Item hotkeys on the keyboard.
@@ -102,7 +103,7 @@ bool TForm1::InitialiseMainWindow() {
     // 17. Options and the tray captions.
     store::Env& env = store::DefaultEnv();
     const bool firstStart = !env.FileExists(env.ResolveCaseInsensitive(df, store::kOptionFile));
-    state_.Options = settings::LoadOptions(store::IniFile(df / store::kOptionFile));
+    state_.Options = settings::LoadOptions(data_.Options());
     options_->ApplyMenuLabels();
     // 18. Global hotkeys; combinations another program holds are told.
     options_->RegisterGlobalHotkeys();

@@ -36,7 +36,7 @@ public:
     // Creates the window and runs its start-up; deferred messages are
     // delivered before it returns.
     bool start() {
-        form = std::make_unique<shell::TForm1>(*platform, folder.path(), &dialogs);
+        form = std::make_unique<shell::TForm1>(*platform, folder.path(), &dialogs, env);
         form->capturePipeline().dateText = [] { return std::string("1/2/2024  10:11:12"); };
         const bool ok = form->InitialiseMainWindow();
         flush();
@@ -77,6 +77,7 @@ public:
     platform::FakeHandles fake;
     std::unique_ptr<platform::Platform> platform;  // outlives the window
     std::unique_ptr<shell::TForm1> form;
+    store::Env* env = nullptr;  // the data folder's file operations; null: the POSIX one
     std::vector<std::string> messages;
     FakeDialogs dialogs{&messages};  // boxes are recorded in `messages`, never shown
     // Also told of every message, for tests that keep their own list.
