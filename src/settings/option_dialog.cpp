@@ -142,6 +142,11 @@ TForm7::TForm7(const OptionValues& v, Services services, QWidget* parent)
     connect(Button4, &QPushButton::clicked, this, [this] {
         if (services_.play) services_.play(Edit2->text().toStdString());
     });
+    // Turning to the hotkey page puts the keyboard in its first box, ready
+    // for a combination.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 1) HotkeyEdits[0]->setFocus(Qt::TabFocusReason);
+    });
     connect(Button5, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
 

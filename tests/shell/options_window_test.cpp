@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,36 @@ TEST_F(OptionsWindowTest, ClearUserHotkeyEmptiesEveryEntryAndKeepsThem) {
     for (const auto& e : back) EXPECT_EQ(e.ModifierIndex, -1);
     EXPECT_EQ(back[1].KeyIndex, 27);
     EXPECT_TRUE(w.messages.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Hotkeys 2 and 3 step through the list as a click would, do nothing past
+// either end or without a selection, and never show the window.
+TEST_F(OptionsWindowTest, NextAndPreviousClipHotkeys) {
+    Start("[Option]\r\nShiftkey2=6\r\nKey2=78\r\nShiftkey3=6\r\nKey3=80\r\n");
+    for (const char* text : {"first", "second", "third"}) w.copyText(text);
+    QTreeView* list = w.form->ui().ListView1;
+    auto selectedRows = [list] { return list->selectionModel()->selectedRows().size(); };
+    const int start = list->currentIndex().row();
+    ASSERT_EQ(selectedRows(), 1);
+    ASSERT_TRUE(w.fake.hotkeys->pressCombination(6, 78));
+    w.flush();
+    EXPECT_EQ(list->currentIndex().row(), start + 1);
+    EXPECT_EQ(selectedRows(), 1);
+    ASSERT_TRUE(w.fake.hotkeys->pressCombination(6, 80));
+    w.flush();
+    EXPECT_EQ(list->currentIndex().row(), start);
+    w.fake.hotkeys->press(3);  // already at the top
+    w.flush();
+    EXPECT_EQ(list->currentIndex().row(), start);
+    EXPECT_FALSE(w.form->isVisible());
+    list->clearSelection();
+    w.fake.hotkeys->press(2);
+    w.flush();
+    EXPECT_EQ(selectedRows(), 0);
 }
 
 }  // namespace
