@@ -30,12 +30,13 @@ QString Why(platform::HotkeyFailure f) {
 }  // namespace
 
 OptionController::OptionController(Widgets widgets, Services services, Options& options, bool& startAtLogon,
-                                   std::filesystem::path dataFolder, QObject* parent)
+                                   store::Env& env, std::filesystem::path dataFolder, QObject* parent)
     : QObject(parent),
       ui_(widgets),
       services_(std::move(services)),
       options_(options),
       startAtLogon_(startAtLogon),
+      env_(env),
       dataFolder_(std::move(dataFolder)) {}
 
 void OptionController::Option1Click() {
@@ -76,7 +77,7 @@ void OptionController::ApplyOk(const OptionDialogResult& r) {
     options_.MenuSaved = true;
     ApplyMenuLabels();
     // Both sections in one replacement of the file: never half of them.
-    if (store::Status s = SaveOptionsAndMenu(store::DefaultEnv(), dataFolder_ / store::kOptionFile, options_); !s)
+    if (store::Status s = SaveOptionsAndMenu(env_, dataFolder_ / store::kOptionFile, options_); !s)
         services_.warn(QString::fromStdString(s.message()));
 }
 
@@ -133,7 +134,7 @@ void OptionController::TellAboutTakenHotkeys() {
         services_.notify(QStringLiteral("Scrapbinder has taken %1 from every other program. "
                                         "Change them in Tools > Option.")
                              .arg(taken.join(QStringLiteral(" and "))));
-    if (store::Status s = SaveOptions(store::DefaultEnv(), dataFolder_ / store::kOptionFile, options_); !s)
+    if (store::Status s = SaveOptions(env_, dataFolder_ / store::kOptionFile, options_); !s)
         services_.warn(QString::fromStdString(s.message()));
 }
 

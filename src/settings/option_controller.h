@@ -5,6 +5,7 @@
 // combination, which ones another program holds.
 #include "settings/option_dialog.h"
 #include "settings/options.h"
+#include "store/env.h"
 
 #include <QObject>
 #include <QPointer>
@@ -46,7 +47,8 @@ public:
         std::function<void(const QString&)> warn;
     };
 
-    OptionController(Widgets widgets, Services services, Options& options, bool& startAtLogon,
+    // option.ini is read and written through `env`.
+    OptionController(Widgets widgets, Services services, Options& options, bool& startAtLogon, store::Env& env,
                      std::filesystem::path dataFolder, QObject* parent);
 
     // Opens the dialog (modal, without a nested event loop: the result is
@@ -82,6 +84,7 @@ private:
     Services services_;
     Options& options_;
     bool& startAtLogon_;
+    store::Env& env_;
     std::filesystem::path dataFolder_;
     QPointer<TForm7> dialog_;
     std::set<std::pair<int, int>> reported_;  // combinations already told as taken

@@ -121,7 +121,7 @@ void TForm1::CreateControllers() {
         {this, ui_.Disable1, ui_.Show1, ui_.MoveDownClip1, ui_.MoveUp1},
         {*platform_.hotkeys, *platform_.autostart, *platform_.sound, [this](const QString& text) { tray_->Notify(text); },
          [this](const QString& text) { dialogs_->warn(text); }},
-        state_.Options, state_.StartAtLogon, df, this);
+        state_.Options, state_.StartAtLogon, data_.env(), df, this);
 
     export_ = std::make_unique<exporting::ExportController>(
         exporting::ExportController::Widgets{ui_.Memo1, ui_.Image1},
@@ -225,7 +225,7 @@ void TForm1::ExitProgram() {
     exiting_ = true;
     editor_->CommitPendingEdit();
     if (state_.Options.SaveWinState && !isMaximized()) {
-        const QString error = SaveWindowState({this, ui_.Splitter1, ui_.Panel3, ui_.AutoGrabOn1},
+        const QString error = SaveWindowState({this, ui_.Splitter1, ui_.Panel3, ui_.AutoGrabOn1}, data_.env(),
                                               state_.DataFolder / store::kOptionFile);
         if (!error.isEmpty()) dialogs_->warn(error);
     }
@@ -283,7 +283,8 @@ void TForm1::OnHotkey(int number) { commands_->runHotkey(number); }
 
 void TForm1::Option1Click() { options_->Option1Click(); }
 void TForm1::N21Click() {
-    const QString error = ClearItemHotkeys(*platform_.hotkeys, state_.ItemHotkeyTable, state_.DataFolder);
+    const QString error =
+        ClearItemHotkeys(*platform_.hotkeys, state_.ItemHotkeyTable, data_.env(), state_.DataFolder);
     if (!error.isEmpty()) dialogs_->warn(error);
     FillClipList();  // empties the "HotKey" column
 }

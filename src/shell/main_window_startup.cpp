@@ -101,7 +101,7 @@ bool TForm1::InitialiseMainWindow() {
         store::CategoryTableMatches(state_.CategoryTable, list_->categoryCaptions().size());
     for (const auto& [id, enabled] : DecideCommandStates(snapshot)) commands_->setEnabled(id, enabled);
     // 17. Options and the tray captions.
-    store::Env& env = store::DefaultEnv();
+    store::Env& env = data_.env();
     const bool firstStart = !env.FileExists(env.ResolveCaseInsensitive(df, store::kOptionFile));
     state_.Options = settings::LoadOptions(data_.Options());
     options_->ApplyMenuLabels();
@@ -112,7 +112,7 @@ bool TForm1::InitialiseMainWindow() {
     if (firstStart) options_->TellAboutTakenHotkeys();
     // 19. Window state.
     if (state_.Options.SaveWinState)
-        RestoreWindowState({this, ui_.Splitter1, ui_.Panel3, ui_.AutoGrabOn1}, df / store::kOptionFile);
+        RestoreWindowState({this, ui_.Splitter1, ui_.Panel3, ui_.AutoGrabOn1}, env, df / store::kOptionFile);
     return true;
 }
 

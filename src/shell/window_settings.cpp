@@ -71,8 +71,8 @@ QRect ClampToScreens(const QRect& saved, const QList<QRect>& screens) {
     return r;
 }
 
-void RestoreWindowState(const WindowStateWidgets& w, const std::filesystem::path& optionFile) {
-    const settings::WindowState s = settings::LoadWindowState(store::IniFile(optionFile));
+void RestoreWindowState(const WindowStateWidgets& w, store::Env& env, const std::filesystem::path& optionFile) {
+    const settings::WindowState s = settings::LoadWindowState(store::IniFile(env, optionFile));
     QList<QRect> screens;
     if (QScreen* primary = QGuiApplication::primaryScreen()) screens << primary->availableGeometry();
     for (QScreen* screen : QGuiApplication::screens())
@@ -91,7 +91,7 @@ void RestoreWindowState(const WindowStateWidgets& w, const std::filesystem::path
     w.AutoGrabOn1->setChecked(s.AutoGrabOn1);
 }
 
-QString SaveWindowState(const WindowStateWidgets& w, const std::filesystem::path& optionFile) {
+QString SaveWindowState(const WindowStateWidgets& w, store::Env& env, const std::filesystem::path& optionFile) {
     settings::WindowState s;
     s.Form1Width = w.window->width();
     s.Form1Height = w.window->height();
@@ -101,7 +101,7 @@ QString SaveWindowState(const WindowStateWidgets& w, const std::filesystem::path
     const QVariant pending = w.Splitter1->property(kPendingTreeWidth);
     s.TreeViewWidth = pending.isValid() ? pending.toInt() : w.Panel3->width();
     s.AutoGrabOn1 = w.AutoGrabOn1->isChecked();
-    if (store::Status status = settings::SaveWindowState(store::DefaultEnv(), optionFile, s); !status)
+    if (store::Status status = settings::SaveWindowState(env, optionFile, s); !status)
         return QString::fromStdString(status.message());
     return {};
 }
@@ -117,13 +117,12 @@ void RegisterItemHotkeys(platform::Hotkeys& hotkeys, const store::ItemHotkeyTabl
     }
 }
 
-QString ClearItemHotkeys(platform::Hotkeys& hotkeys, store::ItemHotkeyTable& table,
+QString ClearItemHotkeys(platform::Hotkeys& hotkeys, store::ItemHotkeyTable& table, store::Env& env,
                          const std::filesystem::path& dataFolder) {
     for (std::size_t i = 0; i < table.size(); ++i) {
         table[i].ModifierIndex = -1;
         hotkeys.unregisterHotkey(static_cast<int>(i) + 4);
     }
-    store::Env& env = store::DefaultEnv();
     const store::Status s =
         store::SaveItemHotkeys(env, env.ResolveCaseInsensitive(dataFolder, store::kHotkeyFile), table);
     return s ? QString() : QString::fromStdString(s.message());

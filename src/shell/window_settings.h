@@ -3,6 +3,7 @@
 // hotkey table: the window's place and size, and the item hotkeys on the
 // keyboard.
 #include "settings/options.h"
+#include "store/env.h"
 #include "store/hotkey_file.h"
 
 #include <QList>
@@ -36,16 +37,16 @@ struct WindowStateWidgets {
 QRect ClampToScreens(const QRect& saved, const QList<QRect>& screens);
 
 // Reads section "WinState" into the window, clamped to the screens.
-void RestoreWindowState(const WindowStateWidgets& w, const std::filesystem::path& optionFile);
+void RestoreWindowState(const WindowStateWidgets& w, store::Env& env, const std::filesystem::path& optionFile);
 // The error's text when option.ini cannot be written, else empty.
-QString SaveWindowState(const WindowStateWidgets& w, const std::filesystem::path& optionFile);
+QString SaveWindowState(const WindowStateWidgets& w, store::Env& env, const std::filesystem::path& optionFile);
 // Item hotkeys by number from 4; an entry without a modifier has no hotkey,
 // and a combination taken by another program just does not fire.
 void RegisterItemHotkeys(platform::Hotkeys& hotkeys, const store::ItemHotkeyTable& table);
 // "Clear User Hotkey": every entry loses its modifier (the entries stay, so
 // the clips' indexes keep pointing at them), its number is unregistered,
 // and "Hotkey.dat" is saved. The error's text when it cannot be, else empty.
-QString ClearItemHotkeys(platform::Hotkeys& hotkeys, store::ItemHotkeyTable& table,
+QString ClearItemHotkeys(platform::Hotkeys& hotkeys, store::ItemHotkeyTable& table, store::Env& env,
                          const std::filesystem::path& dataFolder);
 
 }  // namespace sb::shell

@@ -5,6 +5,7 @@
 #include "settings/option_controller.h"
 #include "settings/option_dialog.h"
 #include "store/hotkey_file.h"
+#include "support/fault_env.h"
 #include "support/main_window_harness.h"
 
 #include <QAction>
@@ -346,6 +347,35 @@ TEST_F(OptionsWindowTest, NextAndPreviousClipHotkeys) {
     w.fake.hotkeys->press(2);
     w.flush();
     EXPECT_EQ(selectedRows(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A failed save on OK is told with the file's name and leaves option.ini as
+// it was: never a part of the keys.
+TEST(OptionsWindowFaultTest, AFailedSaveOnOkLeavesTheFileWhole) {
+    sb::test::FaultEnv env(sb::store::DefaultEnv());
+    MainWindowHarness w;
+    w.env = &env;
+    const std::string before = "[Option]\r\nShiftkey0=6\r\nKey0=65\r\n";
+    w.folder.write("option.ini", before);
+    ASSERT_TRUE(w.start());
+    w.form->ui().Option1->trigger();
+    w.flush();
+    TForm7* d = w.form->optionController().dialog();
+    ASSERT_NE(d, nullptr);
+    QTest::mouseClick(d->CheckBox2, Qt::LeftButton);
+    env.Freeze();
+    QTest::mouseClick(d->Button5, Qt::LeftButton);
+    w.flush();
+    env.Heal();
+    EXPECT_EQ(w.folder.read("option.ini"), before);
+    ASSERT_EQ(w.messages.size(), 1u);
+    EXPECT_NE(w.messages[0].find("option.ini"), std::string::npos) << w.messages[0];
+    // The hotkeys are registered again all the same.
+    EXPECT_TRUE(w.fake.hotkeys->isRegistered(0));
 }
 
 }  // namespace
