@@ -7,19 +7,35 @@ namespace sb::settings {
 namespace {
 
 constexpr std::array<std::pair<int, const char*>, 37> kNamedKeys = {{
-    {1, ""},          {2, ""},          {3, ""},          {4, ""},          {8, "BACK"},       {9, "TAB"},
-    {12, "CLEAR"},    {13, "RETURN"},   {16, ""},         {17, ""},         {18, ""},          {19, "PAUSE"},
-    {20, "CAPITAL"},  {27, "ESCAPE"},   {32, "SPACE"},    {33, "Page Up"},  {34, "Page Down"}, {35, "END"},
-    {36, "HOME"},     {37, "LEFT"},     {38, "UP"},       {39, "RIGHT"},    {40, "DOWN"},      {41, "SELECT"},
-    {42, "PRINT"},    {43, "EXECUTE"},  {44, "SNAPSHOT"}, {45, "INSERT"},   {46, "DELETE"},    {47, "HELP"},
-    {106, "MULTIPLY"}, {107, "ADD"},    {108, "SEPARATOR"}, {109, "SUBTRACT"}, {110, "DECIMAL"}, {111, "DIVIDE"},
+    {1, ""},           {2, ""},           {3, ""},
+    {4, ""},           {8, "BACK"},       {9, "TAB"},
+    {12, "CLEAR"},     {13, "RETURN"},    {16, ""},
+    {17, ""},          {18, ""},          {19, "PAUSE"},
+    {20, "CAPITAL"},   {27, "ESCAPE"},    {32, "SPACE"},
+    {33, "Page Up"},   {34, "Page Down"}, {35, "END"},
+    {36, "HOME"},      {37, "LEFT"},      {38, "UP"},
+    {39, "RIGHT"},     {40, "DOWN"},      {41, "SELECT"},
+    {42, "PRINT"},     {43, "EXECUTE"},   {44, "SNAPSHOT"},
+    {45, "INSERT"},    {46, "DELETE"},    {47, "HELP"},
+    {106, "MULTIPLY"}, {107, "ADD"},      {108, "SEPARATOR"},
+    {109, "SUBTRACT"}, {110, "DECIMAL"},  {111, "DIVIDE"},
     {144, "NUMLOCK"},
 }};
 
 // What a US layout types for the punctuation keys pressed alone.
 constexpr std::array<std::pair<int, char>, 12> kPunctuation = {{
-    {186, ';'}, {187, '='}, {188, ','}, {189, '-'}, {190, '.'}, {191, '/'},
-    {192, '`'}, {219, '['}, {220, '\\'}, {221, ']'}, {222, '\''}, {226, '\\'},
+    {186, ';'},
+    {187, '='},
+    {188, ','},
+    {189, '-'},
+    {190, '.'},
+    {191, '/'},
+    {192, '`'},
+    {219, '['},
+    {220, '\\'},
+    {221, ']'},
+    {222, '\''},
+    {226, '\\'},
 }};
 
 }  // namespace
@@ -47,14 +63,14 @@ ModifierPrefixResult ModifierPrefix(bool ctrl, bool shift, bool alt) {
 std::string GlobalHotkeyBoxText(const GlobalHotkey& h) {
     const char* prefix = nullptr;
     switch (h.Modifiers) {
-        case 1: prefix = "Alt + "; break;
-        case 2: prefix = "Ctrl + "; break;
-        case 3: prefix = "Ctrl + Alt +"; break;
-        case 4: prefix = "Shift + "; break;
-        case 5: prefix = "Alt + Shift + "; break;
-        case 6: prefix = "Ctrl + Shift + "; break;
-        case 7: prefix = "Ctrl + Alt + Shift + "; break;
-        default: return "None";
+    case 1: prefix = "Alt + "; break;
+    case 2: prefix = "Ctrl + "; break;
+    case 3: prefix = "Ctrl + Alt +"; break;
+    case 4: prefix = "Shift + "; break;
+    case 5: prefix = "Alt + Shift + "; break;
+    case 6: prefix = "Ctrl + Shift + "; break;
+    case 7: prefix = "Ctrl + Alt + Shift + "; break;
+    default: return "None";
     }
     return prefix + HotkeyKeyName(h.VirtualKey);
 }
@@ -84,8 +100,7 @@ void TakeOverPendingHotkeys(GlobalHotkeyTable& table, const HotkeyBoxes& boxes) 
 MenuLabelTexts MenuLabelsFor(const Options& o) {
     if (o.MenuSaved) return {o.MenuDisable1, o.MenuShow1, o.MenuMoveDownClip1, o.MenuMoveUp1};
     const auto& h = o.GlobalHotkeys;
-    return {GlobalHotkeyBoxText(h[0]), GlobalHotkeyBoxText(h[1]), GlobalHotkeyBoxText(h[2]),
-            GlobalHotkeyBoxText(h[3])};
+    return {GlobalHotkeyBoxText(h[0]), GlobalHotkeyBoxText(h[1]), GlobalHotkeyBoxText(h[2]), GlobalHotkeyBoxText(h[3])};
 }
 
 }  // namespace sb::settings

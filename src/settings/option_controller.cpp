@@ -17,12 +17,11 @@ constexpr std::array<const char*, 4> kRoles = {"Disable Capture", "Activate Scra
 
 QString Why(platform::HotkeyFailure f) {
     switch (f) {
-        case platform::HotkeyFailure::TakenByAnotherProgram: return QStringLiteral("another program holds it");
-        case platform::HotkeyFailure::TakenByThisProgram:
-            return QStringLiteral("another hotkey of Scrapbinder holds it");
-        case platform::HotkeyFailure::UnknownKey: return QStringLiteral("the keyboard has no such key");
-        case platform::HotkeyFailure::NoDisplay: return QStringLiteral("there is no desktop to register it with");
-        case platform::HotkeyFailure::None: break;
+    case platform::HotkeyFailure::TakenByAnotherProgram: return QStringLiteral("another program holds it");
+    case platform::HotkeyFailure::TakenByThisProgram: return QStringLiteral("another hotkey of Scrapbinder holds it");
+    case platform::HotkeyFailure::UnknownKey: return QStringLiteral("the keyboard has no such key");
+    case platform::HotkeyFailure::NoDisplay: return QStringLiteral("there is no desktop to register it with");
+    case platform::HotkeyFailure::None: break;
     }
     return {};
 }
@@ -31,13 +30,8 @@ QString Why(platform::HotkeyFailure f) {
 
 OptionController::OptionController(Widgets widgets, Services services, Options& options, bool& startAtLogon,
                                    store::Env& env, std::filesystem::path dataFolder, QObject* parent)
-    : QObject(parent),
-      ui_(widgets),
-      services_(std::move(services)),
-      options_(options),
-      startAtLogon_(startAtLogon),
-      env_(env),
-      dataFolder_(std::move(dataFolder)) {}
+    : QObject(parent), ui_(widgets), services_(std::move(services)), options_(options), startAtLogon_(startAtLogon),
+      env_(env), dataFolder_(std::move(dataFolder)) {}
 
 void OptionController::Option1Click() {
     if (dialog_) {

@@ -84,8 +84,8 @@ public:
     QPushButton* Button3 = nullptr;
     QPushButton* Button4 = nullptr;
     std::array<HotkeyEdit*, 4> HotkeyEdits{};  // Edit3..Edit6, slots 0..3
-    QPushButton* Button5 = nullptr;             // OK
-    QPushButton* Button6 = nullptr;             // Cancel
+    QPushButton* Button5 = nullptr;            // OK
+    QPushButton* Button6 = nullptr;            // Cancel
 
 private:
     void CheckBox3Click();

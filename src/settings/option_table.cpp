@@ -71,7 +71,14 @@ std::span<const IniField<Options>> OptionFields() {
             Plain<&Options::CaptureWav, Options>(kOption, "CaptureWav", std::string("None")),
             Plain<&Options::DisablePlay, Options>(kOption, "DisablePlay", false),
             Plain<&Options::DisableWav, Options>(kOption, "DisableWav", std::string("Default")),
-            h0[0], h0[1], h1[0], h1[1], h2[0], h2[1], h3[0], h3[1],
+            h0[0],
+            h0[1],
+            h1[0],
+            h1[1],
+            h2[0],
+            h2[1],
+            h3[0],
+            h3[1],
         }};
     }();
     return fields;

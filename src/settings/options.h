@@ -3,8 +3,8 @@
 #include "store/ini_file.h"
 
 #include <array>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace sb::settings {

@@ -15,20 +15,14 @@ namespace sb::shell {
 
 TrayController::TrayController(Widgets widgets, const std::filesystem::path& dataFolder, platform::Tray& tray,
                                platform::Clipboard& clipboard, Switches& switches, bool& shownInFront)
-    : QObject(widgets.window),
-      ui_(widgets),
-      dataFolder_(dataFolder),
-      tray_(tray),
-      clipboard_(clipboard),
-      switches_(switches),
-      shownInFront_(shownInFront) {}
+    : QObject(widgets.window), ui_(widgets), dataFolder_(dataFolder), tray_(tray), clipboard_(clipboard),
+      switches_(switches), shownInFront_(shownInFront) {}
 
 void TrayController::Connect() {
     connect(&tray_, &platform::Tray::leftPressed, this, [this] { ShowOrHide(); });
     connect(&tray_, &platform::Tray::rightPressed, this, [this](const QPoint& at) { ui_.PopupMenu1->popup(at); });
-    connect(qApp, &QApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        shownInFront_ = s == Qt::ApplicationActive && ui_.window->isVisible();
-    });
+    connect(qApp, &QApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState s) { shownInFront_ = s == Qt::ApplicationActive && ui_.window->isVisible(); });
     ui_.window->installEventFilter(this);
 }
 

@@ -7,13 +7,13 @@
 #include "store/ini_file.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QEvent>
-#include <QTimer>
-#include <QVariant>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
 #include <QSplitter>
+#include <QTimer>
+#include <QVariant>
 
 #include <algorithm>
 

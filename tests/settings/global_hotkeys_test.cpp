@@ -6,11 +6,11 @@ using namespace sb::settings;
 
 TEST(GlobalHotkeysTest, KeyNames) {
     const std::vector<std::pair<int, std::string>> cases = {
-        {8, "BACK"},   {13, "RETURN"},   {16, ""},          {17, ""},         {18, ""},        {1, ""},
+        {8, "BACK"},     {13, "RETURN"},    {16, ""},         {17, ""},        {18, ""},         {1, ""},
         {33, "Page Up"}, {34, "Page Down"}, {44, "SNAPSHOT"}, {96, "NUMPAD0"}, {105, "NUMPAD9"}, {106, "MULTIPLY"},
-        {111, "DIVIDE"}, {112, "F1"},    {120, "F9"},       {135, "F24"},     {144, "NUMLOCK"}, {145, "SCROLL"},
-        {65, "A"},     {90, "Z"},        {48, "0"},         {57, "9"},        {187, "="},      {189, "-"},
-        {0, ""},       {91, ""},         {136, ""},         {255, ""},
+        {111, "DIVIDE"}, {112, "F1"},       {120, "F9"},      {135, "F24"},    {144, "NUMLOCK"}, {145, "SCROLL"},
+        {65, "A"},       {90, "Z"},         {48, "0"},        {57, "9"},       {187, "="},       {189, "-"},
+        {0, ""},         {91, ""},          {136, ""},        {255, ""},
     };
     for (const auto& [code, name] : cases) EXPECT_EQ(HotkeyKeyName(code), name) << code;
 }

@@ -73,11 +73,11 @@ TEST_F(OptionsWindowTest, CtrlIOpensTheDialogOnTheSettingsAndTheRowsFollowTheirB
     EXPECT_TRUE(d->CheckBox3->isChecked());
     EXPECT_EQ(d->Edit1->text(), "/snd/in.wav");
     EXPECT_EQ(d->Edit2->text(), "Default");
-    for (QWidget* on : {static_cast<QWidget*>(d->Edit1), static_cast<QWidget*>(d->Button1),
-                        static_cast<QWidget*>(d->Button2)})
+    for (QWidget* on :
+         {static_cast<QWidget*>(d->Edit1), static_cast<QWidget*>(d->Button1), static_cast<QWidget*>(d->Button2)})
         EXPECT_TRUE(on->isEnabled());
-    for (QWidget* off : {static_cast<QWidget*>(d->Edit2), static_cast<QWidget*>(d->Button3),
-                         static_cast<QWidget*>(d->Button4)})
+    for (QWidget* off :
+         {static_cast<QWidget*>(d->Edit2), static_cast<QWidget*>(d->Button3), static_cast<QWidget*>(d->Button4)})
         EXPECT_FALSE(off->isEnabled());
     // No global hotkey fires while the boxes are being set.
     EXPECT_TRUE(Globals().empty());
@@ -147,8 +147,8 @@ TEST_F(OptionsWindowTest, KeyBoxesAndOk) {
     EXPECT_EQ(ui.MoveUp1->text(), " Select Previous Item  Ctrl + NUMPAD5");
 
     const std::string ini = w.folder.read("option.ini");
-    for (const char* line : {"Shiftkey0=3", "Key0=81", "Shiftkey1=6", "Key1=65", "Shiftkey2=-1", "Key3=101",
-                             "[Menu]", "Show1=Ctrl + Shift + A", "MoveDownClip1=F9"})
+    for (const char* line : {"Shiftkey0=3", "Key0=81", "Shiftkey1=6", "Key1=65", "Shiftkey2=-1", "Key3=101", "[Menu]",
+                             "Show1=Ctrl + Shift + A", "MoveDownClip1=F9"})
         EXPECT_NE(ini.find(line), std::string::npos) << line;
 
     using R = FakeHotkeys::Registration;
@@ -184,10 +184,10 @@ TEST_F(OptionsWindowTest, OkWithoutChangesWritesEveryKeyOfOptionAndMenu) {
     Start("");
     Click(Open()->Button5);
     const std::string ini = w.folder.read("option.ini");
-    for (const char* key : {"SaveWinState=0", "CapturePlay=0", "CaptureWav=None", "DisablePlay=0",
-                            "DisableWav=Default", "Shiftkey0=2", "Key0=81", "Shiftkey1=2", "Key1=80", "Shiftkey2=-1",
-                            "Key2=0", "Shiftkey3=-1", "Key3=0", "MoveDownClip1=None", "MoveUp1=None",
-                            "Disable1=Ctrl + Q", "Show1=Ctrl + P"})
+    for (const char* key :
+         {"SaveWinState=0", "CapturePlay=0", "CaptureWav=None", "DisablePlay=0", "DisableWav=Default", "Shiftkey0=2",
+          "Key0=81", "Shiftkey1=2", "Key1=80", "Shiftkey2=-1", "Key2=0", "Shiftkey3=-1", "Key3=0", "MoveDownClip1=None",
+          "MoveUp1=None", "Disable1=Ctrl + Q", "Show1=Ctrl + P"})
         EXPECT_NE(ini.find(key), std::string::npos) << key;
     EXPECT_TRUE(w.messages.empty());
 }
@@ -300,7 +300,7 @@ TEST_F(OptionsWindowTest, ACopyWhileTheDialogIsOpenIsStored) {
 
 TEST_F(OptionsWindowTest, ClearUserHotkeyEmptiesEveryEntryAndKeepsThem) {
     sb::store::ItemHotkeyTable table(3);
-    table[0].KeyIndex = 0, table[0].ModifierIndex = 0;  // Ctrl+A
+    table[0].KeyIndex = 0, table[0].ModifierIndex = 0;   // Ctrl+A
     table[1].KeyIndex = 27, table[1].ModifierIndex = 2;  // Ctrl+Alt+1
     ASSERT_TRUE(sb::store::SaveItemHotkeys(w.folder / "Hotkey.dat", table));
     Start();

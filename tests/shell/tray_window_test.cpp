@@ -27,13 +27,19 @@ TEST(TrayWindowTest, ClampToScreens) {
     const std::vector<Case> cases = {
         {"inside stays", QRect(38, 44, 744, 528), two, QRect(38, 44, 744, 528)},
         {"on the second screen stays", QRect(2000, 100, 800, 600), two, QRect(2000, 100, 800, 600)},
-        {"monitor gone: onto the first", QRect(2000, 100, 800, 600), {QRect(0, 0, 1920, 1080)},
+        {"monitor gone: onto the first",
+         QRect(2000, 100, 800, 600),
+         {QRect(0, 0, 1920, 1080)},
          QRect(1120, 100, 800, 600)},
         {"far away", QRect(-5000, -5000, 744, 528), two, QRect(0, 0, 744, 528)},
         {"straddling: the larger part wins", QRect(1800, 10, 600, 400), two, QRect(1920, 10, 600, 400)},
-        {"larger than the screen shrinks", QRect(10, 10, 3000, 2000), {QRect(0, 30, 1024, 738)},
+        {"larger than the screen shrinks",
+         QRect(10, 10, 3000, 2000),
+         {QRect(0, 30, 1024, 738)},
          QRect(0, 30, 1024, 738)},
-        {"a panel at the top pushes it down", QRect(100, 0, 400, 300), {QRect(0, 30, 1024, 738)},
+        {"a panel at the top pushes it down",
+         QRect(100, 0, 400, 300),
+         {QRect(0, 30, 1024, 738)},
          QRect(100, 30, 400, 300)},
     };
     for (const Case& c : cases) EXPECT_EQ(ClampToScreens(c.saved, c.screens), c.expected) << c.name;
@@ -134,9 +140,8 @@ TEST(TrayWindowTest, WindowStateAcrossARestart) {
 
 TEST(TrayWindowTest, AWindowSavedOnAMonitorThatIsGoneComesBackOnAScreen) {
     MainWindowHarness w;
-    w.folder.write("option.ini",
-                   "[Option]\r\nSaveWinState=1\r\n[WinState]\r\nForm1Left=5000\r\nForm1Top=3000\r\n"
-                   "Form1Width=790\r\nForm1Height=500\r\nTreeViewWidth=140\r\n");
+    w.folder.write("option.ini", "[Option]\r\nSaveWinState=1\r\n[WinState]\r\nForm1Left=5000\r\nForm1Top=3000\r\n"
+                                 "Form1Width=790\r\nForm1Height=500\r\nTreeViewWidth=140\r\n");
     ASSERT_TRUE(w.start());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.contains(w.form->geometry())) << w.form->geometry().x() << "," << w.form->geometry().y();
