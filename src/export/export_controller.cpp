@@ -81,8 +81,8 @@ void ExportController::OpenDocument(const char* name) {
 
 void ExportController::ReadMeFile1Click() { OpenDocument(kReadMeFile); }
 void ExportController::N13Click() { OpenDocument(kHelpFile); }
-void ExportController::N14Click() { s_.launcher.openUrl(kWebSiteAddress); }
-void ExportController::Support1Click() { s_.launcher.openUrl(SupportMailLocation(kSupportAddress)); }
+void ExportController::N14Click() { s_.launcher.openUrl(s_.options.WebSiteAddress); }
+void ExportController::Support1Click() { s_.launcher.openUrl(SupportMailLocation(s_.options.SupportAddress)); }
 
 void ExportController::StartTool(const tool::ToolCommand* mailJob) {
     const std::filesystem::path program = DataFolderProgram(s_.env, dataFolder_, kToolProgram);

@@ -3,6 +3,7 @@
 // program (export, print, links, documents) and hand jobs to Ravelin and
 // the category publisher. Given only the widgets and services it needs.
 #include "browse/view_state.h"
+#include "settings/options.h"
 #include "store/env.h"
 #include "tool/command_file.h"
 
@@ -35,6 +36,7 @@ public:
         shell::Dialogs& dialogs;
         platform::Launcher& launcher;
         store::Env& env;
+        const settings::Options& options;  // the web site and support addresses
     };
     ExportController(Widgets widgets, Services services, std::filesystem::path dataFolder, browse::ClipOnShow clip,
                      const browse::ViewState& view, std::function<QString()> viewName);

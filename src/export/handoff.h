@@ -19,9 +19,8 @@ inline constexpr char kPublisherProgram[] = "Publish";
 inline constexpr char kReadMeFile[] = "readme.txt";
 inline constexpr char kHelpFile[] = "help.html";
 
-// The maker's addresses (the Help menu's web site and support items).
-inline constexpr char kWebSiteAddress[] = "https://scrapbinder.org/";
-inline constexpr char kSupportAddress[] = "support@scrapbinder.org";
+// The mail location of the support address (Help > "Support"); the
+// addresses themselves are settings (section "Links" of option.ini).
 std::string SupportMailLocation(const std::string& supportAddress);
 
 // Mail the clip on show: its text goes to "sendto.txt", attached as the

@@ -94,6 +94,14 @@ std::span<const IniField<Options>> MenuFields() {
     return fields;
 }
 
+std::span<const IniField<Options>> LinkFields() {
+    static const std::array<IniField<Options>, 2> fields{{
+        Plain<&Options::WebSiteAddress, Options>("Links", "WebSite", std::string("https://scrapbinder.org/")),
+        Plain<&Options::SupportAddress, Options>("Links", "Support", std::string("support@scrapbinder.org")),
+    }};
+    return fields;
+}
+
 std::span<const IniField<WindowState>> WindowStateFields() {
     static const std::array<IniField<WindowState>, 6> fields{{
         Plain<&WindowState::Form1Width, WindowState>(kWinState, "Form1Width", std::int32_t{744}),

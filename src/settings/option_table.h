@@ -36,6 +36,8 @@ struct IniField {
 std::span<const IniField<Options>> OptionFields();
 std::span<const IniField<Options>> MenuFields();
 std::span<const IniField<WindowState>> WindowStateFields();
+// Section "Links", read at start-up and never written by the program.
+std::span<const IniField<Options>> LinkFields();
 
 // Reads every field into `record`; a missing or damaged value takes the
 // field's default.

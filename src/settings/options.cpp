@@ -21,6 +21,7 @@ Options LoadOptions(const store::IniFile& ini) {
     LoadFields(ini, OptionFields(), o);
     LoadFields(ini, MenuFields(), o);
     o.MenuSaved = HasAnyKey(ini, MenuFields());
+    LoadFields(ini, LinkFields(), o);
     return o;
 }
 

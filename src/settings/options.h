@@ -34,6 +34,10 @@ struct Options {
     // with OK at least once). Without it the texts above name combinations
     // that are not the hotkeys, so the tray shows the real ones instead.
     bool MenuSaved = false;
+    // Section "Links": where Help > "Visit Our Website" and "Support" go.
+    // Read only; a user or an installer may point them elsewhere.
+    std::string WebSiteAddress = "https://scrapbinder.org/";
+    std::string SupportAddress = "support@scrapbinder.org";
 };
 
 struct WindowState {

@@ -108,6 +108,23 @@ TEST_F(ExportWindowTest, PrintUsesTheClipTitleAndLinksPassTheSelectionUnchanged)
     EXPECT_EQ(opened[1], "mailto: http://example.org/a ");
 }
 
+TEST(ExportLinksTest, WebSiteAndSupportGoWhereOptionIniSays) {
+    // Defaults first, then addresses of an installer's own.
+    for (const bool configured : {false, true}) {
+        test::MainWindowHarness h;
+        if (configured)
+            h.folder.write("option.ini", "[Links]\r\nWebSite=https://example.net/sb\r\nSupport=help@example.net\r\n");
+        ASSERT_TRUE(h.start());
+        h.form->ui().N14->trigger();
+        h.form->ui().Support1->trigger();
+        const auto& opened = h.fake.launcher->opened();
+        ASSERT_EQ(opened.size(), 2u);
+        EXPECT_EQ(opened[0], configured ? "https://example.net/sb" : "https://scrapbinder.org/");
+        EXPECT_EQ(opened[1].rfind(configured ? "mailto:help@example.net" : "mailto:support@scrapbinder.org", 0), 0u)
+            << opened[1];
+    }
+}
+
 TEST_F(ExportWindowTest, NoClipOnShowSaysSo) {
     QTest::mouseClick(w().ui().SpeedButton6, Qt::LeftButton);
     QTest::mouseClick(w().ui().SpeedButton22, Qt::LeftButton);
