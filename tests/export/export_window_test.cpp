@@ -1,9 +1,12 @@
 // Export, print, links and the hand-off commands of the main window, driven
 // like a user on the fake desktop.
 #include "store/ini_file.h"
+#include "web/page_folder.h"
 #include "support/main_window_harness.h"
 
 #include <QAction>
+#include <QTabBar>
+#include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
@@ -106,6 +109,29 @@ TEST_F(ExportWindowTest, PrintUsesTheClipTitleAndLinksPassTheSelectionUnchanged)
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], " http://example.org/a ");
     EXPECT_EQ(opened[1], "mailto: http://example.org/a ");
+}
+
+TEST_F(ExportWindowTest, SendThisWebPageZipsAGrabbedPageFolderThroughRavelin) {
+    h_.folder.write("Ravelin", "#!/bin/sh\n");
+    h_.copy(platform::FakeClipContent::Html("Weekend baking", "<p>Flour</p>", "https://example.org/bake"));
+    showFirstClip();
+    // The page as a grab leaves it: its folder with the page file.
+    const auto page = web::PageFilePath(h_.folder.path(), web::PageFolderName(h_.history().at(0))).value();
+    fs::create_directories(page.parent_path());
+    h_.folder.write(fs::relative(page, h_.folder.path()).string(), "<html>page</html>");
+    QTabBar* tabs = w().ui().TabControl1;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    ASSERT_TRUE(w().ui().Emailwebpage1->isEnabled());
+
+    QTest::keyClick(&w(), Qt::Key_F8);  // E-mail Web Page
+    EXPECT_EQ(key("Action"), "1");      // zip and mail
+    EXPECT_EQ(key("ZipFile"), (page.parent_path() / "*.*").string());
+    EXPECT_EQ(key("AttachmentName"), web::PageFolderName(h_.history().at(0)) + ".zip");
+    EXPECT_EQ(key("SourceUrl"), "https://example.org/bake");
+    ASSERT_EQ(h_.fake.launcher->started().size(), 1u);
+    EXPECT_EQ(h_.fake.launcher->started()[0], h_.folder / "Ravelin");
+    EXPECT_TRUE(h_.messages.empty());
 }
 
 TEST(ExportLinksTest, WebSiteAndSupportGoWhereOptionIniSays) {
