@@ -55,20 +55,10 @@ void SetEditorBackground(QTextEdit& memo, const QColor& colour) {
 }  // namespace
 
 ClipEditor::ClipEditor(Widgets widgets, ClipListModel& model, ClipViewer& viewer, shell::Dialogs& dialogs,
-                       const store::DataFolder& data, store::ClipBuffer& buffer,
-                       platform::Clipboard& clipboard, shell::Switches& switches, bool& locked, ViewState& view,
-                       ClipOnShow shown)
-    : ui_(widgets),
-      model_(model),
-      viewer_(viewer),
-      dialogs_(dialogs),
-      data_(data),
-      buffer_(buffer),
-      clipboard_(clipboard),
-      switches_(switches),
-      locked_(locked),
-      view_(view),
-      shown_(shown) {
+                       const store::DataFolder& data, store::ClipBuffer& buffer, platform::Clipboard& clipboard,
+                       shell::Switches& switches, bool& locked, ViewState& view, ClipOnShow shown)
+    : ui_(widgets), model_(model), viewer_(viewer), dialogs_(dialogs), data_(data), buffer_(buffer),
+      clipboard_(clipboard), switches_(switches), locked_(locked), view_(view), shown_(shown) {
     // The selection stays visible while the focus is elsewhere.
     QPalette palette = ui_.Memo1->palette();
     for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
@@ -174,8 +164,8 @@ void ClipEditor::SaveEditedClip() {
     }
     // Rich text is appended directly, not through the clipboard, so the
     // user's clipboard stays as it is.
-    const std::string content = rich ? store::MakeContentBlock(WriteRtf(FromDocument(*memo.document())))
-                                     : store::MakeContentBlock(text);
+    const std::string content =
+        rich ? store::MakeContentBlock(WriteRtf(FromDocument(*memo.document()))) : store::MakeContentBlock(text);
     std::int64_t contentOffset = 0, htmlOffset = 0;
     store::Status s = buffer_.AppendRaw(content, &contentOffset);
     htmlOffset = contentOffset + static_cast<std::int64_t>(content.size());
@@ -249,8 +239,8 @@ void ClipEditor::SetAsTitle() {
     const int row = rows.front().row();
     if (!SaveTitle(model_.recordPosition(row), title)) return;
     // Until the next fill the row shows its number counted from the bottom.
-    model_.setTitle(row, QString::number(model_.rowCount() - row) + QStringLiteral("...") +
-                             QString::fromStdString(title));
+    model_.setTitle(row,
+                    QString::number(model_.rowCount() - row) + QStringLiteral("...") + QString::fromStdString(title));
 }
 
 void ClipEditor::EditTitle() {

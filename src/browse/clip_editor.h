@@ -44,7 +44,7 @@ public:
         QToolButton* SpeedButton28 = nullptr;  // Edit/Lock
         QAction* Disable1 = nullptr;           // "Capture On" marks, cleared while editing
         QAction* CaptureOn1 = nullptr;
-        QMenu* EditorPopupMenu = nullptr;      // its colour is the locked editor's
+        QMenu* EditorPopupMenu = nullptr;  // its colour is the locked editor's
         QTreeView* ListView1 = nullptr;
         QLabel* Image1 = nullptr;
         QScrollArea* ScrollBox1 = nullptr;
@@ -105,8 +105,8 @@ private:
     ViewState& view_;
     ClipOnShow shown_;
 
-    std::int64_t editedPosition_ = -1;  // the clip being edited, in
-    std::string editedIndexPrefix_;     // the view it was shown from
+    std::int64_t editedPosition_ = -1;   // the clip being edited, in
+    std::string editedIndexPrefix_;      // the view it was shown from
     bool titleSetWhileEditing_ = false;  // the user gave the edited clip a title
 };
 

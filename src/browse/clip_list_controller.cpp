@@ -67,18 +67,11 @@ QString FileText(const std::filesystem::path& path) { return QString::fromStdStr
 }  // namespace
 
 ClipListController::ClipListController(Widgets widgets, Hooks hooks, ClipListModel& model,
-                                       const store::DataFolder& data, shell::Switches& switches,
-                                       ViewState& view, bool& clipInViewer, store::CategoryNameList& categoryNames,
+                                       const store::DataFolder& data, shell::Switches& switches, ViewState& view,
+                                       bool& clipInViewer, store::CategoryNameList& categoryNames,
                                        store::ItemHotkeyTable& itemHotkeys, QObject* parent)
-    : QObject(parent),
-      ui_(std::move(widgets)),
-      hooks_(std::move(hooks)),
-      model_(model),
-      data_(data),
-      switches_(switches),
-      view_(view),
-      clipInViewer_(clipInViewer),
-      categoryNames_(categoryNames),
+    : QObject(parent), ui_(std::move(widgets)), hooks_(std::move(hooks)), model_(model), data_(data),
+      switches_(switches), view_(view), clipInViewer_(clipInViewer), categoryNames_(categoryNames),
       itemHotkeys_(itemHotkeys) {}
 
 QTreeWidgetItem* ClipListController::historyNode() const { return ui_.TreeView1->topLevelItem(0); }

@@ -39,8 +39,8 @@ public:
     struct Widgets {
         QTreeWidget* TreeView1 = nullptr;
         QTreeView* ListView1 = nullptr;
-        QLabel* CategoryPanel = nullptr;  // status panel 0
-        QLabel* NumberPanel = nullptr;    // status panel 1
+        QLabel* CategoryPanel = nullptr;       // status panel 0
+        QLabel* NumberPanel = nullptr;         // status panel 1
         QToolButton* SpeedButton11 = nullptr;  // Search
         QToolButton* SpeedButton23 = nullptr;  // Item Manager
         QToolButton* SpeedButton9 = nullptr;   // Delete Selected Clips
@@ -54,15 +54,14 @@ public:
         std::function<void()> commitPendingEdit;
         std::function<void()> clearHtmlView;
         std::function<void()> clearViewerText;
-        std::function<void()> showClip;  // shows the clip at ClipPosition
+        std::function<void()> showClip;                    // shows the clip at ClipPosition
         std::function<void(const QString&)> message;       // shown at once
         std::function<void(const QString&)> deferMessage;  // shown after the handler returns
     };
 
     ClipListController(Widgets widgets, Hooks hooks, ClipListModel& model, const store::DataFolder& data,
                        shell::Switches& switches, ViewState& view, bool& clipInViewer,
-                       store::CategoryNameList& categoryNames, store::ItemHotkeyTable& itemHotkeys,
-                       QObject* parent);
+                       store::CategoryNameList& categoryNames, store::ItemHotkeyTable& itemHotkeys, QObject* parent);
 
     // Connects the list's clicks, keys and header, and the step and select-all
     // commands' handlers below.

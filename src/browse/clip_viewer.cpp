@@ -31,18 +31,11 @@ void ClearEditor(QTextEdit& memo) {
 
 }  // namespace
 
-ClipViewer::ClipViewer(Widgets widgets, Hooks hooks, const store::DataFolder& data,
-                       store::ClipBuffer& buffer, platform::Clipboard& clipboard, shell::Switches& switches,
-                       ViewState& view, ClipOnShow shown, const bool& magicPasteOn)
-    : ui_(widgets),
-      hooks_(std::move(hooks)),
-      data_(data),
-      buffer_(buffer),
-      clipboard_(clipboard),
-      switches_(switches),
-      view_(view),
-      shown_(shown),
-      magicPasteOn_(magicPasteOn) {}
+ClipViewer::ClipViewer(Widgets widgets, Hooks hooks, const store::DataFolder& data, store::ClipBuffer& buffer,
+                       platform::Clipboard& clipboard, shell::Switches& switches, ViewState& view, ClipOnShow shown,
+                       const bool& magicPasteOn)
+    : ui_(widgets), hooks_(std::move(hooks)), data_(data), buffer_(buffer), clipboard_(clipboard), switches_(switches),
+      view_(view), shown_(shown), magicPasteOn_(magicPasteOn) {}
 
 void ClipViewer::WriteOwnClipboard(const std::function<void()>& write) {
     const shell::ScopedOwnClipboardWrite own(switches_);
@@ -172,9 +165,7 @@ void ClipViewer::LoadClip(std::int64_t position) {
         ui_.SpeedButton23->setEnabled(false);
         break;
     }
-    default:
-        SetViewerText({});
-        break;
+    default: SetViewerText({}); break;
     }
     // Only the user's typing counts as an edit, not the loading above.
     memo.document()->clearUndoRedoStacks();

@@ -57,8 +57,8 @@ public:
     // What the viewer asks of the rest of the window.
     struct Hooks {
         std::function<void()> commitPendingEdit;  // an edit is saved before anything else is shown
-        std::function<void()> showOnActiveTab;     // the HTML tab shows the new clip
-        std::function<int()> selectedNodeImage;    // role of the tree node on show
+        std::function<void()> showOnActiveTab;    // the HTML tab shows the new clip
+        std::function<int()> selectedNodeImage;   // role of the tree node on show
         // Index and level of the tree node on show; false when none.
         std::function<bool(int& index, int& level)> selectedNodePlace;
     };

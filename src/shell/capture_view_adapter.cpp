@@ -13,14 +13,8 @@ CaptureViewAdapter::CaptureViewAdapter(QWidget* window, browse::ClipViewer& view
                                        platform::WindowSystem& windows, const Switches& switches,
                                        const std::filesystem::path& dataFolder, browse::ClipOnShow shown,
                                        std::function<void(const QString&)> deferMessage)
-    : window_(window),
-      viewer_(viewer),
-      list_(list),
-      windows_(windows),
-      switches_(switches),
-      dataFolder_(dataFolder),
-      shown_(shown),
-      deferMessage_(std::move(deferMessage)) {}
+    : window_(window), viewer_(viewer), list_(list), windows_(windows), switches_(switches), dataFolder_(dataFolder),
+      shown_(shown), deferMessage_(std::move(deferMessage)) {}
 
 std::string CaptureViewAdapter::foregroundWindowTitle() const {
     if (switches_.WritingOwnClip) return window_->windowTitle().toStdString();

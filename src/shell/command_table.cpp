@@ -9,8 +9,7 @@ void CommandTable::bind(CommandId id, Triggers triggers, std::function<void()> r
     Entry& entry = entries_[id];
     entry.triggers = std::move(triggers);
     entry.run = std::move(run);
-    for (QAction* a : entry.triggers.actions)
-        connect(a, &QAction::triggered, this, [this, id] { this->run(id); });
+    for (QAction* a : entry.triggers.actions) connect(a, &QAction::triggered, this, [this, id] { this->run(id); });
     for (QAbstractButton* b : entry.triggers.buttons)
         connect(b, &QAbstractButton::clicked, this, [this, id] { this->run(id); });
     for (int number : entry.triggers.hotkeys) hotkeys_[number] = id;

@@ -20,7 +20,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTextEdit>
@@ -28,18 +30,13 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
-#include <QStatusBar>
-#include <QLabel>
 
 namespace sb::shell {
 
 TForm1::TForm1(platform::Platform& platform, std::filesystem::path dataFolder, Dialogs* dialogs, store::Env* env,
                QWidget* parent)
-    : QMainWindow(parent),
-      platform_(platform),
-      data_(env ? *env : store::DefaultEnv(), dataFolder),
-      buffer_(data_.env(), dataFolder / store::kBufferFile),
-      listModel_(std::make_unique<browse::ClipListModel>()) {
+    : QMainWindow(parent), platform_(platform), data_(env ? *env : store::DefaultEnv(), dataFolder),
+      buffer_(data_.env(), dataFolder / store::kBufferFile), listModel_(std::make_unique<browse::ClipListModel>()) {
     state_.DataFolder = std::move(dataFolder);
     ui_.setupUi(this);
     // The program's icon (from the application) also serves the tray.
@@ -69,10 +66,10 @@ void TForm1::CreateControllers() {
     const std::filesystem::path& df = state_.DataFolder;
     auto deferMessage = [this](const QString& text) { DeferMessage(text); };
 
-    browse::ClipListController::Widgets listWidgets{
-        ui_.TreeView1,     ui_.ListView1,     ui_.StatusPanels[0], ui_.StatusPanels[1], ui_.SpeedButton11,
-        ui_.SpeedButton23, ui_.SpeedButton9,  ui_.TabControlPanel, ui_.ToolBar1,        ui_.TabControl1,
-        ui_.Edit1,         ui_.treeImages};
+    browse::ClipListController::Widgets listWidgets{ui_.TreeView1,       ui_.ListView1,       ui_.StatusPanels[0],
+                                                    ui_.StatusPanels[1], ui_.SpeedButton11,   ui_.SpeedButton23,
+                                                    ui_.SpeedButton9,    ui_.TabControlPanel, ui_.ToolBar1,
+                                                    ui_.TabControl1,     ui_.Edit1,           ui_.treeImages};
     browse::ClipListController::Hooks listHooks{
         [this] { editor_->CommitPendingEdit(); },
         [this] { web_->ClearHtmlView(); },
@@ -82,14 +79,14 @@ void TForm1::CreateControllers() {
         deferMessage,
     };
     list_ = new browse::ClipListController(std::move(listWidgets), std::move(listHooks), *listModel_, data_,
-                                           state_.Switches, state_.View, state_.ClipInViewer,
-                                           state_.CategoryNameList, state_.ItemHotkeyTable, this);
+                                           state_.Switches, state_.View, state_.ClipInViewer, state_.CategoryNameList,
+                                           state_.ItemHotkeyTable, this);
 
     browse::ClipViewer::Widgets viewerWidgets{
-        this,           ui_.Memo1,         ui_.Image1,        ui_.ScrollBox1,    ui_.Panel2,
-        ui_.TabControlPanel, ui_.ToolBar1, ui_.TabControl1,   ui_.SpeedButton9,  ui_.SpeedButton23,
-        ui_.SpeedButton1, ui_.Edit1,       ui_.EditTitle1,    ui_.ListView1,     ui_.SpeedButton27,
-        ui_.Panel3,     ui_.Panel5,        ui_.CoolBar1,      ui_.StatusBar1};
+        this,           ui_.Memo1,       ui_.Image1,        ui_.ScrollBox1,    ui_.Panel2,       ui_.TabControlPanel,
+        ui_.ToolBar1,   ui_.TabControl1, ui_.SpeedButton9,  ui_.SpeedButton23, ui_.SpeedButton1, ui_.Edit1,
+        ui_.EditTitle1, ui_.ListView1,   ui_.SpeedButton27, ui_.Panel3,        ui_.Panel5,       ui_.CoolBar1,
+        ui_.StatusBar1};
     browse::ClipViewer::Hooks viewerHooks{
         [this] { editor_->CommitPendingEdit(); },
         [this] { web_->TabControl1Change(); },
@@ -100,28 +97,43 @@ void TForm1::CreateControllers() {
                                                    *platform_.clipboard, state_.Switches, state_.View,
                                                    state_.clipOnShow(), state_.MagicPasteOn);
 
-    browse::ClipEditor::Widgets editorWidgets{this,          ui_.Memo1,     ui_.SpeedButton28,
+    browse::ClipEditor::Widgets editorWidgets{this,          ui_.Memo1,      ui_.SpeedButton28,
                                               ui_.Disable1,  ui_.CaptureOn1, ui_.EditorPopupMenu,
-                                              ui_.ListView1, ui_.Image1,    ui_.ScrollBox1};
+                                              ui_.ListView1, ui_.Image1,     ui_.ScrollBox1};
     editor_ = std::make_unique<browse::ClipEditor>(editorWidgets, *listModel_, *viewer_, *dialogs_, data_, buffer_,
-                                                   *platform_.clipboard, state_.Switches, state_.Locked,
-                                                   state_.View, state_.clipOnShow());
+                                                   *platform_.clipboard, state_.Switches, state_.Locked, state_.View,
+                                                   state_.clipOnShow());
 
-    web::WebTabController::Widgets webWidgets{
-        ui_.TabControl1,   ui_.WebBrowserHost,   ui_.ViewerStack,   ui_.Panel2,        ui_.Panel6,
-        ui_.Panel7,        ui_.Edit1,            ui_.SpeedButton29, ui_.SpeedButton30, ui_.SpeedButton31,
-        ui_.SpeedButton32, ui_.SpeedButton33,    ui_.SpeedButton37, ui_.SpeedButton38, ui_.AutoGrabOn1,
-        ui_.GrabWebPageWithFormatting1, ui_.OpenWebPageFolder1, ui_.Emailwebpage1, ui_.Refrash1, ui_.Stop1};
+    web::WebTabController::Widgets webWidgets{ui_.TabControl1,
+                                              ui_.WebBrowserHost,
+                                              ui_.ViewerStack,
+                                              ui_.Panel2,
+                                              ui_.Panel6,
+                                              ui_.Panel7,
+                                              ui_.Edit1,
+                                              ui_.SpeedButton29,
+                                              ui_.SpeedButton30,
+                                              ui_.SpeedButton31,
+                                              ui_.SpeedButton32,
+                                              ui_.SpeedButton33,
+                                              ui_.SpeedButton37,
+                                              ui_.SpeedButton38,
+                                              ui_.AutoGrabOn1,
+                                              ui_.GrabWebPageWithFormatting1,
+                                              ui_.OpenWebPageFolder1,
+                                              ui_.Emailwebpage1,
+                                              ui_.Refrash1,
+                                              ui_.Stop1};
     web_ = std::make_unique<web::WebTabController>(webWidgets, df, buffer_, state_.clipOnShow(), state_.HtmlText,
                                                    state_.PageLocation);
 
     tray_ = new TrayController({this, ui_.Disable1, ui_.CaptureOn1, ui_.PopupMenu1}, df, *platform_.tray,
                                *platform_.clipboard, state_.Switches, state_.ShownInFront);
-    options_ = new settings::OptionController(
-        {this, ui_.Disable1, ui_.Show1, ui_.MoveDownClip1, ui_.MoveUp1},
-        {*platform_.hotkeys, *platform_.autostart, *platform_.sound, [this](const QString& text) { tray_->Notify(text); },
-         [this](const QString& text) { dialogs_->warn(text); }},
-        state_.Options, state_.StartAtLogon, data_.env(), df, this);
+    options_ = new settings::OptionController({this, ui_.Disable1, ui_.Show1, ui_.MoveDownClip1, ui_.MoveUp1},
+                                              {*platform_.hotkeys, *platform_.autostart, *platform_.sound,
+                                               [this](const QString& text) { tray_->Notify(text); },
+                                               [this](const QString& text) { dialogs_->warn(text); }},
+                                              state_.Options, state_.StartAtLogon, data_.env(), df, this);
 
     export_ = std::make_unique<exporting::ExportController>(
         exporting::ExportController::Widgets{ui_.Memo1, ui_.Image1},
@@ -131,12 +143,13 @@ void TForm1::CreateControllers() {
             return node ? node->text(0) : QString();
         });
 
-    captureView_ = std::make_unique<CaptureViewAdapter>(this, *viewer_, *list_, *platform_.windows, state_.Switches,
-                                                        df, state_.clipOnShow(), deferMessage);
-    capture_ = std::make_unique<capture::CapturePipeline>(
-        data_, buffer_, state_.Switches, state_.Options,
-        capture::RuleTables{&state_.CategoryTable, &state_.TitleRuleTable, &state_.CategoryNameList},
-        *platform_.clipboard, *platform_.sound, *captureView_);
+    captureView_ = std::make_unique<CaptureViewAdapter>(this, *viewer_, *list_, *platform_.windows, state_.Switches, df,
+                                                        state_.clipOnShow(), deferMessage);
+    capture_ =
+        std::make_unique<capture::CapturePipeline>(data_, buffer_, state_.Switches, state_.Options,
+                                                   capture::RuleTables{&state_.CategoryTable, &state_.TitleRuleTable,
+                                                                       &state_.CategoryNameList},
+                                                   *platform_.clipboard, *platform_.sound, *captureView_);
 }
 
 void TForm1::BindCommands() {
@@ -195,8 +208,10 @@ void TForm1::BindCommands() {
 
     // Export, print, links, documents and the hand-off to Ravelin and the publisher.
     exporting::ExportController& x = *export_;
-    c.bind(Id::ExportClip, {{ui_.Savethisitemas1, ui_.Export1}, {ui_.SpeedButton6}, {}}, [&x] { x.SpeedButton6Click(); });
-    c.bind(Id::PrintClip, {{ui_.Outputthebuffer1, ui_.Print1}, {ui_.SpeedButton18}, {}}, [&x] { x.SpeedButton18Click(); });
+    c.bind(Id::ExportClip, {{ui_.Savethisitemas1, ui_.Export1}, {ui_.SpeedButton6}, {}},
+           [&x] { x.SpeedButton6Click(); });
+    c.bind(Id::PrintClip, {{ui_.Outputthebuffer1, ui_.Print1}, {ui_.SpeedButton18}, {}},
+           [&x] { x.SpeedButton18Click(); });
     c.bind(Id::LaunchAsUrl, {{ui_.Setasweblink1}, {}, {}}, [&x] { x.Setasweblink1Click(); });
     c.bind(Id::LaunchAsEmail, {{ui_.Setasemail1}, {}, {}}, [&x] { x.Setasemail1Click(); });
     c.bind(Id::ReadMe, {{ui_.ReadMeFile1}, {}, {}}, [&x] { x.ReadMeFile1Click(); });
@@ -283,8 +298,7 @@ void TForm1::OnHotkey(int number) { commands_->runHotkey(number); }
 
 void TForm1::Option1Click() { options_->Option1Click(); }
 void TForm1::N21Click() {
-    const QString error =
-        ClearItemHotkeys(*platform_.hotkeys, state_.ItemHotkeyTable, data_.env(), state_.DataFolder);
+    const QString error = ClearItemHotkeys(*platform_.hotkeys, state_.ItemHotkeyTable, data_.env(), state_.DataFolder);
     if (!error.isEmpty()) dialogs_->warn(error);
     FillClipList();  // empties the "HotKey" column
 }

@@ -137,9 +137,9 @@ private:
     browse::ClipListController* list_ = nullptr;  // a child QObject
     std::unique_ptr<web::WebTabController> web_;
     std::unique_ptr<exporting::ExportController> export_;
-    TrayController* tray_ = nullptr;              // a child QObject
+    TrayController* tray_ = nullptr;                 // a child QObject
     settings::OptionController* options_ = nullptr;  // a child QObject
-    CommandTable* commands_ = nullptr;            // a child QObject
+    CommandTable* commands_ = nullptr;               // a child QObject
     std::unique_ptr<CaptureViewAdapter> captureView_;
     std::unique_ptr<capture::CapturePipeline> capture_;
     bool watching_ = false;

@@ -32,15 +32,15 @@ std::optional<QFont> QtDialogs::font(const QFont& initial, const QString& title)
 }
 
 std::optional<std::filesystem::path> QtDialogs::folder(const QString& title, const std::filesystem::path& start) {
-    const QString dir =
-        QFileDialog::getExistingDirectory(parent_, title, QString::fromStdString(start.string()));
+    const QString dir = QFileDialog::getExistingDirectory(parent_, title, QString::fromStdString(start.string()));
     if (dir.isEmpty()) return std::nullopt;
     return std::filesystem::path(dir.toStdString());
 }
 
 std::optional<std::filesystem::path> QtDialogs::saveFile(const QString& title, const std::filesystem::path& suggested,
                                                          const QString& filter) {
-    const QString file = QFileDialog::getSaveFileName(parent_, title, QString::fromStdString(suggested.string()), filter);
+    const QString file =
+        QFileDialog::getSaveFileName(parent_, title, QString::fromStdString(suggested.string()), filter);
     if (file.isEmpty()) return std::nullopt;
     return std::filesystem::path(file.toStdString());
 }

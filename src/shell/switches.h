@@ -9,10 +9,10 @@
 namespace sb::shell {
 
 struct Switches {
-    bool CaptureEnabled = true;     // "Capture On"
-    bool Busy = false;              // the window is working on the data: copies are not captured
-    bool CaptureInProgress = false; // a capture is storing a clip
-    bool WritingOwnClip = false;    // the program itself is writing the clipboard
+    bool CaptureEnabled = true;      // "Capture On"
+    bool Busy = false;               // the window is working on the data: copies are not captured
+    bool CaptureInProgress = false;  // a capture is storing a clip
+    bool WritingOwnClip = false;     // the program itself is writing the clipboard
 };
 
 // Sets Busy while the guard lives and restores the value it found, so

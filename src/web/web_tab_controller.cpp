@@ -56,14 +56,9 @@ void ApplyWebControls(const WebTabController::Widgets& ui, const WebControls& c)
 
 }  // namespace
 
-WebTabController::WebTabController(Widgets widgets, const std::filesystem::path& dataFolder,
-                                   store::ClipBuffer& buffer, browse::ClipOnShow shown, std::string& htmlText,
-                                   std::string& pageLocation)
-    : ui_(widgets),
-      dataFolder_(dataFolder),
-      buffer_(buffer),
-      shown_(shown),
-      htmlText_(htmlText),
+WebTabController::WebTabController(Widgets widgets, const std::filesystem::path& dataFolder, store::ClipBuffer& buffer,
+                                   browse::ClipOnShow shown, std::string& htmlText, std::string& pageLocation)
+    : ui_(widgets), dataFolder_(dataFolder), buffer_(buffer), shown_(shown), htmlText_(htmlText),
       pageLocation_(pageLocation) {
     htmlView_ = new HtmlView(ui_.WebBrowserHost);
     ui_.WebBrowserHost->layout()->addWidget(htmlView_);

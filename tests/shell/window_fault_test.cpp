@@ -6,8 +6,8 @@
 // power cut right after a capture loses nothing the capture stored.
 #include "browse/clip_list_model.h"
 #include "store/clip_buffer.h"
-#include "store/file_io.h"
 #include "store/clip_index_file.h"
+#include "store/file_io.h"
 #include "store/image_files.h"
 #include "store/index_paths.h"
 #include "support/fault_env.h"
@@ -33,7 +33,9 @@ struct FaultCase {
     const char* name;
     Fault fault;
 };
-constexpr FaultCase kFaults[] = {{"error", Fault::Error}, {"short write", Fault::ShortWrite}, {"full disk", Fault::DiskFull}};
+constexpr FaultCase kFaults[] = {{"error", Fault::Error},
+                                 {"short write", Fault::ShortWrite},
+                                 {"full disk", Fault::DiskFull}};
 
 std::string TextOf(const std::filesystem::path& folder, const store::ClipRecord& r) {
     const store::ClipBuffer buffer(folder / store::kBufferFile);
@@ -49,8 +51,7 @@ void ExpectFolderSound(const test::MainWindowHarness& h, const std::vector<std::
     ASSERT_GE(history.size(), earlier.size()) << where << ": a clip was lost";
     for (std::size_t i = 0; i < earlier.size(); ++i)
         EXPECT_EQ(TextOf(h.folder.path(), history[i]), earlier[i]) << where << ": clip " << i << " changed";
-    const auto bufferSize =
-        static_cast<std::int64_t>(store::FileSize(h.folder / store::kBufferFile).value_or(0));
+    const auto bufferSize = static_cast<std::int64_t>(store::FileSize(h.folder / store::kBufferFile).value_or(0));
     for (std::size_t i = 0; i < history.size(); ++i) {
         const store::ClipRecord& r = history[i];
         if (r.IsDeleted()) continue;
@@ -101,8 +102,8 @@ void CutEveryWrite(const char* scenario, const std::function<std::vector<std::st
             h.flush();
             ASSERT_GE(env.OpLog().size(), static_cast<std::size_t>(n));
             const FaultEnv::Op op = env.OpLog()[static_cast<std::size_t>(n - 1)];
-            const std::string where = std::string(scenario) + ", " + c.name + " at write " + std::to_string(n) +
-                                      " (" + op.action + " " + op.path.filename().string() + ")";
+            const std::string where = std::string(scenario) + ", " + c.name + " at write " + std::to_string(n) + " (" +
+                                      op.action + " " + op.path.filename().string() + ")";
             ExpectReported(h, op, where);
             ExpectFolderSound(h, earlier, where);
             // The program starts again on what was left, on the real disk.
