@@ -29,7 +29,8 @@ cd "$dir"
 # ours: the web engine (Chromium inside libQt6WebEngineCore) deletes through a
 # base of the wrong size when a page goes away (new-delete-type-mismatch), and
 # it, fontconfig and Xlib keep allocations until exit (leaks).
-outside='^(HtmlViewTest|HtmlTabTest|X11Test)\.'
+# Other tests that show the HTML tab are named here too.
+outside='^(HtmlViewTest\.|HtmlTabTest\.|X11Test\.|ExportWindowTest\.SendThisWebPage)'
 status=0
 ctest -LE e2e -E "$outside" --output-on-failure -j "$(nproc)" --timeout 600 "$@" || status=1
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0:new_delete_type_mismatch=0" \
