@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace sb::platform {
@@ -29,6 +30,9 @@ struct Case {
     std::string expectedHtml;      // the HTML after the header
     std::string expectedFragment;  // between StartFragment and EndFragment
 };
+
+// A case prints as its name, so the test list (and CTest) stays readable.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class BuildHtmlFormatTest : public testing::TestWithParam<Case> {};
 
