@@ -196,6 +196,9 @@ void ClipViewer::PrepareForText() {
 }
 
 void ClipViewer::ShowCapturedText(const std::string& plainText, const capture::RichText* rich) {
+    // The viewer no longer holds the row that was on show: a click on that
+    // row must show it (and put it on the clipboard) again.
+    view_.ShownPosition = -1;
     ui_.Memo1->clear();
     if (rich) {
         LoadIntoDocument(*rich, *ui_.Memo1->document());
@@ -218,6 +221,7 @@ void ClipViewer::SetHtmlPart(std::int32_t offset, std::int32_t length) {
 }
 
 void ClipViewer::ShowCapturedImage(const QImage& image) {
+    view_.ShownPosition = -1;  // as for a captured text
     ui_.Panel2->setVisible(false);
     ui_.TabControlPanel->setVisible(false);
     ui_.Image1->setPixmap(QPixmap::fromImage(image));

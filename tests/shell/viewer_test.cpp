@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -260,6 +261,31 @@ TEST_F(ViewerTest, ClickingAnotherRowInEditModeSavesIntoTheEditedClip) {
     EXPECT_EQ(text(record(historyIndex(), 0)), "first");
     EXPECT_EQ(memo().toPlainText(), QStringLiteral("first"));
     EXPECT_EQ(w().listModel().rowAt(0)->text(browse::colTitle), "second, edited");
+}
+
+TEST_F(ViewerTest, ClickOnTheClipShownBeforeACaptureShowsAndPastesItAgain) {
+    // Show A, another program copies B (the capture puts B in the viewer),
+    // click A: the viewer and the clipboard must hold A, not B. Also after a
+    // picture takes over the viewer.
+    for (const bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "after a picture" : "after a text");
+        copyText(picture ? "alpha two" : "alpha");
+        clickRow(0);
+        const std::string a = picture ? "alpha two" : "alpha";
+        ASSERT_EQ(memo().toPlainText().toStdString(), a);
+        if (picture) {
+            FakeClipContent image;
+            image.image = QImage(4, 3, QImage::Format_RGB32);
+            image.image.fill(Qt::blue);
+            copy(image);
+        } else {
+            copyText("beta");
+        }
+        ASSERT_EQ(w().listModel().rowCount(), picture ? 4 : 2);
+        clickRow(1);  // A is now the second row
+        EXPECT_EQ(memo().toPlainText().toStdString(), a);
+        EXPECT_EQ(fakes_.clipboard->text(), a);
+    }
 }
 
 TEST_F(ViewerTest, MagicPasteOffLeavesTheClipboardButAPictureIsAlwaysPut) {
