@@ -16,23 +16,7 @@ namespace {
 const std::filesystem::path kProgram = SB_E2E_SCRAPBINDER;
 const std::filesystem::path kScreenshot = SB_E2E_SCREENSHOT_FILE;
 
-struct Geometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-// The window's client area as xdotool reports it ("Position: X,Y (screen:
-// 0)" and "Geometry: WxH").
-std::optional<Geometry> WindowGeometry(const XSession& x, unsigned long window) {
-    const auto r = x.run({"xdotool", "getwindowgeometry", std::to_string(window)});
-    if (!r.ok()) return std::nullopt;
-    Geometry g;
-    const auto pos = r.out.find("Position:");
-    const auto size = r.out.find("Geometry:");
-    if (pos == std::string::npos || size == std::string::npos) return std::nullopt;
-    if (std::sscanf(r.out.c_str() + pos, "Position: %d,%d", &g.x, &g.y) != 2) return std::nullopt;
-    if (std::sscanf(r.out.c_str() + size, "Geometry: %dx%d", &g.width, &g.height) != 2) return std::nullopt;
-    return g;
-}
+using Geometry = WindowGeometry;
 
 TEST(BrowseE2eTest, ChosenClipGoesBackOnTheClipboardWithoutANewRecord) {
     if (auto missing = XSession::missingTools(); !missing.empty() || findExecutable("xdotool").empty()) {
@@ -80,7 +64,7 @@ TEST(BrowseE2eTest, ChosenClipGoesBackOnTheClipboardWithoutANewRecord) {
 
     x.activateWindow(mainWindow);
     ASSERT_TRUE(waitFor([&] { return x.activeWindow().value_or(0) == mainWindow; }, 10s));
-    const auto g = WindowGeometry(x, mainWindow);
+    const auto g = x.windowGeometry(mainWindow);
     ASSERT_TRUE(g.has_value());
 
     // The list lies right of the 121-pixel tree, below the menu and the tool

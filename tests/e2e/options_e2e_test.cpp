@@ -15,21 +15,7 @@ namespace {
 
 const std::filesystem::path kProgram = SB_E2E_SCRAPBINDER;
 
-struct Geometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-std::optional<Geometry> WindowGeometry(const XSession& x, unsigned long window) {
-    const auto r = x.run({"xdotool", "getwindowgeometry", std::to_string(window)});
-    if (!r.ok()) return std::nullopt;
-    Geometry g;
-    const auto pos = r.out.find("Position:");
-    const auto size = r.out.find("Geometry:");
-    if (pos == std::string::npos || size == std::string::npos) return std::nullopt;
-    if (std::sscanf(r.out.c_str() + pos, "Position: %d,%d", &g.x, &g.y) != 2) return std::nullopt;
-    if (std::sscanf(r.out.c_str() + size, "Geometry: %dx%d", &g.width, &g.height) != 2) return std::nullopt;
-    return g;
-}
+using Geometry = WindowGeometry;
 
 // The tray host's window, once an icon is docked in it (trayer asks only
 // for the width its icons need).
@@ -39,7 +25,7 @@ std::optional<Geometry> DockedIcon(const XSession& x) {
     unsigned long id = 0;
     std::size_t at = 0;
     while (std::sscanf(r.out.c_str() + at, "%lu", &id) == 1) {
-        if (auto g = WindowGeometry(x, id); g && g->width >= 16 && g->height >= 16) return g;
+        if (auto g = x.windowGeometry(id); g && g->width >= 16 && g->height >= 16) return g;
         at = r.out.find('\n', at);
         if (at == std::string::npos) break;
         ++at;
@@ -151,11 +137,11 @@ TEST(OptionsE2eTest, TrayHotkeysOptionDialogAndWindowPlace) {
     x.run({"xdotool", "windowmove", std::to_string(window), "210", "160"});
     ASSERT_TRUE(waitFor(
         [&] {
-            const auto g = WindowGeometry(x, window);
+            const auto g = x.windowGeometry(window);
             return g && g->x >= 200 && g->x <= 230;
         },
         5s));
-    const auto placed = WindowGeometry(x, window);
+    const auto placed = x.windowGeometry(window);
     // Closing the window (Alt+F4 through openbox) is the program's own exit,
     // which saves the place.
     ASSERT_TRUE(waitFor([&] { return x.activeWindow().value_or(0) == window; }, 10s));
@@ -166,7 +152,7 @@ TEST(OptionsE2eTest, TrayHotkeysOptionDialogAndWindowPlace) {
     ASSERT_TRUE(waitFor([&] { return DockedIcon(x).has_value(); }, 30s)) << again.output();
     clickIcon();
     ASSERT_TRUE(waitFor([&] { return Shown(x); }, 10s)) << again.output();
-    const auto back = WindowGeometry(x, x.windowsTitled("Scrapbinder").front());
+    const auto back = x.windowGeometry(x.windowsTitled("Scrapbinder").front());
     ASSERT_TRUE(back && placed);
     EXPECT_EQ(back->x, placed->x);
     EXPECT_EQ(back->y, placed->y);

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -429,6 +430,18 @@ TestWindow::TestWindow(const XSession& session, const std::string& title) {
 
 TestWindow::~TestWindow() {
     if (display_) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+std::optional<WindowGeometry> XSession::windowGeometry(unsigned long window) const {
+    const auto r = run({"xdotool", "getwindowgeometry", std::to_string(window)});
+    if (!r.ok()) return std::nullopt;
+    WindowGeometry g;
+    const auto pos = r.out.find("Position:");
+    const auto size = r.out.find("Geometry:");
+    if (pos == std::string::npos || size == std::string::npos) return std::nullopt;
+    if (std::sscanf(r.out.c_str() + pos, "Position: %d,%d", &g.x, &g.y) != 2) return std::nullopt;
+    if (std::sscanf(r.out.c_str() + size, "Geometry: %dx%d", &g.width, &g.height) != 2) return std::nullopt;
+    return g;
 }
 
 }  // namespace sb::e2e

@@ -174,6 +174,11 @@ struct ClientWindow {
     std::string title;  // _NET_WM_NAME (UTF-8), or WM_NAME when that is missing
 };
 
+// A window's client area as xdotool reports it.
+struct WindowGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 class XSession {
 public:
     struct Options {
@@ -219,6 +224,10 @@ public:
 
     // runCommand with this session's environment (plus options.env).
     CommandResult run(const std::vector<std::string>& argv, RunOptions options = {}) const;
+
+    // Position and size of `window` from "xdotool getwindowgeometry"
+    // ("Position: X,Y (screen: 0)", "Geometry: WxH"); none when it is gone.
+    std::optional<WindowGeometry> windowGeometry(unsigned long window) const;
 
     // Starts a program on this display with environment(env); its output goes
     // to tempDir()/<file name>-<n>.log. The session keeps track of it and stops
