@@ -1,0 +1,87 @@
+#include "web/cache/cache_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace sb::web::cache {
+
+CacheFile::CacheFile(const std::string& path) {
+    // O_NONBLOCK: a FIFO planted in a cache folder must not hang the grab.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    mtime_ = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+CacheFile::~CacheFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool CacheFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::string& out) const {
+    out.clear();
+    if (fd_ < 0) return false;
+    if (offset >= size_) return true;
+    length = std::min(length, size_ - offset);
+    out.resize(length);
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd_, out.data() + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;  // the file shrank meanwhile
+        done += static_cast<std::size_t>(n);
+    }
+    out.resize(done);
+    return true;
+}
+
+std::optional<std::string> CacheFile::ReadAll(std::uint64_t maxSize) const {
+    if (fd_ < 0 || size_ > maxSize) return std::nullopt;
+    std::string out;
+    if (!ReadAt(0, size_, out) || out.size() != size_) return std::nullopt;
+    return out;
+}
+
+std::vector<std::string> ListFileNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir) return names;
+    while (const dirent* e = ::readdir(dir.get())) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN) continue;
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+std::uint32_t ReadU32LE(std::string_view b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+std::uint64_t ReadU64LE(std::string_view b, std::size_t at) {
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+std::uint32_t ReadU32BE(std::string_view b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+}  // namespace sb::web::cache
