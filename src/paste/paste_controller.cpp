@@ -1,0 +1,267 @@
+#include "paste/paste_controller.h"
+
+#include "browse/clip_list_model.h"
+#include "paste/hotkey_text.h"
+#include "platform/clipboard.h"
+#include "platform/key_sender.h"
+#include "shell/dialogs.h"
+#include "store/index_paths.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace sb::paste {
+namespace {
+
+// The main window's caption, and the caption the application window carries:
+// a merged text put on the clipboard under the latter is captured as a new clip.
+constexpr const char* kMainWindowCaption = "Scrapbinder";
+constexpr const char* kApplicationTitle = "Scrapbinder 4.0";
+
+// Depth-first position among all nodes of the tree, each node followed by
+// all its descendants.
+QTreeWidgetItem* NodeAtDepthFirst(QTreeWidget* tree, std::uint32_t index) {
+    std::uint32_t n = 0;
+    std::function<QTreeWidgetItem*(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* node) -> QTreeWidgetItem* {
+        if (n++ == index) return node;
+        for (int i = 0; i < node->childCount(); ++i)
+            if (QTreeWidgetItem* found = walk(node->child(i))) return found;
+        return nullptr;
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem* found = walk(tree->topLevelItem(i))) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+PasteController::PasteController(Widgets widgets, Services services, Hooks hooks, browse::ClipListModel& model,
+                                 const store::DataFolder& data, store::ClipBuffer& buffer, browse::ViewState& view,
+                                 store::ItemHotkeyTable& itemHotkeys, QObject* parent)
+    : QObject(parent), ui_(widgets), services_(services), hooks_(std::move(hooks)), model_(model), data_(data),
+      buffer_(buffer), view_(view), itemHotkeys_(itemHotkeys), runner_(new PasteRunner(this)) {}
+
+void PasteController::Connect() {
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive) FindPasteTarget();
+    });
+    // Positions in the list mean nothing once it is filled anew.
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { Cancel(); });
+}
+
+bool PasteController::IsOwnWindow(platform::WindowId window, const std::string& title) const {
+    if (title == kMainWindowCaption || title == kApplicationTitle) return true;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->testAttribute(Qt::WA_WState_Created) && static_cast<platform::WindowId>(w->winId()) == window)
+            return true;
+    }
+    return false;
+}
+
+void PasteController::FindPasteTarget() {
+    const auto choice = ChoosePasteTarget(
+        services_.windows, [this](platform::WindowId w, const std::string& title) { return IsOwnWindow(w, title); });
+    if (!choice) return;
+    target_ = choice->window;
+    ui_.TargetPanel->setText(QString::fromStdString(PasteTargetText(choice->title)));
+}
+
+// --- the list's selection ---------------------------------------------------------------
+
+std::vector<int> PasteController::selectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& i : ui_.ListView1->selectionModel()->selectedRows()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void PasteController::ClearSelection() {
+    const bool autoShow = view_.AutoShowOnSelect;
+    view_.AutoShowOnSelect = false;  // a deselection shows nothing
+    ui_.ListView1->selectionModel()->clearSelection();
+    view_.AutoShowOnSelect = autoShow;
+}
+
+void PasteController::SelectOnly(int row) {
+    QItemSelectionModel* sel = ui_.ListView1->selectionModel();
+    if (row < 0 || row >= model_.rowCount()) {
+        ClearSelection();
+        return;
+    }
+    const QModelIndex index = model_.index(row, 0);
+    sel->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    sel->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui_.ListView1->scrollTo(index);
+}
+
+// --- sequences ------------------------------------------------------------------------
+
+void PasteController::ReloadPasteKeys() {
+    store::Env& env = data_.env();
+    const auto text = env.ReadWholeFile(env.ResolveCaseInsensitive(data_.root(), store::kOptionFile));
+    keyTable_ = ReadPasteKeys(text ? *text : std::string(), DefaultPasteKeys());
+}
+
+void PasteController::ShowFailure(const QString& text) { ui_.TargetPanel->setText(text); }
+
+void PasteController::Run(std::vector<PasteAction> actions, std::function<void()> after) {
+    ReloadPasteKeys();
+    runner_->start(std::move(actions),
+                   [this, after = std::move(after)](PasteRunner::Ending ending, const QString& failure) {
+                       if (after) after();
+                       if (ending == PasteRunner::Ending::Failed) ShowFailure(failure);
+                   });
+}
+
+void PasteController::Cancel() { runner_->cancel(); }
+
+void PasteController::SendPasteKeys() {
+    const PasteServices s = services();
+    Run({WaitForModifierRelease(s), SendPasteKeystroke(s)});
+}
+
+void PasteController::QuickPaste1Click() {
+    const std::vector<int> rows = selectedRows();
+    if (rows.empty()) return;
+    if (rows.size() > 1) {
+        const std::string text = CollectSelectedText();
+        hooks_.writeOwnClipboard([&] { services_.clipboard.setText(text); });
+    }
+    const PasteServices s = services();
+    Run({RaiseTarget(s, target_), WaitForModifierRelease(s), SendPasteKeystroke(s)});
+}
+
+void PasteController::MagicFormPaste(int n) {
+    const std::vector<int> rows = selectedRows();
+    if (rows.empty() || n < 1) return;
+    const int first = rows.front();
+    const int count = model_.rowCount();
+    n = std::min(n, count - first);
+    const PasteServices s = services();
+    auto t0 = std::make_shared<platform::Clock::TimePoint>();
+    std::vector<PasteAction> actions{MarkTime(s, t0), RaiseTarget(s, target_),
+                                     Do("auto show on", [this] { view_.AutoShowOnSelect = true; })};
+    for (int k = 1; k <= n; ++k) {
+        actions.push_back(WaitForModifierRelease(s));
+        actions.push_back(SendPasteKeystroke(s));
+        actions.push_back(SendTab(s));
+        actions.push_back(Do("deselect", [this] { ClearSelection(); }));
+        actions.push_back(WaitSince(s, t0, kFormPasteSpacing));
+        // The next clip is shown, and so put on the clipboard by magic paste.
+        actions.push_back(Do("select next", [this, row = first + k] { SelectOnly(row); }));
+        actions.push_back(MarkTime(s, t0));
+    }
+    (void)services_.hotkeys.registerHotkey(kCancelPasteHotkey, 0, 27);  // Esc
+    Run(std::move(actions), [this] {
+        view_.AutoShowOnSelect = false;
+        services_.hotkeys.unregisterHotkey(kCancelPasteHotkey);
+    });
+}
+
+// --- collecting, merge and copy -------------------------------------------------------
+
+std::string PasteController::CollectSelectedText() {
+    const std::vector<int> rows = selectedRows();
+    if (rows.empty()) return {};
+    std::vector<std::int64_t> records;
+    for (int row : rows) records.push_back(model_.recordPosition(row));
+    ClearSelection();
+    const CollectedText collected = CollectClipTexts(data_.IndexOfPrefix(view_.IndexPrefix), buffer_, records);
+    if (collected.unreadable > 0)
+        services_.dialogs.warn(
+            QStringLiteral("%1 of the selected clips could not be read from \"%2\"; each gave an empty line.")
+                .arg(collected.unreadable)
+                .arg(QString::fromStdString(buffer_.path().string())));
+    return collected.text;
+}
+
+void PasteController::ToNewClp1Click() {
+    if (selectedRows().size() < 2) return;
+    const std::string text = CollectSelectedText();
+    hooks_.storeOwnTextAsClip(text, kApplicationTitle);
+}
+
+void PasteController::ToFile1Click() {
+    if (selectedRows().size() < 2) return;
+    const std::string text = CollectSelectedText();
+    const auto file = services_.dialogs.saveFile(QStringLiteral("Save As"), "Mergeclip",
+                                                 QStringLiteral("Text files (*.txt);;All files (*)"));
+    if (!file) return;
+    const store::Status status = data_.env().ReplaceFileAtomically(*file, WithCrLf(text));
+    if (!status)
+        services_.dialogs.warn(QStringLiteral("Cannot write the merged clips to \"%1\": %2")
+                                   .arg(QString::fromStdString(file->string()),
+                                        QString::fromStdString(status.message())));
+}
+
+void PasteController::CopySelectClips1Click() {
+    if (selectedRows().empty()) return;
+    const std::string text = CollectSelectedText();
+    hooks_.writeOwnClipboard([&] { services_.clipboard.setText(text); });
+}
+
+// --- item hotkeys -----------------------------------------------------------------------
+
+void PasteController::RegisterItemHotkeys() {
+    for (std::size_t i = 0; i < itemHotkeys_.size(); ++i) {
+        const store::ItemHotkey& e = itemHotkeys_[i];
+        const auto modifiers = ItemHotkeyModifierValue(e.ModifierIndex);
+        const auto key = ItemHotkeyVirtualKey(e.KeyIndex);
+        if (!modifiers || !key) continue;  // no hotkey
+        const platform::HotkeyRegistration r =
+            services_.hotkeys.registerHotkey(kFirstItemHotkey + static_cast<int>(i), *modifiers, *key);
+        if (r || !toldTaken_.insert({*modifiers, *key}).second) continue;
+        const QString combo = QString::fromStdString(ItemHotkeyText(e));
+        if (r.failure == platform::HotkeyFailure::TakenByAnotherProgram) {
+            hooks_.notify(QStringLiteral("The item hotkey %1 is held by another program, so it does not work.")
+                              .arg(combo));
+        } else if (r.failure == platform::HotkeyFailure::TakenByThisProgram) {
+            hooks_.notify(
+                QStringLiteral("The item hotkey %1 is already one of Scrapbinder's hotkeys, so it does not work.")
+                    .arg(combo));
+        }
+    }
+}
+
+bool PasteController::SelectTreeNode(std::uint32_t index, std::uint32_t level) {
+    QTreeWidget* tree = ui_.TreeView1;
+    QTreeWidgetItem* node = nullptr;
+    if (level == 0) {
+        node = NodeAtDepthFirst(tree, index);
+    } else if (QTreeWidgetItem* history = tree->topLevelItem(0);
+               history && index < static_cast<std::uint32_t>(history->childCount())) {
+        node = history->child(static_cast<int>(index));
+    }
+    if (!node) return false;
+    if (tree->currentItem() != node) tree->setCurrentItem(node);
+    return true;
+}
+
+void PasteController::OnHotkey(int number) {
+    if (number == kCancelPasteHotkey) {
+        Cancel();
+        return;
+    }
+    const int i = number - kFirstItemHotkey;
+    if (i < 0 || static_cast<std::size_t>(i) >= itemHotkeys_.size()) return;
+    const store::ItemHotkey e = itemHotkeys_[i];
+    if (e.ModifierIndex < 0) return;
+    if (!SelectTreeNode(e.NodeIndex, e.NodeLevel) || !data_.IndexOfPrefix(view_.IndexPrefix).Read(e.RecordNumber)) {
+        ShowFailure(QStringLiteral("The clip of the hotkey %1 is gone; nothing was pasted.")
+                        .arg(QString::fromStdString(ItemHotkeyText(e))));
+        return;
+    }
+    ClearSelection();
+    hooks_.loadClip(e.RecordNumber);
+    SendPasteKeys();
+}
+
+}  // namespace sb::paste

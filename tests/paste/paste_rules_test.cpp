@@ -1,0 +1,99 @@
+#include "paste/collect_text.h"
+#include "paste/paste_keys.h"
+#include "store/clip_index_file.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace sb::paste;
+using sb::platform::kCtrlShiftV;
+using sb::platform::kCtrlV;
+using sb::platform::kShiftInsert;
+
+TEST(PasteKeysTest, TerminalsPasteWithCtrlShiftVOthersWithCtrlV) {
+    const PasteKeyTable t = DefaultPasteKeys();
+    EXPECT_EQ(t.For("gnome-terminal-server", "Gnome-terminal"), kCtrlShiftV);
+    EXPECT_EQ(t.For("konsole", "konsole"), kCtrlShiftV);
+    EXPECT_EQ(t.For("XFCE4-TERMINAL", ""), kCtrlShiftV);  // instance, case ignored
+    EXPECT_EQ(t.For("gedit", "Gedit"), kCtrlV);
+    EXPECT_EQ(t.For("", ""), kCtrlV);
+}
+
+TEST(PasteKeysTest, SectionOverridesAddsAndRejects) {
+    const std::string ini =
+        "[Options]\nKonsole=Ctrl+V\n"  // another section: not read
+        "[pastekeys]\n"
+        "Default = Shift+Insert\r\n"
+        "XTerm=Shift + Insert\n"
+        "Gnome-terminal=ctrl+v\n"
+        "Broken=Ctrl+Nothing\n"
+        "; a comment\n"
+        "[Other]\nkitty=Ctrl+V\n";
+    std::vector<std::string> rejected;
+    const PasteKeyTable t = ReadPasteKeys(ini, DefaultPasteKeys(), &rejected);
+    EXPECT_EQ(t.fallback, kShiftInsert);
+    EXPECT_EQ(t.For("xterm", "XTerm"), kShiftInsert);
+    EXPECT_EQ(t.For("", "Gnome-terminal"), kCtrlV);
+    EXPECT_EQ(t.For("", "konsole"), kCtrlShiftV);
+    EXPECT_EQ(t.For("", "kitty"), kCtrlShiftV);
+    ASSERT_EQ(rejected.size(), 1u);
+    EXPECT_EQ(rejected[0], "Broken=Ctrl+Nothing");
+    EXPECT_TRUE(HasPasteKeysSection(ini));
+    EXPECT_FALSE(HasPasteKeysSection("[Options]\nA=1\n"));
+    EXPECT_EQ(ReadPasteKeys("", DefaultPasteKeys()).entries, DefaultPasteKeys().entries);
+}
+
+TEST(CollectTextTest, LineFeedsBecomeCrLfInAFile) {
+    EXPECT_EQ(WithCrLf("a\nb\n"), "a\r\nb\r\n");
+    EXPECT_EQ(WithCrLf("x\r\ny\n"), "x\r\r\ny\r\n");  // an existing CR LF gains a CR
+    EXPECT_EQ(WithCrLf(""), "");
+}
+
+class CollectClipsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.makeDataFolder();
+        buffer.Open();
+    }
+    // Appends a clip of `kind` whose content block holds `content`.
+    std::int64_t Add(std::int32_t kind, const std::string& content) {
+        sb::store::ClipRecord r;
+        r.Kind = kind;
+        std::int64_t offset = 0, length = 0;
+        if (kind != sb::store::ckBitmap) EXPECT_TRUE(buffer.AppendViewerText(content, &offset, &length));
+        r.ContentOffset = static_cast<std::int32_t>(offset);
+        r.HtmlOffset = static_cast<std::int32_t>(offset + length);
+        EXPECT_TRUE(index.Append(r));
+        return index.Count() - 1;
+    }
+
+    sb::test::TempFolder folder;
+    sb::store::DataFolder data{sb::store::DefaultEnv(), folder.path()};
+    sb::store::ClipBuffer buffer{folder / "clipsave.buf"};
+    sb::store::ClipIndex index = data.History();
+};
+
+TEST_F(CollectClipsTest, EachClipItsPlainTextAndALineFeed) {
+    const auto text = Add(sb::store::ckText, "first");
+    const auto rich = Add(sb::store::ckRtf, "{\\rtf1\\ansi {\\b bold} words\\par second line}");
+    const auto picture = Add(sb::store::ckBitmap, "");
+    const auto html = Add(sb::store::ckHtml, "page text");
+    const CollectedText c = CollectClipTexts(index, buffer, {html, text, rich, picture});
+    EXPECT_EQ(c.text, "page text\nfirst\nbold words\nsecond line\n\n");
+    EXPECT_EQ(c.unreadable, 0);
+}
+
+TEST_F(CollectClipsTest, AMissingRecordGivesAnEmptyLineAndIsCounted) {
+    const auto text = Add(sb::store::ckText, "kept");
+    sb::store::ClipRecord beyond;
+    beyond.ContentOffset = 1 << 20;  // past the end of the buffer
+    beyond.HtmlOffset = (1 << 20) + 10;
+    ASSERT_TRUE(index.Append(beyond));
+    const CollectedText c = CollectClipTexts(index, buffer, {text, index.Count() - 1, 99});
+    EXPECT_EQ(c.text, "kept\n\n\n");
+    EXPECT_EQ(c.unreadable, 1);  // record 99; a block outside the buffer reads as empty
+}
+
+}  // namespace
