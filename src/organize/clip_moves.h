@@ -1,0 +1,65 @@
+#pragma once
+// Moving or copying list rows onto a tree node (a drop, or "Move to
+// Category"): who may go where, and the move itself.
+#include "store/data_folder.h"
+#include "store/hotkey_file.h"
+#include "store/status.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace sb::organize {
+
+// A tree node by place: level 0 (index 0 history, 1 trash, 2 search results)
+// or level 1 (a category, index among the categories).
+struct NodePlace {
+    int index = 0;
+    int level = 0;
+    bool isHistory() const { return level == 0 && index == 0; }
+    bool isTrash() const { return level == 0 && index == 1; }
+    bool isSearchResults() const { return level == 0 && index == 2; }
+    friend bool operator==(const NodePlace&, const NodePlace&) = default;
+};
+
+struct DropCheck {
+    std::optional<NodePlace> target;  // none: no node under the pointer
+    NodePlace source;                 // the view the rows are listed from
+    NodePlace shownFrom;              // the view the clip on show came from
+    bool clipOnShow = false;          // a clip is on show at all
+    std::int32_t shownCategoryIndex = -2;
+};
+
+// Whether rows may be dropped on the target: never on the history, on the
+// view they come from, or on the view the clip on show came from; a filed
+// clip on show from the history may leave it only for the trash.
+bool DropAccepted(const DropCheck& check);
+
+struct MoveRequest {
+    std::filesystem::path sourceIndex;
+    std::vector<std::int64_t> positions;  // in list order
+    NodePlace sourcePlace;
+    NodePlace target;
+    std::filesystem::path targetIndex;
+    // Category line stored in the records (a category target); none keeps
+    // each record's own (the trash, the search results).
+    std::optional<std::int32_t> categoryLine;
+};
+
+struct MoveResult {
+    store::Status status;
+    std::vector<std::int64_t> moved;  // record numbers copied or moved, in order
+    int keptFiled = 0;                // filed history clips that stayed (see below)
+    bool hotkeysChanged = false;
+};
+
+// Appends each record to the target (its hotkey entry following it to the
+// target node) and, unless the target is the search results (a copy), marks
+// the source slot deleted. A filed clip of the history goes nowhere but the
+// trash: such records stay and are counted in keptFiled. The target's
+// records are durable before any source slot is marked. One pass over the
+// source whatever the number of rows.
+MoveResult MoveClips(const store::DataFolder& data, const MoveRequest& request, store::ItemHotkeyTable& hotkeys);
+
+}  // namespace sb::organize

@@ -1,0 +1,51 @@
+#include "organize/clip_text_reader.h"
+
+#include "capture/rtf_reader.h"
+#include "store/clip_record.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sb::organize {
+namespace {
+
+constexpr std::uint64_t kWindowBytes = 1u << 20;
+// A clip's block is never larger than this in a sound buffer; a damaged
+// record that claims more is read no further than this.
+constexpr std::int64_t kMaxBlockBytes = std::int64_t{256} << 20;
+
+}  // namespace
+
+ClipTextReader::ClipTextReader(store::Env& env, std::filesystem::path bufferFile)
+    : env_(env), file_(std::move(bufferFile)) {}
+
+std::string_view ClipTextReader::Block(std::int64_t offset, std::int64_t length) {
+    if (offset < 0 || length <= 0) return {};
+    length = std::min(length, kMaxBlockBytes);
+    const auto start = static_cast<std::uint64_t>(offset);
+    const auto len = static_cast<std::uint64_t>(length);
+    if (windowValid_ && start >= windowStart_ && start + len <= windowStart_ + window_.size())
+        return std::string_view(window_).substr(start - windowStart_, len);
+    if (len > kWindowBytes) {
+        if (!env_.ReadAtInto(file_, start, len, large_)) return {};
+        bytesRead_ += large_.size();
+        return large_;
+    }
+    windowValid_ = env_.ReadAtInto(file_, start, kWindowBytes, window_);
+    if (!windowValid_) return {};
+    bytesRead_ += window_.size();
+    windowStart_ = start;
+    return std::string_view(window_).substr(0, std::min<std::size_t>(len, window_.size()));
+}
+
+std::string_view ClipTextReader::Text(std::int32_t kind, std::int64_t contentOffset, std::int64_t htmlOffset) {
+    const std::string_view block = Block(contentOffset, htmlOffset - contentOffset);
+    if (kind == store::ckRtf || kind == store::ckRtfHtml) {
+        const std::size_t nul = block.find('\0');
+        rich_ = capture::ReadRtf(block.substr(0, nul)).PlainText();
+        return rich_;
+    }
+    return block.substr(0, block.find('\0'));
+}
+
+}  // namespace sb::organize

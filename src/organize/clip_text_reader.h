@@ -1,0 +1,42 @@
+#pragma once
+// The plain text of stored clips, read in record order through one window
+// over the clip buffer: neighbouring clips lie next to each other in the
+// buffer, so a pass over an index reads the buffer once, in large pieces,
+// instead of opening it for every clip. Rich text goes through the
+// project's RTF reader.
+#include "store/env.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace sb::organize {
+
+class ClipTextReader {
+public:
+    ClipTextReader(store::Env& env, std::filesystem::path bufferFile);
+
+    // The text of a clip of `kind` whose content block lies at
+    // [contentOffset, htmlOffset): rich text (kinds 1 and 4) as plain text,
+    // every other kind up to the first NUL. Offsets outside the buffer give
+    // an empty text. Valid until the next call.
+    std::string_view Text(std::int32_t kind, std::int64_t contentOffset, std::int64_t htmlOffset);
+
+    // Bytes read from the buffer so far (for the benchmarks).
+    std::uint64_t bytesRead() const { return bytesRead_; }
+
+private:
+    std::string_view Block(std::int64_t offset, std::int64_t length);
+
+    store::Env& env_;
+    std::filesystem::path file_;
+    std::string window_;
+    std::uint64_t windowStart_ = 0;
+    bool windowValid_ = false;
+    std::string large_;  // a block bigger than the window
+    std::string rich_;   // the plain text of the last rich-text clip
+    std::uint64_t bytesRead_ = 0;
+};
+
+}  // namespace sb::organize

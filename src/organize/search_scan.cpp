@@ -1,0 +1,96 @@
+#include "organize/search_scan.h"
+
+#include "store/index_paths.h"
+
+#include <algorithm>
+
+namespace sb::organize {
+namespace {
+
+constexpr std::int64_t kChunkRecords = 1024;
+
+std::string_view Field(const char* record, std::size_t at, std::size_t length) {
+    const std::string_view f(record + at, length);
+    return f.substr(0, f.find('\0'));
+}
+
+}  // namespace
+
+std::vector<SearchSource> AllCategorySources(const store::DataFolder& data,
+                                             const std::vector<std::string>& categories) {
+    std::vector<SearchSource> out;
+    out.push_back({data.History().path(), true});
+    for (const std::string& name : categories)
+        if (auto index = data.Category(name)) out.push_back({index->path(), false});
+    return out;
+}
+
+SearchScan::SearchScan(store::Env& env, std::filesystem::path bufferFile, std::vector<SearchSource> sources,
+                       SearchRule rule)
+    : env_(env), sources_(std::move(sources)), rule_(std::move(rule)), texts_(env, std::move(bufferFile)) {
+    for (const SearchSource& s : sources_)
+        total_ += static_cast<std::int64_t>(env_.FileSize(s.index).value_or(0) / store::kClipRecordSize);
+    if (!rule_.canMatch()) {
+        // Nothing can match: no file needs reading.
+        scanned_ = total_;
+        source_ = sources_.size();
+    }
+}
+
+void SearchScan::Test(const char* record, bool unfiledTextOnly) {
+    using namespace store::layout;
+    const std::int32_t category = store::GetInt32(record + CategoryIndex);
+    if (category == store::ciDeleted) return;
+    if (unfiledTextOnly && category != store::ciUnfiledText) return;
+    std::string_view text;
+    if (rule_.needsClipText())
+        text = texts_.Text(store::GetInt32(record + Kind), store::GetInt32(record + ContentOffset),
+                           store::GetInt32(record + HtmlOffset));
+    auto pick = [&](RuleField f) {
+        switch (f) {
+        case RuleField::SourceWindow: return Field(record, SourceWindow, SourceWindowLen);
+        case RuleField::SourceUrl: return Field(record, SourceUrl, SourceUrlLen);
+        default: return text;
+        }
+    };
+    if (rule_.Matches(pick(rule_.field1()), pick(rule_.field2()))) results_.append(record, store::kClipRecordSize);
+}
+
+bool SearchScan::Step(std::int64_t maxRecords) {
+    while (maxRecords > 0 && !done()) {
+        const SearchSource& source = sources_[source_];
+        if (sourceCount_ < 0) {
+            sourceCount_ = static_cast<std::int64_t>(env_.FileSize(source.index).value_or(0) / store::kClipRecordSize);
+            next_ = 0;
+        }
+        if (next_ >= sourceCount_) {
+            ++source_;
+            sourceCount_ = -1;
+            continue;
+        }
+        const std::int64_t n = std::min({kChunkRecords, maxRecords, sourceCount_ - next_});
+        const auto offset = static_cast<std::uint64_t>(next_) * store::kClipRecordSize;
+        if (!env_.ReadAtInto(source.index, offset, static_cast<std::uint64_t>(n) * store::kClipRecordSize, chunk_)) {
+            unreadable_.push_back(source.index.string());
+            scanned_ += sourceCount_ - next_;
+            ++source_;
+            sourceCount_ = -1;
+            continue;
+        }
+        const auto got = static_cast<std::int64_t>(chunk_.size() / store::kClipRecordSize);
+        for (std::int64_t i = 0; i < got; ++i)
+            Test(chunk_.data() + static_cast<std::size_t>(i) * store::kClipRecordSize, source.unfiledTextOnly);
+        // A file that shrank meanwhile ends where its records end.
+        const std::int64_t advanced = got < n ? sourceCount_ - next_ : n;
+        next_ += advanced;
+        scanned_ += advanced;
+        maxRecords -= n;
+    }
+    return done();
+}
+
+store::Status SaveSearchResults(const store::DataFolder& data, const std::string& results) {
+    return data.env().ReplaceFileAtomically(data.SearchResults().path(), results);
+}
+
+}  // namespace sb::organize

@@ -1,0 +1,221 @@
+#include "organize/trash.h"
+
+#include "web/page_folder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unordered_set>
+
+namespace sb::organize {
+namespace {
+
+using store::Status;
+
+class PosixCleaner final : public FolderCleaner {
+public:
+    bool IsLink(const fs::path& path) override {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
+    bool IsFolder(const fs::path& path) override {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    Status RemoveEmptyFolder(const fs::path& path) override {
+        if (::rmdir(path.c_str()) == 0) return Status::Ok();
+        return Status::Error("Cannot remove the folder \"" + path.string() + "\": " + std::strerror(errno));
+    }
+};
+
+// Folders of the data folder itself that a page folder name must never name.
+bool IsOwnFolderName(std::string name) {
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return name == "data" || name == "image";
+}
+
+Status SyncNewFile(store::Env& env, const fs::path& path, bool existedBefore) {
+    if (Status s = env.SyncFile(path); !s) return s;
+    return existedBefore ? Status::Ok() : env.SyncDir(path.parent_path());
+}
+
+}  // namespace
+
+FolderCleaner& PosixFolderCleaner() {
+    static PosixCleaner cleaner;
+    return cleaner;
+}
+
+fs::path PurgeBackupPath(const store::DataFolder& data) { return data.CategoryFolder() / "clip.bak"; }
+
+DeleteResult MoveClipsToTrash(const store::DataFolder& data, const fs::path& viewIndex, store::ViewRole viewRole,
+                              const std::vector<std::int64_t>& positions, store::ItemHotkeyTable& hotkeys) {
+    DeleteResult result;
+    store::Env& env = data.env();
+    const auto records = store::ReadAllRecords(env, viewIndex);
+    if (!records) {
+        result.status = Status::Error("Cannot read \"" + viewIndex.string() + "\".");
+        return result;
+    }
+    const store::ClipIndex trash = data.Trash();
+    const bool trashExisted = env.FileExists(trash.path());
+    const fs::path viewPictures = data.ImageFolder(viewRole);
+    const fs::path trashPictures = data.ImageFolder(store::ViewRole::Trash);
+
+    std::unordered_set<std::int64_t> seen;
+    std::vector<std::int64_t> appended;
+    for (std::int64_t pos : positions) {
+        if (pos < 0 || pos >= static_cast<std::int64_t>(records->size()) || !seen.insert(pos).second) continue;
+        const store::ClipRecord& r = (*records)[static_cast<std::size_t>(pos)];
+        if (r.IsDeleted()) continue;
+        if (viewRole == store::ViewRole::History && r.IsFiled()) {
+            ++result.keptFiled;
+            continue;
+        }
+        if (r.Kind == store::ckBitmap) {
+            // The picture follows the clip; one the trash already has a file
+            // of that name for stays where it is.
+            const auto from = store::ImagePathForTitle(env, viewPictures, r.Title);
+            const auto to = store::ImagePathForTitle(env, trashPictures, r.Title);
+            if (from && to && env.FileExists(*from) && !env.FileExists(*to) && env.CreateDirectories(trashPictures) &&
+                env.CopyFile(*from, *to)) {
+                (void)env.RemoveFile(*from);
+            }
+        }
+        if (Status s = trash.Append(r); !s) {
+            result.status = s;
+            break;
+        }
+        appended.push_back(pos);
+    }
+    if (!appended.empty()) {
+        if (Status s = SyncNewFile(env, trash.path(), trashExisted); !s) {
+            // Not durable in the trash: the clips stay in their view.
+            result.status = s;
+            return result;
+        }
+    }
+    for (std::int64_t pos : appended) {
+        if (Status s = store::MarkDeleted(env, viewIndex, pos); !s) {
+            if (result.status) result.status = s;
+            break;
+        }
+        result.deleted.push_back(pos);
+        const std::int32_t h = (*records)[static_cast<std::size_t>(pos)].HotkeyIndex;
+        if (h >= 0 && h <= store::kMaxItemHotkeyIndex && static_cast<std::size_t>(h) < hotkeys.size()) {
+            hotkeys[static_cast<std::size_t>(h)].ModifierIndex = -1;
+            hotkeys[static_cast<std::size_t>(h)].KeyIndex = -1;
+            result.clearedHotkeys.push_back(h);
+        }
+    }
+    if (!result.deleted.empty()) {
+        if (Status s = env.SyncFile(viewIndex); !s && result.status) result.status = s;
+    }
+    return result;
+}
+
+EmptyTrashResult EmptyTrash(const store::DataFolder& data, FolderCleaner& cleaner) {
+    EmptyTrashResult result;
+    store::Env& env = data.env();
+    const store::ClipIndex trash = data.Trash();
+    const auto records = trash.ReadAll();
+    if (!records) {
+        result.status = Status::Error("Cannot read \"" + trash.path().string() + "\".");
+        return result;
+    }
+    const fs::path pictures = data.ImageFolder(store::ViewRole::Trash);
+    const bool picturesSafe = !cleaner.IsLink(data.root() / "Image") && !cleaner.IsLink(pictures);
+    for (const store::ClipRecord& r : *records) {
+        if (r.Kind == store::ckBitmap) {
+            const auto picture = store::ImagePathForTitle(env, pictures, r.Title);
+            if (!picture || !picturesSafe || cleaner.IsLink(*picture)) {
+                result.skipped.push_back(r.Title + ".BMP");
+                continue;
+            }
+            if (env.FileExists(*picture) && env.RemoveFile(*picture)) ++result.picturesRemoved;
+        } else if (r.Kind == store::ckHtml || r.Kind == store::ckRtfHtml) {
+            const std::string name = web::PageFolderName(r);
+            const auto folder = web::PageFolderPath(data.root(), name);
+            if (!folder || IsOwnFolderName(name) || cleaner.IsLink(*folder)) {
+                if (!name.empty()) result.skipped.push_back(name);
+                continue;
+            }
+            if (!cleaner.IsFolder(*folder) || !env.FileExists(*folder / web::kPageFileName)) continue;
+            const auto entries = env.ListDirectory(*folder);
+            if (!entries) continue;
+            for (const std::string& e : *entries) {
+                const fs::path p = *folder / e;
+                if (cleaner.IsLink(p)) {
+                    result.skipped.push_back(name + "/" + e);
+                    continue;
+                }
+                if (cleaner.IsFolder(p)) continue;  // only the page's files; a folder in it stays
+                (void)env.RemoveFile(p);
+            }
+            if (cleaner.RemoveEmptyFolder(*folder)) ++result.pageFoldersRemoved;
+        }
+    }
+    if (Status s = trash.CreateEmpty(); !s) {
+        result.status = s;
+        return result;
+    }
+    result.status = env.SyncFile(trash.path());
+    return result;
+}
+
+PurgeResult PurgeHistory(const store::DataFolder& data) {
+    PurgeResult result;
+    store::Env& env = data.env();
+    const fs::path history = data.History().path();
+    const fs::path backup = PurgeBackupPath(data);
+    if (!env.FileExists(history)) return result;  // no history: nothing to purge
+    // The raw bytes: kept records stay byte for byte as they were.
+    const auto old = env.ReadWholeFile(history);
+    if (!old) {
+        result.status = Status::Error("Cannot read \"" + history.string() + "\".");
+        return result;
+    }
+    // The copy of the old history while the purge runs.
+    if (env.FileExists(backup)) {
+        if (Status s = env.RemoveFile(backup); !s) {
+            result.status = s;
+            return result;
+        }
+    }
+    if (Status s = env.CreateDirectories(backup.parent_path()); !s) {
+        result.status = s;
+        return result;
+    }
+    if (Status s = env.CopyFile(history, backup); !s) {
+        result.status = s;
+        return result;
+    }
+    std::string kept;
+    const std::size_t whole = old->size() / store::kClipRecordSize;
+    kept.reserve(whole * store::kClipRecordSize);
+    for (std::size_t i = 0; i < whole; ++i) {
+        const char* at = old->data() + i * store::kClipRecordSize;
+        const std::int32_t category = store::GetInt32(at + store::layout::CategoryIndex);
+        if (category == store::ciUnfiledImage || category == store::ciUnfiledText) {
+            kept.append(at, store::kClipRecordSize);
+            ++result.kept;
+        } else {
+            ++result.removed;
+        }
+    }
+    if (Status s = env.ReplaceFileAtomically(history, kept); !s) {
+        result.status = s;
+        return result;
+    }
+    result.purged = true;
+    if (Status s = env.RemoveFile(backup); !s) {
+        result.status = s;
+        return result;
+    }
+    result.status = env.SyncDir(backup.parent_path());
+    return result;
+}
+
+}  // namespace sb::organize

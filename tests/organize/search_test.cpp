@@ -1,0 +1,130 @@
+// The search rule, the search scan over index files and the filter box's
+// matching.
+#include "capture/filing_rules.h"
+#include "organize/clip_filter.h"
+#include "organize/search_rule.h"
+#include "organize/search_scan.h"
+#include "organize_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace sb::organize;
+using namespace sb::store;
+using sb::test::ClipFolder;
+
+namespace fs = std::filesystem;
+
+// The search's compiled rule must mean what the capture's matcher means
+// outside a capture, for every joiner and test.
+TEST(SearchRuleTest, AgreesWithTheFilingMatcherOutsideACapture) {
+    const std::vector<LineList> rules = {
+        {"0", "", "-1", "0", "", "0", "0"},  // the dialog's preset: finds nothing
+        {"0", "Mail", "-1", "0", "", "0", "0"},    {"1", "mail", "-1", "0", "", "0", "0"},  // Not Contains
+        {"0", "mail", "0", "0", "shop", "0", "0"},                                          // And
+        {"0", "mail", "1", "1", "shop", "0", "0"},                                          // Or, Not Contains
+        {"0", "mail", "2", "0", "news", "0", "0"},                                          // Not: never in a search
+        {"-1", "mail", "-1", "0", "", "0", "0"},                                            // rule off
+        {"0", "ÄRGER", "-1", "0", "", "0", "0"},                                            // Unicode case
+        {"0", "mail", "7", "0", "x", "0", "0"},                                             // unknown joiner
+        {"x", "mail", "-1", "0", "", "0", "0"},  // a damaged number counts as 0
+        {"1", "", "-1", "0", "", "0", "0"},      // Not Contains nothing: everything
+    };
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"Mail from the shop", "SHOP"}, {"mail news", "news"}, {"nothing", ""}, {"großer ärger", "x"}, {"", ""}};
+    for (std::size_t k = 0; k < rules.size(); ++k) {
+        const SearchRule rule(rules[k]);
+        for (const auto& [a, b] : texts)
+            EXPECT_EQ(rule.Matches(a, b), sb::capture::MatchCategoryRule(rules[k], 0, a, b, false))
+                << "rule " << k << " on \"" << a << "\", \"" << b << "\"";
+    }
+    EXPECT_FALSE(SearchRule(LineList{"0", "a"}).canMatch());
+}
+
+namespace {
+
+struct SearchFolder : ClipFolder {
+    fs::path history = HistoryIndexPath(folder.path());
+    fs::path work = folder / "data" / "Workclip.inx";
+
+    SearchFolder() {
+        Add(history, Clip("unfiled", "a needle here", -2));
+        ClipRecord filed = Clip("filed", "another needle", 0);
+        Add(history, filed);
+        Add(work, filed);
+        Add(history, Clip("picture", "", -1, ckBitmap));
+        ClipRecord gone = Clip("deleted", "needle too", -2);
+        Add(history, gone);
+        EXPECT_TRUE(MarkDeleted(history, 3));
+        Add(history, Clip("rich", "{\\rtf1\\ansi Rich {\\b NEEDLE} text\\par}", -2, ckRtf));
+        ClipRecord window = Clip("window", "plain", -2);
+        window.SourceWindow = "Needle Browser";
+        Add(history, window);
+    }
+
+    std::vector<std::string> Found(const LineList& rule, std::vector<SearchSource> sources, std::int64_t step = 1000) {
+        SearchScan scan(DefaultEnv(), folder / kBufferFile, std::move(sources), SearchRule(rule));
+        while (!scan.Step(step)) {
+        }
+        EXPECT_EQ(scan.scanned(), scan.total());
+        std::vector<std::string> titles;
+        for (std::size_t i = 0; i < scan.results().size(); i += kClipRecordSize)
+            titles.push_back(ClipRecord::Decode(std::string_view(scan.results()).substr(i, kClipRecordSize)).Title);
+        return titles;
+    }
+};
+
+const LineList kNeedleInText{"0", "needle", "-1", "0", "", "0", "0"};
+
+}  // namespace
+
+TEST(SearchScanTest, AllCategoriesFindAFiledClipOnceFromItsCategory) {
+    SearchFolder f;
+    EXPECT_EQ(f.Found(kNeedleInText, AllCategorySources(f.data, {"Work", "../bad"})),
+              (std::vector<std::string>{"unfiled", "rich", "filed"}));
+}
+
+TEST(SearchScanTest, TheSelectedHistoryTestsFiledAndPictureClipsToo) {
+    SearchFolder f;
+    EXPECT_EQ(f.Found(kNeedleInText, {{f.history, false}}), (std::vector<std::string>{"unfiled", "filed", "rich"}));
+    // Not Contains: the picture (no text) matches, the deleted slot never does.
+    EXPECT_EQ(f.Found({"1", "needle", "-1", "0", "", "0", "0"}, {{f.history, false}}),
+              (std::vector<std::string>{"picture", "window"}));
+    // Condition 2 on the source window, joined by Or; one record a step.
+    EXPECT_EQ(f.Found({"0", "zzz", "1", "0", "needle b", "0", "1"}, {{f.history, false}}, 1),
+              (std::vector<std::string>{"window"}));
+    EXPECT_TRUE(f.Found({"0", "", "-1", "0", "", "0", "0"}, {{f.history, false}}).empty());
+}
+
+TEST(SearchScanTest, StoppedEarlyKeepsWhatWasFoundAndResultsReplaceTheOldOnes) {
+    SearchFolder f;
+    SearchScan scan(DefaultEnv(), f.folder / kBufferFile, {{f.history, false}}, SearchRule(kNeedleInText));
+    EXPECT_FALSE(scan.Step(2));
+    EXPECT_EQ(scan.matches(), 2);
+    ASSERT_TRUE(SaveSearchResults(f.data, scan.results()));
+    EXPECT_EQ(f.Titles(SearchIndexPath(f.folder.path())), (std::vector<std::string>{"unfiled", "filed"}));
+    // A missing file is no error: there is nothing in it.
+    SearchScan missing(DefaultEnv(), f.folder / kBufferFile, {{f.folder / "data" / "Noneclip.inx", false}},
+                       SearchRule(kNeedleInText));
+    EXPECT_TRUE(missing.Step(10));
+    EXPECT_EQ(missing.total(), 0);
+}
+
+TEST(ClipFilterTest, TitleOrTextWithoutRegardToCaseNarrowingAndWidening) {
+    ClipFolder f;
+    const fs::path history = HistoryIndexPath(f.folder.path());
+    f.Add(history, f.Clip("Shopping LIST", "milk", -2));
+    f.Add(history, f.Clip("note", "Großer ÄRGER im Büro", -2));
+    f.Add(history, f.Clip("rich", "{\\rtf1 Quarterly {\\i Report}\\par}", -2, ckRtf));
+    f.Add(history, f.Clip("Image0", "", -1, ckBitmap));
+    // Rows newest first, as the list shows them.
+    ClipFilter filter;
+    filter.Reset(FilterTexts(DefaultEnv(), f.folder / kBufferFile, history, {3, 2, 1, 0}));
+    using Shown = std::vector<char>;
+    EXPECT_EQ(filter.Apply(""), (Shown{1, 1, 1, 1}));
+    EXPECT_EQ(filter.Apply("ärger"), (Shown{0, 0, 1, 0}));
+    EXPECT_EQ(filter.Apply("REP"), (Shown{0, 1, 0, 0}));
+    EXPECT_EQ(filter.Apply("REPORT"), (Shown{0, 1, 0, 0}));
+    EXPECT_EQ(filter.Apply("i"), (Shown{1, 1, 1, 1}));  // widening again
+    EXPECT_EQ(filter.Apply("list"), (Shown{0, 0, 0, 1}));
+    EXPECT_EQ(filter.Apply("xyz"), (Shown{0, 0, 0, 0}));
+}

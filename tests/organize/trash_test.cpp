@@ -1,0 +1,190 @@
+// Delete into the trash, Empty Trash and Purge Clip History, with crashes
+// cut in at every file operation.
+#include "organize/trash.h"
+#include "organize_fixture.h"
+#include "support/fault_env.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace sb::organize;
+using namespace sb::store;
+using sb::test::ClipFolder;
+using sb::test::FaultEnv;
+
+namespace fs = std::filesystem;
+
+TEST(DeleteClipsTest, MovesRowsInListOrderWithPicturesAndHotkeys) {
+    ClipFolder f;
+    const fs::path cat = f.folder / "data" / "Workclip.inx";
+    f.Add(cat, f.Clip("a", "alpha", 0));
+    ClipRecord picture = f.Clip("Image0", "", 0, ckBitmap);
+    f.Add(cat, picture);
+    ClipRecord hot = f.Clip("c", "gamma", 0);
+    hot.HotkeyIndex = 1;
+    f.Add(cat, hot);
+    f.folder.write("Image/Image0.BMP", "picture");
+    ItemHotkeyTable hotkeys(2);
+    hotkeys[1] = {1, 1, 2, 5, 2};
+
+    const auto r = MoveClipsToTrash(f.data, cat, ViewRole::Category, {2, 0, 1, 2, 9}, hotkeys);
+    ASSERT_TRUE(r.status) << r.status.message();
+    EXPECT_EQ(r.deleted, (std::vector<std::int64_t>{2, 0, 1}));
+    EXPECT_EQ(f.Titles(TrashIndexPath(f.folder.path())), (std::vector<std::string>{"c", "a", "Image0"}));
+    EXPECT_TRUE(f.Titles(cat).empty());
+    EXPECT_EQ(f.Records(cat).size(), 3u);                                       // slots stay, marked deleted
+    EXPECT_EQ(f.Records(TrashIndexPath(f.folder.path()))[0].CategoryIndex, 0);  // copied as it was
+    EXPECT_FALSE(fs::exists(f.folder / "Image/Image0.BMP"));
+    EXPECT_EQ(f.folder.read("Image/Trush/Image0.BMP"), "picture");
+    EXPECT_EQ(r.clearedHotkeys, (std::vector<int>{1}));
+    EXPECT_EQ(hotkeys[1].ModifierIndex, -1);
+    EXPECT_EQ(hotkeys[1].KeyIndex, -1);
+}
+
+TEST(DeleteClipsTest, InsideTheTrashAClipMovesToItsEnd) {
+    ClipFolder f;
+    const fs::path trash = TrashIndexPath(f.folder.path());
+    f.Add(trash, f.Clip("a", "alpha", -2));
+    f.Add(trash, f.Clip("b", "beta", -2));
+    ItemHotkeyTable none;
+    ASSERT_TRUE(MoveClipsToTrash(f.data, trash, ViewRole::Trash, {0}, none).status);
+    EXPECT_EQ(f.Titles(trash), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(DeleteClipsTest, ACrashAtAnyStepLosesNoClip) {
+    for (std::int64_t n = 1;; ++n) {
+        ClipFolder f;
+        const fs::path history = HistoryIndexPath(f.folder.path());
+        for (const char* t : {"a", "b", "c"}) f.Add(history, f.Clip(t, t, -2));
+        FaultEnv env(DefaultEnv());
+        DataFolder data(env, f.folder.path());
+        env.CrashAt(n);
+        ItemHotkeyTable none;
+        const auto r = MoveClipsToTrash(data, history, ViewRole::History, {0, 1, 2}, none);
+        const bool reached = env.MutatingOps() < n;
+        env.DropUnsyncedData();
+        SCOPED_TRACE("crash at " + std::to_string(n));
+        for (const char* t : {"a", "b", "c"}) {
+            const auto inHistory = f.Titles(history);
+            const auto inTrash = f.Titles(TrashIndexPath(f.folder.path()));
+            EXPECT_TRUE(
+                std::count(inHistory.begin(), inHistory.end(), t) + std::count(inTrash.begin(), inTrash.end(), t) >= 1)
+                << t << " is lost";
+        }
+        if (reached) {
+            ASSERT_TRUE(r.status);
+            EXPECT_TRUE(f.Titles(history).empty());
+            break;
+        }
+    }
+}
+
+TEST(EmptyTrashTest, RemovesPicturesAndPagesOnlyInsideTheDataFolder) {
+    ClipFolder f;
+    sb::test::TempFolder outside("sbtest-outside");
+    outside.write("victim.txt", "keep me");
+    outside.write("HTMLBuffer.htm", "keep me too");
+    outside.write("Image9.BMP", "keep");
+    const fs::path trash = TrashIndexPath(f.folder.path());
+
+    f.Add(trash, f.Clip("Image1", "", -1, ckBitmap));
+    f.folder.write("Image/Trush/Image1.BMP", "p");
+    ClipRecord page = f.Clip("page", "text", -2, ckHtml);
+    page.SourceWindow = "Browser - Site";
+    page.DateText = "1/2/2024 10:11:12";
+    f.Add(trash, page);
+    const std::string pageFolder = "Browser -122024 101112";
+    f.folder.write(pageFolder + "/HTMLBuffer.htm", "<html>");
+    f.folder.write(pageFolder + "/a.png", "png");
+    fs::create_symlink(outside / "victim.txt", f.folder / pageFolder / "link.txt");
+
+    ClipRecord hostile = f.Clip("../../victim", "", -1, ckBitmap);  // reaches out of the folder
+    f.Add(trash, hostile);
+    ClipRecord linked = f.Clip("Image9", "", -1, ckBitmap);  // a link in the trash's pictures
+    f.Add(trash, linked);
+    fs::create_symlink(outside / "Image9.BMP", f.folder / "Image/Trush/Image9.BMP");
+    ClipRecord linkedPage = f.Clip("lp", "", -2, ckRtfHtml);  // a page folder that is a link
+    linkedPage.SourceWindow = "";
+    linkedPage.DateText = "outside";
+    f.Add(trash, linkedPage);
+    fs::create_symlink(outside.path(), f.folder / "outside");
+    ClipRecord own = f.Clip("own", "", -2, ckHtml);  // would name the "data" folder
+    own.SourceWindow = "";
+    own.DateText = "data";
+    f.Add(trash, own);
+    f.folder.write("data/HTMLBuffer.htm", "x");
+    const fs::path history = HistoryIndexPath(f.folder.path());
+    f.Add(history, page);
+
+    const auto r = EmptyTrash(f.data, PosixFolderCleaner());
+    ASSERT_TRUE(r.status) << r.status.message();
+    EXPECT_EQ(r.picturesRemoved, 1);
+    EXPECT_FALSE(fs::exists(f.folder / "Image/Trush/Image1.BMP"));
+    EXPECT_FALSE(fs::exists(f.folder / pageFolder / "a.png"));
+    EXPECT_TRUE(fs::is_symlink(f.folder / pageFolder / "link.txt"));  // skipped, so the folder stays
+    EXPECT_EQ(outside.read("victim.txt"), "keep me");
+    EXPECT_EQ(outside.read("HTMLBuffer.htm"), "keep me too");
+    EXPECT_EQ(outside.read("Image9.BMP"), "keep");
+    EXPECT_TRUE(fs::exists(f.folder / "data/HTMLBuffer.htm"));
+    EXPECT_GE(r.skipped.size(), 3u);
+    EXPECT_EQ(fs::file_size(trash), 0u);
+    EXPECT_EQ(f.Titles(history), (std::vector<std::string>{"page"}));  // other views keep their records
+
+    // Without the link the page folder goes as a whole.
+    fs::remove(f.folder / pageFolder / "link.txt");
+    f.folder.write(pageFolder + "/HTMLBuffer.htm", "<html>");
+    f.Add(trash, page);
+    EXPECT_EQ(EmptyTrash(f.data, PosixFolderCleaner()).pageFoldersRemoved, 1);
+    EXPECT_FALSE(fs::exists(f.folder / pageFolder));
+}
+
+TEST(PurgeTest, KeepsTheUnfiledClipsInOrderAndRunsTwiceToTheSameResult) {
+    ClipFolder f;
+    const fs::path history = HistoryIndexPath(f.folder.path());
+    f.Add(history, f.Clip("u1", "x", -2));
+    f.Add(history, f.Clip("f1", "x", 0));
+    f.Add(history, f.Clip("p1", "", -1, ckBitmap));
+    f.Add(history, f.Clip("f2", "x", 3));
+    ClipRecord gone = f.Clip("d", "x", -2);
+    f.Add(history, gone);
+    ASSERT_TRUE(MarkDeleted(history, 4));
+    f.Add(history, f.Clip("u2", "x", -2));
+    f.folder.write("data/clip.bak", "left over from a killed run");
+
+    const auto r = PurgeHistory(f.data);
+    ASSERT_TRUE(r.status) << r.status.message();
+    EXPECT_EQ(r.kept, 3);
+    EXPECT_EQ(r.removed, 3);
+    EXPECT_EQ(f.Titles(history, true), (std::vector<std::string>{"u1", "p1", "u2"}));
+    EXPECT_FALSE(fs::exists(PurgeBackupPath(f.data)));
+    const std::string once = f.folder.read("clip.inx");
+    ASSERT_TRUE(PurgeHistory(f.data).status);
+    EXPECT_EQ(f.folder.read("clip.inx"), once);
+}
+
+TEST(PurgeTest, ACrashAtAnyStepLeavesTheOldOrTheNewHistoryWhole) {
+    std::string before, after;
+    for (std::int64_t n = 1;; ++n) {
+        ClipFolder f;
+        const fs::path history = HistoryIndexPath(f.folder.path());
+        for (int i = 0; i < 6; ++i) f.Add(history, f.Clip("c" + std::to_string(i), "x", i % 2 ? 0 : -2));
+        before = f.folder.read("clip.inx");
+        FaultEnv env(DefaultEnv());
+        DataFolder data(env, f.folder.path());
+        env.CrashAt(n);
+        const auto r = PurgeHistory(data);
+        const bool reached = env.MutatingOps() < n;
+        env.DropUnsyncedData();
+        const std::string now = f.folder.read("clip.inx");
+        if (reached) {
+            ASSERT_TRUE(r.status);
+            after = now;
+            EXPECT_EQ(f.Titles(history), (std::vector<std::string>{"c0", "c2", "c4"}));
+            break;
+        }
+        SCOPED_TRACE("crash at " + std::to_string(n));
+        const bool whole = now == before || f.Titles(history) == std::vector<std::string>{"c0", "c2", "c4"};
+        EXPECT_TRUE(whole) << now.size() << " bytes";
+    }
+}
