@@ -150,7 +150,7 @@ void ClipListController::FillClipList() {
         view.index = static_cast<std::uint32_t>(index);
         view.level = static_cast<std::uint32_t>(level);
     }
-    const std::filesystem::path indexPath = store::IndexPathFromPrefix(view_.IndexPrefix);
+    const std::filesystem::path indexPath = data_.IndexOfPrefix(view_.IndexPrefix).path();
     // A category name that is not a plain file name has no index of its own.
     const bool usable = view.level == 0 || store::IsSafeCategoryName(view.text);
     LoadedRows loaded;
@@ -162,7 +162,8 @@ void ClipListController::FillClipList() {
 
 bool ClipListController::LoadTree(const QString& historyCaption) {
     const auto path = data_.File(store::kTreeFile);
-    const auto lines = data_.LoadList(store::kTreeFile);
+    store::Status tooLarge;
+    const auto lines = data_.LoadList(store::kTreeFile, &tooLarge);
     if (!lines) {
         hooks_.message(QStringLiteral("Cannot open \"%1\".").arg(FileText(path)));
         return false;
@@ -171,6 +172,7 @@ bool ClipListController::LoadTree(const QString& historyCaption) {
     if (!tree.error.empty() || tree.nodes.empty()) {
         // The file is left as it is; the session works with a plain tree.
         hooks_.message(
+            !tooLarge ? QString::fromStdString(tooLarge.message()) :
             QStringLiteral("\"%1\" is damaged (%2). Scrapbinder shows a plain tree instead and leaves the "
                            "file unchanged.")
                 .arg(FileText(path), QString::fromStdString(tree.error.empty() ? "it is empty" : tree.error)));

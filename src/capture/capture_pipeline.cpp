@@ -10,7 +10,9 @@
 #include "store/index_paths.h"
 
 #include <QDateTime>
+#include <QImageReader>
 #include <QLocale>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <limits>
@@ -19,7 +21,17 @@ namespace sb::capture {
 namespace {
 
 store::RgbImage ToRgb(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    QImage rgb;
+    if (image.hasAlphaChannel()) {
+        // BMP keeps no transparency: transparent areas (black underneath in
+        // most pictures) are laid onto white, as they look on a page.
+        rgb = QImage(image.size(), QImage::Format_RGB888);
+        rgb.fill(Qt::white);
+        QPainter painter(&rgb);
+        painter.drawImage(0, 0, image);
+    } else {
+        rgb = image.convertToFormat(QImage::Format_RGB888);
+    }
     store::RgbImage out;
     out.width = rgb.width();
     out.height = rgb.height();
@@ -34,16 +46,45 @@ store::RgbImage ToRgb(const QImage& image) {
 
 }  // namespace
 
-std::string CaptureDateText() {
-    const QLocale locale = QLocale::system();
-    // The long time format without the time zone, which would not fit the field.
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
-    const QDateTime now = QDateTime::currentDateTime();
-    return (locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
-            locale.toString(now.time(), timeFormat.trimmed()))
-        .toStdString();
+namespace {
+
+// The record keeps 19 bytes of the date. Forms from the user's own (short
+// date, two blanks, long time) to shorter ones; the first that fits is used,
+// so the seconds are always kept and two clips a second apart never share a
+// text (their page folders are named after it).
+QString WithoutTimeZone(QString format) {
+    format.remove(QRegularExpression(QStringLiteral("\\s*[(\\[]?t+[)\\]]?\\s*")));
+    return format.trimmed();
 }
+
+QString TwoDigitYear(QString format) {
+    format.replace(QRegularExpression(QStringLiteral("y{3,}")), QStringLiteral("yy"));
+    return format;
+}
+
+}  // namespace
+
+std::string CaptureDateText(const QLocale& locale, const QDateTime& now) {
+    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+    const QString longTime = WithoutTimeZone(locale.timeFormat(QLocale::LongFormat));
+    const QString time24 = QStringLiteral("HH:mm:ss");
+    const std::pair<QString, QString> forms[] = {
+        {shortDate, longTime},
+        {TwoDigitYear(shortDate), longTime},
+        {TwoDigitYear(shortDate), time24},
+    };
+    for (const QLatin1StringView gap : {QLatin1StringView("  "), QLatin1StringView(" ")}) {
+        for (const auto& [date, time] : forms) {
+            const std::string text =
+                (locale.toString(now.date(), date) + gap + locale.toString(now.time(), time)).toStdString();
+            if (text.size() < store::layout::DateTextLen) return text;
+        }
+    }
+    // Digits of some scripts take two or three bytes each.
+    return QLocale::c().toString(now, QStringLiteral("yy-MM-dd HH:mm:ss")).toStdString();
+}
+
+std::string CaptureDateText() { return CaptureDateText(QLocale::system(), QDateTime::currentDateTime()); }
 
 CapturePipeline::CapturePipeline(const store::DataFolder& data, store::ClipBuffer& buffer, Switches& switches,
                                  const settings::Options& options, RuleTables tables, platform::Clipboard& clipboard,
@@ -55,7 +96,12 @@ CapturePipeline::CapturePipeline(const store::DataFolder& data, store::ClipBuffe
       tables_(tables),
       clipboard_(clipboard),
       sound_(sound),
-      view_(view) {}
+      view_(view) {
+    // Qt decodes no picture above 128 MB (a 6000 x 6000 screenshot): the
+    // limit is raised for the clipboard and the viewer alike.
+    QImageReader::setAllocationLimit(kPictureDecodeLimitMB);
+}
+
 
 void CapturePipeline::OnClipboardChange() {
     const platform::ClipboardFormats formats = clipboard_.formats();
@@ -107,6 +153,9 @@ void CapturePipeline::CaptureText() {
     view_.showCapturedText(plain, formats.rtf ? &rich : nullptr);
 
     std::int64_t contentOffset = 0, contentLength = 0, htmlLength = 0;
+    // A capture that fails before a record points at its bytes takes them
+    // back, and with them LastRtf/LastHtml (a retry of the copy is stored).
+    const store::ClipBuffer::Mark mark = buffer_.MarkCapture();
     store::Status s;
     if (formats.html && formats.rtf) {
         s = buffer_.AppendClipboardFormat(0, rtf, record, &contentOffset, &contentLength);
@@ -129,7 +178,8 @@ void CapturePipeline::CaptureText() {
     // Synced before any record points at the new bytes.
     if (s) s = buffer_.Sync();
     if (!s) {
-        view_.reportStoreFailure(s.message());
+        (void)buffer_.TakeBack(mark);
+        ReportFailure(StoreFailure::Buffer, s.message());
         return;
     }
 
@@ -155,27 +205,46 @@ void CapturePipeline::CaptureText() {
     const FilingResult filing =
         FindFilingCategory(*tables_.categoryTable, captions.size(), {plain, record.SourceWindow, record.SourceUrl});
     if (!filing.damagedBlocks.empty()) view_.reportDamagedRules(store::kKeywordFile, filing.damagedBlocks);
+    bool filed = false;
     if (filing.category) {
         const std::string& name = captions[*filing.category];
         // A name that is not a plain file name in "data" is never used in a
         // path: the clip then stays unfiled and only the history gets it.
         if (const auto index = data_.Category(name)) {
             record.CategoryIndex = store::CategoryNameNumber(*tables_.categoryNames, name);
+            const std::int64_t before = index->Count();
             if (store::Status fs = index->Append(record, store::Durability::Synced); !fs) {
+                // A record whose sync failed is still there and needs its bytes.
+                filed = index->Count() > before;
                 record.CategoryIndex = store::ciUnfiledText;
-                view_.reportStoreFailure(fs.message());
+                ReportFailure(StoreFailure::Category, fs.message());
+            } else {
+                filed = true;
+                reportedFailures_.erase(StoreFailure::Category);
             }
         }
     }
 
     const store::ClipIndex history = data_.History();
+    const std::int64_t historyBefore = history.Count();
     if (store::Status hs = history.Append(record, store::Durability::Synced); !hs) {
         switches_.CaptureInProgress = false;
-        view_.reportStoreFailure(hs.message());
+        // A record that landed (in the category, or here with only its sync
+        // failing) still needs the bytes.
+        (void)buffer_.TakeBack(mark, filed || history.Count() > historyBefore);
+        ReportFailure(StoreFailure::History, hs.message());
         return;
     }
+    // Stored again: a new failure of these kinds is news.
+    for (auto kind : {StoreFailure::Buffer, StoreFailure::History}) reportedFailures_.erase(kind);
     view_.insertCapturedRow(record, contentLength, history.Count());
     switches_.CaptureInProgress = false;
+}
+
+void CapturePipeline::ReportFailure(StoreFailure kind, const std::string& message) {
+    // A full disk fails every copy the same way: told once, until a copy is
+    // stored again, so the user is not buried in notices while copying on.
+    if (reportedFailures_.insert(kind).second) view_.reportStoreFailure(message);
 }
 
 void CapturePipeline::CaptureBitmap() {
@@ -200,16 +269,17 @@ void CapturePipeline::CaptureBitmap() {
     const store::RgbImage rgb = ToRgb(image);
     // The picture file is written durably before its record exists.
     if (store::Status s = store::SaveBmp(data_.env(), picture.path, rgb); !s) {
-        view_.reportStoreFailure(s.message());
+        ReportFailure(StoreFailure::Picture, s.message());
         return;
     }
     record.SizeText = std::to_string(rgb.width) + "x" + std::to_string(rgb.height);
 
     const store::ClipIndex history = data_.History();
     if (store::Status s = history.Append(record, store::Durability::Synced); !s) {
-        view_.reportStoreFailure(s.message());
+        ReportFailure(StoreFailure::History, s.message());
         return;
     }
+    for (auto kind : {StoreFailure::Picture, StoreFailure::History}) reportedFailures_.erase(kind);
     view_.insertCapturedRow(record, 0, history.Count());
 }
 

@@ -9,8 +9,12 @@
 #include "store/data_folder.h"
 #include "store/rule_tables.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace sb::platform {
@@ -34,8 +38,14 @@ struct RuleTables {
 // user's own work inside the program and is not captured.
 inline constexpr const char* kMainCaption = "Scrapbinder";
 
-// Date and time of capture: the short date, two blanks, the long time.
-std::string CaptureDateText();
+// Date and time of capture: the short date, two blanks, the long time, as
+// long as that fits the record's 19 bytes; otherwise with a two-digit year,
+// then a 24-hour time, then one blank. The seconds are always there.
+std::string CaptureDateText(const QLocale& locale, const QDateTime& now);
+std::string CaptureDateText();  // the user's locale, now
+
+// The largest picture decoded, in MB of pixels (Qt's own limit is 128).
+inline constexpr int kPictureDecodeLimitMB = 1024;
 
 class CapturePipeline {
 public:
@@ -54,11 +64,17 @@ public:
     bool IsNewClipboardContent();
 
     // Tests give a fixed clock.
-    std::function<std::string()> dateText = CaptureDateText;
+    std::function<std::string()> dateText = [] { return CaptureDateText(); };
 
 private:
     void CaptureText();
     void CaptureBitmap();
+
+    // Where a capture failed to store its clip: each kind is told once until
+    // a capture succeeds again.
+    enum class StoreFailure { Buffer, Category, History, Picture };
+    void ReportFailure(StoreFailure kind, const std::string& message);
+    std::set<StoreFailure> reportedFailures_;
 
     const store::DataFolder& data_;
     store::ClipBuffer& buffer_;

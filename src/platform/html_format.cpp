@@ -92,6 +92,15 @@ std::string FirstLine(std::string_view s) {
     return std::string(s);
 }
 
+// "<html" in any case: a page that writes "<HTML>" is already a document.
+bool HasHtmlTag(std::string_view html) {
+    for (std::size_t i = 0; i + 5 <= html.size(); ++i)
+        if (html[i] == '<' && (html[i + 1] | 0x20) == 'h' && (html[i + 2] | 0x20) == 't' &&
+            (html[i + 3] | 0x20) == 'm' && (html[i + 4] | 0x20) == 'l')
+            return true;
+    return false;
+}
+
 std::string Offset10(std::size_t n) {
     char buf[24];
     std::snprintf(buf, sizeof buf, "%010zu", n);
@@ -116,7 +125,7 @@ std::string BuildHtmlFormat(std::string_view html, std::string_view sourceUrl) {
     std::string body;
     std::size_t fragmentBegin = 0;
     std::size_t fragmentEnd = 0;
-    if (html.find("<html") == std::string_view::npos) {
+    if (!HasHtmlTag(html)) {
         body = "<html><body>\r\n";
         body += kStart;
         fragmentBegin = body.size();

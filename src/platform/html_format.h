@@ -21,7 +21,7 @@ std::string SourceUrlFromBytes(std::string_view bytes);
 // The "HTML Format" data for `html` (UTF-8) from the page `sourceUrl` (empty
 // when unknown): "Version:0.9" and the four byte offsets, then
 // "SourceURL:<address>" when there is one, each line ended by CR LF, then
-// the HTML. HTML without "<html" is wrapped in a document with
+// the HTML. HTML without "<html" (in any case) is wrapped in a document with
 // "<!--StartFragment-->" and "<!--EndFragment-->" around it.
 std::string BuildHtmlFormat(std::string_view html, std::string_view sourceUrl);
 

@@ -5,11 +5,18 @@
 #include "store/index_paths.h"
 #include "store/line_list.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace sb::shell {
 
 SetupResult CreateMissingDataFiles(const store::DataFolder& data) {
     SetupResult result;
     store::Env& env = data.env();
+    // Temporary files of a save that was killed: nothing reads them. One
+    // that cannot be removed does no harm and does not stop the start.
+    for (const char* dir : {".", "data", "Image", "Image/Trush"})
+        (void)store::RemoveLeftoverTemporaries(env, (data.root() / dir).lexically_normal());
     for (const char* dir : {"data", "Image", "Image/Trush"}) {
         const auto path = data.root() / dir;
         if (env.FileExists(path)) continue;
@@ -37,14 +44,81 @@ SetupResult CreateMissingDataFiles(const store::DataFolder& data) {
     return result;
 }
 
+namespace {
+
+bool EndsWithIgnoringCase(std::string_view name, std::string_view tail) {
+    if (name.size() < tail.size()) return false;
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        char a = name[name.size() - tail.size() + i], b = tail[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+// Every index file of the folder but the history: the trash, the search
+// results and the categories' files in "data".
+std::vector<store::ClipIndex> OtherIndexes(const store::DataFolder& data) {
+    std::vector<store::ClipIndex> out = {data.Trash(), data.SearchResults()};
+    if (const auto names = data.env().ListDirectory(data.CategoryFolder()))
+        for (const std::string& name : *names)
+            if (EndsWithIgnoringCase(name, "clip.inx")) out.emplace_back(data.env(), data.CategoryFolder() / name);
+    return out;
+}
+
+}  // namespace
+
+std::int64_t HighestUsedBufferOffset(const store::DataFolder& data) {
+    std::int64_t end = 0;
+    std::vector<store::ClipIndex> indexes = OtherIndexes(data);
+    indexes.push_back(data.History());
+    for (const store::ClipIndex& index : indexes)
+        index.ForEach([&](std::int64_t, const store::ClipRecord& r) {
+            if (r.Kind == store::ckBitmap || r.IsDeleted()) return;
+            end = std::max<std::int64_t>({end, std::int64_t(r.HtmlOffset) + std::max(0, r.HtmlLength),
+                                          std::int64_t(r.ContentOffset)});
+        });
+    return end;
+}
+
 store::Status StartNewHistoryIfLost(const store::DataFolder& data) {
     store::Env& env = data.env();
-    if (env.FileExists(data.File(store::kHistoryIndexFile))) return {};
     const auto buffer = data.File(store::kBufferFile);
-    if (env.FileExists(buffer))
-        if (store::Status s = env.RemoveFile(buffer); !s) return s;
-    if (store::Status s = store::CreateEmptyIndex(env, data.root() / store::kOldBufferIndexFile); !s) return s;
-    return data.History().CreateEmpty();
+    if (!env.FileExists(data.File(store::kHistoryIndexFile))) {
+        bool othersHaveRecords = false;
+        for (const store::ClipIndex& index : OtherIndexes(data)) othersHaveRecords |= index.Count() > 0;
+        if (!othersHaveRecords) {
+            // Nothing points into the buffer any more: start from nothing.
+            if (env.FileExists(buffer))
+                if (store::Status s = env.RemoveFile(buffer); !s) return s;
+            if (store::Status s = store::CreateEmptyIndex(env, data.File(store::kOldBufferIndexFile)); !s) return s;
+        } else if (const auto old = data.File(store::kOldBufferIndexFile); !env.FileExists(old)) {
+            // The trash or a category still holds clips: keep their content
+            // and only make what is missing.
+            if (store::Status s = store::CreateEmptyIndex(env, old); !s) return s;
+        }
+        if (store::Status s = data.History().CreateEmpty(); !s) return s;
+    }
+    return KeepNewBlocksPastOldRecords(data);
+}
+
+store::Status KeepNewBlocksPastOldRecords(const store::DataFolder& data) {
+    store::Env& env = data.env();
+    const auto buffer = data.File(store::kBufferFile);
+    // Only a buffer that is gone: one that is there but shorter than a
+    // record says is a damaged record, not a lost buffer.
+    if (env.FileSize(buffer).value_or(0) > 0) return {};
+    const std::int64_t used = HighestUsedBufferOffset(data);
+    if (used <= 0) return {};
+    // The buffer is gone while records still point into it: a new block
+    // written under them would show as their content.
+    // One byte at the last used offset makes the rest a hole that reads as
+    // zeros, so the next block lands past every old record.
+    if (!env.FileExists(buffer))
+        if (store::Status s = env.CreateEmptyFile(buffer); !s) return s;
+    if (store::Status s = env.WriteAt(buffer, static_cast<std::uint64_t>(used - 1), std::string_view("\0", 1)); !s)
+        return s;
+    return env.SyncFile(buffer);
 }
 
 }  // namespace sb::shell

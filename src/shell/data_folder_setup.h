@@ -4,6 +4,7 @@
 #include "store/data_folder.h"
 #include "store/status.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,10 +21,23 @@ struct SetupResult {
 
 // The folders "data", "Image", "Image/Trush" and the rule files "List.dat",
 // "CategoryName.dat", "keyword.dat", "TitleSetup.dat", "HFileExt.dat".
+// First removes the "*.tmp~" files a killed save left in those folders.
 SetupResult CreateMissingDataFiles(const store::DataFolder& data);
 
-// A lost history: when "clip.inx" is missing, the buffer no record points
-// into is deleted and "clipsave.inx" and "clip.inx" are created empty.
+// A lost history: when "clip.inx" is missing it is created empty. The
+// buffer is deleted (and "clipsave.inx" made empty) only when no other index
+// file (trash, search results, categories) has records; otherwise their
+// clips keep their content and only missing files are made. Then, as
+// KeepNewBlocksPastOldRecords.
 store::Status StartNewHistoryIfLost(const store::DataFolder& data);
+
+// The end of the furthest block any record of any index file points at.
+std::int64_t HighestUsedBufferOffset(const store::DataFolder& data);
+
+// When the buffer is missing or empty while records still point into it,
+// it is made as long as their furthest block (a hole that reads as zeros),
+// so new blocks start past every old record and never show as an old
+// clip's content.
+store::Status KeepNewBlocksPastOldRecords(const store::DataFolder& data);
 
 }  // namespace sb::shell

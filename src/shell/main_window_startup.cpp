@@ -66,7 +66,9 @@ bool TForm1::InitialiseMainWindow() {
     // 6. The tree, with the history selected (the list is filled at step 9).
     if (!list_->LoadTree(QString::fromLatin1(kHistoryCaption))) return false;
     // 7. Category names.
-    const auto names = data_.LoadList(store::kCategoryNameFile);
+    store::Status damaged;  // a rule file far too large: told, defaults used
+    const auto names = data_.LoadList(store::kCategoryNameFile, &damaged);
+    if (!damaged) DeferMessage(QString::fromStdString(damaged.message()));
     if (!names) return fail(QStringLiteral("Cannot open \"%1\".").arg(FileText(data_.File(store::kCategoryNameFile))));
     state_.CategoryNameList = *names;
     // 8. and 9. The list's columns, then the history.
@@ -78,7 +80,9 @@ bool TForm1::InitialiseMainWindow() {
     for (auto [name, table] : {std::pair{store::kKeywordFile, &state_.CategoryTable},
                                std::pair{store::kTitleSetupFile, &state_.TitleRuleTable},
                                std::pair{store::kExtensionFile, &state_.ExtensionList}}) {
-        const auto lines = data_.LoadList(name);
+        damaged = {};
+        const auto lines = data_.LoadList(name, &damaged);
+        if (!damaged) DeferMessage(QString::fromStdString(damaged.message()));
         if (!lines) return fail(QStringLiteral("Cannot open \"%1\".").arg(FileText(data_.File(name))));
         *table = *lines;
     }

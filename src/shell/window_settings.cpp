@@ -22,6 +22,8 @@ namespace sb::shell {
 namespace {
 
 constexpr const char* kPendingTreeWidth = "sbPendingTreeWidth";
+// Far beyond any screen, far below int overflow.
+constexpr int kMaxWindowExtent = 1 << 20;
 
 void ApplyTreeWidth(QSplitter* splitter) {
     const QVariant pending = splitter->property(kPendingTreeWidth);
@@ -77,12 +79,19 @@ void RestoreWindowState(const WindowStateWidgets& w, store::Env& env, const std:
     if (QScreen* primary = QGuiApplication::primaryScreen()) screens << primary->availableGeometry();
     for (QScreen* screen : QGuiApplication::screens())
         if (screen != QGuiApplication::primaryScreen()) screens << screen->availableGeometry();
-    const QRect r = ClampToScreens(QRect(s.Form1Left, s.Form1Top, s.Form1Width, s.Form1Height), screens);
+    // The numbers come from a file anyone can edit: bounded before they
+    // make a rectangle (left + width must not overflow), then fitted to the
+    // screens. The tree is never wider than the window.
+    const auto bounded = [](std::int32_t v, int lo, int hi) { return std::clamp<std::int32_t>(v, lo, hi); };
+    const QRect saved(bounded(s.Form1Left, -kMaxWindowExtent, kMaxWindowExtent),
+                      bounded(s.Form1Top, -kMaxWindowExtent, kMaxWindowExtent),
+                      bounded(s.Form1Width, 1, kMaxWindowExtent), bounded(s.Form1Height, 1, kMaxWindowExtent));
+    const QRect r = ClampToScreens(saved, screens);
     w.window->resize(r.size());
     w.window->move(r.topLeft());
     // The window starts hidden and its splitter has no real width before it
     // is first laid out: the tree's width is applied then.
-    w.Splitter1->setProperty(kPendingTreeWidth, s.TreeViewWidth);
+    w.Splitter1->setProperty(kPendingTreeWidth, bounded(s.TreeViewWidth, 0, r.width()));
     if (!w.Splitter1->isVisible()) {
         new TreeWidthOnFirstLayout(w.Splitter1);
     } else {

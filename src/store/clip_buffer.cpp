@@ -9,6 +9,19 @@ std::string_view UpToNul(std::string_view bytes) {
     return nul == std::string_view::npos ? bytes : bytes.substr(0, nul);
 }
 
+namespace {
+std::size_t FindIgnoringCase(std::string_view text, std::string_view lowerNeedle) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lowerNeedle.size() > text.size()) return std::string_view::npos;
+    for (std::size_t i = 0; i + lowerNeedle.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < lowerNeedle.size() && lower(text[i + k]) == lowerNeedle[k]) ++k;
+        if (k == lowerNeedle.size()) return i;
+    }
+    return std::string_view::npos;
+}
+}  // namespace
+
 HtmlCut CutHtmlFormat(std::string_view data) {
     const std::string_view d = UpToNul(data);
     HtmlCut cut;
@@ -27,7 +40,8 @@ HtmlCut CutHtmlFormat(std::string_view data) {
         cut.htmlBlock = std::string(d.substr(b + urlLen));
         return cut;
     }
-    const auto h = d.find("<html");
+    // "<HTML" too: many pages spell their tags in capitals.
+    const auto h = FindIgnoringCase(d, "<html");
     cut.htmlBlock = std::string(h == std::string_view::npos ? d : d.substr(h));
     return cut;
 }
@@ -39,7 +53,8 @@ std::string MakeContentBlock(std::string_view text) {
     return block;
 }
 
-ClipBuffer::ClipBuffer(Env& env, fs::path file) : env_(&env), file_(std::move(file)) {}
+ClipBuffer::ClipBuffer(Env& env, fs::path file)
+    : env_(&env), file_(env.ResolveCaseInsensitive(file.parent_path(), file.filename().string())) {}
 ClipBuffer::ClipBuffer(fs::path file) : ClipBuffer(DefaultEnv(), std::move(file)) {}
 
 void ClipBuffer::Open() {
@@ -64,6 +79,22 @@ Status ClipBuffer::Append(std::string_view bytes, std::int64_t* offset) {
     }
     if (offset) *offset = static_cast<std::int64_t>(at);
     bufferEnd_ = static_cast<std::int64_t>(at + bytes.size());
+    return s;
+}
+
+ClipBuffer::Mark ClipBuffer::MarkCapture() const {
+    const auto size = env_->FileSize(file_);
+    return {size ? static_cast<std::int64_t>(*size) : 0, lastRtf_, lastHtml_};
+}
+
+Status ClipBuffer::TakeBack(const Mark& mark, bool keepBytes) {
+    lastRtf_ = mark.lastRtf;
+    lastHtml_ = mark.lastHtml;
+    Status s;
+    const auto size = env_->FileSize(file_);
+    if (!keepBytes && size && static_cast<std::int64_t>(*size) > mark.end)
+        s = env_->TruncateFile(file_, static_cast<std::uint64_t>(mark.end));
+    Open();
     return s;
 }
 
@@ -106,15 +137,48 @@ Status ClipBuffer::AppendClipboardFormat(int which, std::string_view data, ClipR
 }
 
 std::optional<std::string> ClipBuffer::ReadRange(std::int64_t offset, std::int64_t length) const {
-    if (offset < 0 || length <= 0) return std::string();
+    if (offset < 0 || length < 0) return std::nullopt;
+    if (length == 0) return std::string();
     return env_->ReadAt(file_, static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(length));
 }
 
+namespace {
+// The offsets alone: they must fit each other and the buffer's size.
+std::string OffsetDamage(const ClipRecord& r, std::uint64_t bufferSize, bool content) {
+    const auto size = static_cast<std::int64_t>(bufferSize);
+    if (r.HtmlLength < 0 || r.HtmlOffset < 0) return "its HTML part has a negative place or length";
+    if (std::int64_t(r.HtmlOffset) + r.HtmlLength > size)
+        return "it points past the end of the clip buffer (" + std::to_string(size) + " bytes)";
+    if (!content) return {};
+    if (r.ContentOffset < 0 || r.HtmlOffset < r.ContentOffset) return "its text's start and end do not fit each other";
+    return {};
+}
+}  // namespace
+
+std::string ClipBuffer::Damage(const ClipRecord& record) const {
+    if (record.Kind == ckBitmap) return {};
+    const std::uint64_t size = env_->FileSize(file_).value_or(0);
+    std::string why = OffsetDamage(record, size, true);
+    if (!why.empty()) return why;
+    std::string tail;
+    if (record.ContentLength() < 2 ||
+        !env_->ReadAtInto(file_, static_cast<std::uint64_t>(record.HtmlOffset) - 2, 2, tail) || tail.size() != 2 ||
+        tail[0] != '\0')
+        return "its text does not end where the record says";
+    return {};
+}
+
 std::optional<std::string> ClipBuffer::ReadContentBlock(const ClipRecord& record) const {
-    return ReadRange(record.ContentOffset, record.ContentLength());
+    if (record.Kind == ckBitmap) return std::string();
+    if (!OffsetDamage(record, env_->FileSize(file_).value_or(0), true).empty()) return std::nullopt;
+    auto block = ReadRange(record.ContentOffset, record.ContentLength());
+    // The same test as Damage, on the bytes just read.
+    if (block && (block->size() < 2 || (*block)[block->size() - 2] != '\0')) return std::nullopt;
+    return block;
 }
 
 std::optional<std::string> ClipBuffer::ReadHtmlBlock(const ClipRecord& record) const {
+    if (!OffsetDamage(record, env_->FileSize(file_).value_or(0), false).empty()) return std::nullopt;
     return ReadRange(record.HtmlOffset, record.HtmlLength);
 }
 

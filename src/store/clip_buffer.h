@@ -23,7 +23,7 @@ struct HtmlCut {
 // D is cut at its first NUL. With "SourceURL" the address is the rest of
 // that line (without the character before its line feed) and the block
 // starts at the end of that line (normally its carriage return); without it
-// the block starts at the first "<html", or is the whole data. When
+// the block starts at the first "<html" (in any case), or is the whole data. When
 // "SourceURL" has no line feed after it, the address is the rest of the data
 // and the block is empty.
 HtmlCut CutHtmlFormat(std::string_view htmlFormatData);
@@ -39,6 +39,8 @@ std::string_view UpToNul(std::string_view bytes);
 // appended, so that a durable record never points at bytes a power cut lost.
 class ClipBuffer {
 public:
+    // The file is found in any spelling ("ClipSave.buf"); a missing one is
+    // created under the name given.
     ClipBuffer(Env& env, fs::path file);
     explicit ClipBuffer(fs::path file);  // through DefaultEnv()
 
@@ -68,13 +70,36 @@ public:
     Status Sync();
 
     // The bytes from ContentOffset up to HtmlOffset, and the HtmlLength bytes
-    // at HtmlOffset. Offsets outside the file or a negative length give an
-    // empty block, never a huge read.
+    // at HtmlOffset; nullopt when the file cannot be read or the record is
+    // damaged (see Damage): a torn record is never shown as an empty clip
+    // and never makes a huge read.
     std::optional<std::string> ReadContentBlock(const ClipRecord& record) const;
     std::optional<std::string> ReadHtmlBlock(const ClipRecord& record) const;
 
+    // Why a text record's offsets cannot be right (a record torn by a power
+    // cut in the middle of a rewrite, or a damaged index): they do not fit
+    // each other, or the buffer's size, or the content block does not end
+    // with its NUL and spare byte. Empty when they fit; always empty for a
+    // picture.
+    std::string Damage(const ClipRecord& record) const;
+
     const std::string& LastRtf() const { return lastRtf_; }
     const std::string& LastHtml() const { return lastHtml_; }
+
+    // Where a capture starts: the file's real end and the remembered rich
+    // text and HTML. A capture that fails before any record points at its
+    // bytes takes them back with TakeBack: the buffer is cut to that end (a
+    // full disk is not left fuller by every failed copy) and LastRtf/LastHtml
+    // are as before, so copying the same content again is stored.
+    struct Mark {
+        std::int64_t end = 0;
+        std::string lastRtf;
+        std::string lastHtml;
+    };
+    Mark MarkCapture() const;
+    // Restores LastRtf/LastHtml and cuts the file back to mark.end (never
+    // longer); BufferEnd follows the file's real size whatever happened.
+    Status TakeBack(const Mark& mark, bool keepBytes = false);
 
 private:
     Status Append(std::string_view bytes, std::int64_t* offset);

@@ -12,10 +12,15 @@ Status RewriteClipDurably(ClipBuffer& buffer, const ClipIndex& index, std::int64
     return index.Rewrite(i, record, Durability::Synced);
 }
 
+ClipIndex DataFolder::IndexOfPrefix(std::string_view indexPrefix) const {
+    const fs::path path = IndexPathFromPrefix(indexPrefix);
+    return {*env_, env_->ResolveCaseInsensitive(path.parent_path(), path.filename().string())};
+}
+
 std::optional<ClipIndex> DataFolder::Category(std::string_view name) const {
-    auto path = CategoryIndexPath(root_, name);
+    const auto path = CategoryIndexPath(root_, name);
     if (!path) return std::nullopt;
-    return ClipIndex(*env_, std::move(*path));
+    return ClipIndex(*env_, env_->ResolveCaseInsensitive(path->parent_path(), path->filename().string()));
 }
 
 NewImage DataFolder::NextImage(ViewRole role) const {

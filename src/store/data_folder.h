@@ -84,10 +84,13 @@ public:
     std::string IndexPrefix(ViewRole role, std::string_view categoryName = {}) const {
         return IndexPrefixFor(root_, role, categoryName);
     }
-    ClipIndex IndexOfPrefix(std::string_view indexPrefix) const { return {*env_, IndexPathFromPrefix(indexPrefix)}; }
-    ClipIndex History() const { return {*env_, HistoryIndexPath(root_)}; }
-    ClipIndex Trash() const { return {*env_, TrashIndexPath(root_)}; }
-    ClipIndex SearchResults() const { return {*env_, SearchIndexPath(root_)}; }
+    // Index files too are found in any spelling ("Clip.inx" from a folder
+    // copied off another system), before reading and before creating: an
+    // index is never made anew beside one spelled otherwise.
+    ClipIndex IndexOfPrefix(std::string_view indexPrefix) const;
+    ClipIndex History() const { return {*env_, File(kHistoryIndexFile)}; }
+    ClipIndex Trash() const { return {*env_, File(kTrashIndexFile)}; }
+    ClipIndex SearchResults() const { return {*env_, File(kSearchIndexFile)}; }
     // None for a name that is not a plain file name (see IsSafeCategoryName).
     std::optional<ClipIndex> Category(std::string_view name) const;
 
@@ -104,7 +107,10 @@ public:
     }
 
     // --- whole files ------------------------------------------------------------
-    std::optional<LineList> LoadList(std::string_view name) const { return LoadLineList(*env_, File(name)); }
+    // `damaged` as for LoadLineList (a file far too large to be a rule file).
+    std::optional<LineList> LoadList(std::string_view name, Status* damaged = nullptr) const {
+        return LoadLineList(*env_, File(name), damaged);
+    }
     Status SaveList(std::string_view name, const LineList& lines) const {
         return SaveLineList(*env_, File(name), lines);
     }

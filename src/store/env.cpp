@@ -29,4 +29,19 @@ fs::path Env::ResolveCaseInsensitive(const fs::path& dir, std::string_view name)
     return exact;
 }
 
+Status RemoveLeftoverTemporaries(Env& env, const fs::path& dir) {
+    Status first;
+    const auto names = env.ListDirectory(dir);
+    if (!names) return first;  // a missing folder has no leftovers
+    const std::string_view suffix = kTempSuffix;
+    for (const std::string& name : *names) {
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const fs::path path = dir / name;
+        if (!env.FileSize(path)) continue;  // not a regular file
+        if (Status s = env.RemoveFile(path); !s && first) first = s;
+    }
+    return first;
+}
+
 }  // namespace sb::store

@@ -12,6 +12,11 @@
 //              name, its folder with SyncDir).
 // Failures are reported as a Status whose message names the action and the
 // file; reads report failure as nullopt / false.
+//
+// Data files are plain files: a symbolic link (or FIFO, device) in a data
+// file's place is never read or written through; the call fails, naming the
+// file. FileExists counts such a name as taken, so nothing is created
+// through a dangling link either.
 #include "status.h"
 
 #include <cstdint>
@@ -34,10 +39,12 @@ public:
 
     // --- reads (never change anything) ---------------------------------------
 
-    // Size of a regular file; nullopt when it is missing or not a regular file.
+    // Size of a regular file; nullopt when it is missing or not a regular
+    // file (a symbolic link is not followed).
     virtual std::optional<std::uint64_t> FileSize(const fs::path& path) = 0;
 
-    // True when something (file or folder) exists at the path.
+    // True when something (file, folder, link, even a dangling one) has the
+    // name.
     virtual bool FileExists(const fs::path& path) = 0;
 
     // The whole file; nullopt when it cannot be opened or read.
@@ -74,8 +81,9 @@ public:
     // have been written. Buffered.
     virtual Status WriteAt(const fs::path& path, std::uint64_t offset, std::string_view bytes) = 0;
 
-    // Replaces the file as a whole: the bytes go to a temporary file beside
-    // it ("<name>.tmp~"), are fsynced, the temporary file is renamed over the
+    // Replaces the file as a whole: the bytes go to a new temporary file
+    // beside it ("<name>.<random>.tmp~", never an existing file or link),
+    // are fsynced, the temporary file is renamed over the
     // old one and the folder is fsynced. On failure the old file is as it was
     // and the temporary file is removed. Durable: after a power cut the path
     // holds the old or the new bytes, never a mix.
@@ -115,5 +123,13 @@ public:
 
 // The POSIX Env the program uses; it lives as long as the program.
 Env& DefaultEnv();
+
+// Whole-file saves write "<name>.<random>.tmp~" beside the file first.
+inline constexpr const char* kTempSuffix = ".tmp~";
+
+// Removes the temporary files ("*.tmp~", regular files only) a killed save
+// left in `dir`; nothing else is touched. The first failure is returned,
+// the rest are still tried.
+Status RemoveLeftoverTemporaries(Env& env, const fs::path& dir);
 
 }  // namespace sb::store

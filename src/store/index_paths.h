@@ -35,6 +35,8 @@ std::string ImageFolderFor(const fs::path& dataFolder, ViewRole role);
 inline constexpr const char* kBufferFile = "clipsave.buf";
 inline constexpr const char* kOldBufferIndexFile = "clipsave.inx";
 inline constexpr const char* kHistoryIndexFile = "clip.inx";
+inline constexpr const char* kTrashIndexFile = "trushclip.inx";
+inline constexpr const char* kSearchIndexFile = "searchclip.inx";
 inline constexpr const char* kTreeFile = "List.dat";
 inline constexpr const char* kCategoryNameFile = "CategoryName.dat";
 inline constexpr const char* kKeywordFile = "keyword.dat";

@@ -34,8 +34,16 @@ std::string JoinLines(const LineList& lines) {
     return out;
 }
 
-std::optional<LineList> LoadLineList(Env& env, const fs::path& path) {
-    const auto text = env.ReadWholeFile(env.ResolveCaseInsensitive(path.parent_path(), path.filename().string()));
+std::optional<LineList> LoadLineList(Env& env, const fs::path& path, Status* damaged) {
+    const fs::path file = env.ResolveCaseInsensitive(path.parent_path(), path.filename().string());
+    if (const auto size = env.FileSize(file); size && *size > kMaxLineListBytes) {
+        if (damaged)
+            *damaged = Status::Error("\"" + file.string() + "\" is damaged: it holds " +
+                                     std::to_string(*size >> 20) + " MB where a few kilobytes are expected. " +
+                                     "Scrapbinder uses its defaults instead and leaves the file unchanged.");
+        return LineList{};
+    }
+    const auto text = env.ReadWholeFile(file);
     if (!text) return std::nullopt;
     return SplitLines(*text);
 }

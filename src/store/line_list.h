@@ -3,6 +3,7 @@
 #include "env.h"
 #include "status.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,9 +23,15 @@ LineList SplitLines(std::string_view text);
 // Every entry followed by CR LF, the last one included.
 std::string JoinLines(const LineList& lines);
 
+// Rule files and the tree hold a few kilobytes; one far larger is damaged
+// (and reading it whole could take all the memory there is).
+inline constexpr std::uint64_t kMaxLineListBytes = 16u << 20;
+
 // The file's entries, or nullopt when it cannot be opened. The file name is
-// matched without regard to case.
-std::optional<LineList> LoadLineList(Env& env, const fs::path& path);
+// matched without regard to case. A file larger than kMaxLineListBytes is
+// not read: it gives no entries (the defaults) and, through `damaged`, a
+// message naming it; the file itself is left as it is.
+std::optional<LineList> LoadLineList(Env& env, const fs::path& path, Status* damaged = nullptr);
 std::optional<LineList> LoadLineList(const fs::path& path);  // through DefaultEnv()
 
 // Replaces the file whole through a temporary file and an atomic rename

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,35 @@ namespace sb::store {
 namespace {
 
 Status Fail(const char* action, const fs::path& path, int error = errno) {
+    if (error == ELOOP)
+        return Status::Error(std::string("Cannot ") + action + " \"" + path.string() +
+                             "\": it is a symbolic link, and only plain files of the data folder are used");
     return Status::Error(std::string("Cannot ") + action + " \"" + path.string() + "\": " + std::strerror(error));
+}
+
+// Data files are plain files in the data folder: a symbolic link in their
+// place is never followed (a planted link would make a save write outside
+// the folder), and a FIFO or device never blocks an open.
+constexpr int kFileFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+// Opens a data file and makes sure it is a regular file; -1 with errno set
+// otherwise (ELOOP for a symbolic link).
+int OpenDataFile(const fs::path& path, int flags, mode_t mode = 0644) {
+    const int fd = ::open(path.c_str(), flags | kFileFlags, mode);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
 }
 
 class Fd {
@@ -74,13 +103,34 @@ bool SyncFolderFd(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno 
 
 // Writes `fill` to a temporary file beside `path`, fsyncs it, renames it over
 // `path` and fsyncs the folder. `fill` returns false with errno set.
+// A temporary name beside `path` that nothing has yet: "<name>.<six
+// letters>.tmp~", created with O_EXCL so that no file or link already there
+// is ever opened. A leftover of a killed save ends in ".tmp~" too and is
+// removed at the next start (RemoveLeftoverTemporaries).
+int CreateUniqueTemp(const fs::path& path, fs::path& tmp) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix = ".";
+        for (int i = 0; i < 6; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
+        tmp = path;
+        tmp += suffix + kTempSuffix;
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kFileFlags, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 template <typename Fill>
 Status ReplaceThroughTemp(const fs::path& path, Fill&& fill) {
-    fs::path tmp = path;
-    tmp += ".tmp~";
+    // The rename would put a plain file in place of a link; a link there is
+    // refused like every other write through one.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return Fail("replace", path, ELOOP);
+    fs::path tmp;
     {
-        Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (!fd.valid()) return Fail("create", tmp);
+        Fd fd(CreateUniqueTemp(path, tmp));
+        if (!fd.valid()) return Fail("create a temporary file for", path);
         if (!fill(fd.get()) || ::fsync(fd.get()) != 0) {
             Status s = Fail("write", tmp);
             ::unlink(tmp.c_str());
@@ -108,20 +158,23 @@ Status ReplaceThroughTemp(const fs::path& path, Fill&& fill) {
 
 std::optional<std::uint64_t> PosixEnv::FileSize(const fs::path& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    // lstat: a link in a data file's place is no data file.
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
 
 bool PosixEnv::FileExists(const fs::path& path) {
+    // lstat: a dangling link still takes the name (nothing is created
+    // through it).
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 std::optional<std::string> PosixEnv::ReadWholeFile(const fs::path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(OpenDataFile(path, O_RDONLY));
     if (!fd.valid()) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (::fstat(fd.get(), &st) != 0) return std::nullopt;
     std::string out;
     out.resize(static_cast<std::size_t>(st.st_size));
     std::size_t got = 0;
@@ -140,7 +193,7 @@ std::optional<std::string> PosixEnv::ReadWholeFile(const fs::path& path) {
 
 bool PosixEnv::ReadAtInto(const fs::path& path, std::uint64_t offset, std::uint64_t length, std::string& out) {
     out.clear();
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(OpenDataFile(path, O_RDONLY));
     if (!fd.valid()) return false;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return false;
@@ -178,7 +231,7 @@ std::optional<std::vector<std::string>> PosixEnv::ListDirectory(const fs::path& 
 }
 
 Status PosixEnv::AppendBytes(const fs::path& path, std::string_view bytes, std::uint64_t* landedAt) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    Fd fd(OpenDataFile(path, O_WRONLY | O_APPEND | O_CREAT));
     if (!fd.valid()) return Fail("open for appending", path);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return Fail("examine", path);
@@ -189,7 +242,7 @@ Status PosixEnv::AppendBytes(const fs::path& path, std::string_view bytes, std::
 }
 
 Status PosixEnv::WriteAt(const fs::path& path, std::uint64_t offset, std::string_view bytes) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    Fd fd(OpenDataFile(path, O_WRONLY));
     if (!fd.valid()) return Fail("open for writing", path);
     if (!PwriteFully(fd.get(), bytes, offset)) return Fail("write to", path);
     if (!fd.close()) return Fail("close", path);
@@ -201,14 +254,14 @@ Status PosixEnv::ReplaceFileAtomically(const fs::path& path, std::string_view by
 }
 
 Status PosixEnv::CreateEmptyFile(const fs::path& path) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    Fd fd(OpenDataFile(path, O_WRONLY | O_CREAT | O_TRUNC));
     if (!fd.valid()) return Fail("create", path);
     if (!fd.close()) return Fail("close", path);
     return Status::Ok();
 }
 
 Status PosixEnv::TruncateFile(const fs::path& path, std::uint64_t length) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    Fd fd(OpenDataFile(path, O_WRONLY));
     if (!fd.valid()) return Fail("open for writing", path);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return Fail("examine", path);
@@ -220,7 +273,7 @@ Status PosixEnv::TruncateFile(const fs::path& path, std::uint64_t length) {
 }
 
 Status PosixEnv::SyncFile(const fs::path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(OpenDataFile(path, O_RDONLY));
     if (!fd.valid()) return Fail("open for flushing", path);
     if (::fdatasync(fd.get()) != 0) return Fail("flush", path);
     return Status::Ok();
@@ -239,7 +292,7 @@ Status PosixEnv::RenameFile(const fs::path& from, const fs::path& to) {
 }
 
 Status PosixEnv::CopyFile(const fs::path& from, const fs::path& to) {
-    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd in(OpenDataFile(from, O_RDONLY));
     if (!in.valid()) return Fail("open for reading", from);
     int readError = 0;
     Status s = ReplaceThroughTemp(to, [&](int out) {

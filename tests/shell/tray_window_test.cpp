@@ -138,6 +138,31 @@ TEST(TrayWindowTest, WindowStateAcrossARestart) {
     }
 }
 
+// Numbers anyone can type into option.ini: the window still fits a screen,
+// and the tree is never wider than the window.
+TEST(TrayWindowTest, ExtremeNumbersInTheOptionFileAreBoundedToTheScreen) {
+    const char* states[] = {
+        "Form1Left=2147483000\r\nForm1Top=2147483000\r\nForm1Width=2147483647\r\nForm1Height=2147483647\r\n"
+        "TreeViewWidth=2147483647\r\n",
+        "Form1Left=-2147483648\r\nForm1Top=-2147483648\r\nForm1Width=-5\r\nForm1Height=0\r\n"
+        "TreeViewWidth=-2147483648\r\n",
+        "Form1Left=10\r\nForm1Top=10\r\nForm1Width=99999999999\r\nForm1Height=400\r\nTreeViewWidth=99999\r\n",
+    };
+    for (const char* state : states) {
+        MainWindowHarness w;
+        w.folder.write("option.ini", std::string("[Option]\r\nSaveWinState=1\r\n[WinState]\r\n") + state);
+        ASSERT_TRUE(w.start()) << state;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(w.form->geometry())) << state;
+        w.fake.tray->pressLeft();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form.get()));
+        w.flush();
+        EXPECT_TRUE(screen.contains(w.form->geometry())) << state;
+        EXPECT_LE(w.form->ui().Splitter1->sizes().value(0), w.form->width()) << state;
+        EXPECT_GE(w.form->ui().Splitter1->sizes().value(0), 0) << state;
+    }
+}
+
 TEST(TrayWindowTest, AWindowSavedOnAMonitorThatIsGoneComesBackOnAScreen) {
     MainWindowHarness w;
     w.folder.write("option.ini", "[Option]\r\nSaveWinState=1\r\n[WinState]\r\nForm1Left=5000\r\nForm1Top=3000\r\n"

@@ -59,7 +59,10 @@ TEST(ClipBufferTest, HtmlFormatIsCutIntoAddressAndBlock) {
         {"neither keeps everything", "<p>plain fragment</p>", "", "<p>plain fragment</p>"},
         {"cut at the first NUL", std::string("<p>a</p>\0junk", 13), "", "<p>a</p>"},
         {"source url without line feed", "SourceURL:http://tail.example", "http://tail.example", ""},
-        {"case-sensitive markers", "sourceurl:x\r\n<HTML>", "", "sourceurl:x\r\n<HTML>"},
+        // "SourceURL" is the header's own spelling; pages write <HTML> too,
+        // and the header must not become part of the page.
+        {"SourceURL only as spelled, <html in any case", "sourceurl:x\r\n<HTML>", "", "<HTML>"},
+        {"capitals without a source url", "Version:0.9\r\nStartHTML:10\r\n<HTML><BODY>x", "", "<HTML><BODY>x"},
     };
     for (const auto& c : cases) {
         const HtmlCut cut = CutHtmlFormat(c.data);
@@ -93,19 +96,49 @@ TEST(ClipBufferTest, HtmlCaptureFillsRecordAndRemembersLastData) {
     EXPECT_EQ(*buf.ReadHtmlBlock(r), "\r\n<html>y</html>");
 }
 
-TEST(ClipBufferTest, DamagedOffsetsReadAsEmptyOrShortBlocks) {
+// A record whose offsets do not fit each other or the buffer (torn by a
+// power cut in the middle of a rewrite, or a damaged index) is damaged: it
+// is never read as an empty or a shortened clip, and never makes a huge read.
+TEST(ClipBufferTest, DamagedOffsetsAreToldNotReadAsEmptyBlocks) {
     TempFolder t;
     ClipBuffer buf(t / "clipsave.buf");
     buf.Open();
-    ASSERT_TRUE(buf.AppendViewerText("abc", nullptr, nullptr));
-    ClipRecord r;
-    r.ContentOffset = 3;
-    r.HtmlOffset = 1;  // negative length
-    EXPECT_EQ(*buf.ReadContentBlock(r), "");
-    r.ContentOffset = -5;
-    r.HtmlOffset = 2;
-    EXPECT_EQ(*buf.ReadContentBlock(r), "");
-    r.HtmlOffset = 2;
-    r.HtmlLength = 0x7FFFFFFF;  // far past the end: only what is there
-    EXPECT_EQ(buf.ReadHtmlBlock(r)->size(), 3u);
+    std::int64_t first = 0, firstLen = 0, second = 0, secondLen = 0;
+    ASSERT_TRUE(buf.AppendViewerText("abc", &first, &firstLen));      // 0..5
+    ASSERT_TRUE(buf.AppendViewerText("second", &second, &secondLen));  // 5..13
+    ASSERT_TRUE(buf.AppendRaw("<html>x</html>", nullptr));             // 13..27
+    auto record = [](std::int32_t content, std::int32_t html, std::int32_t htmlLength, std::int32_t kind = ckText) {
+        ClipRecord r;
+        r.Kind = kind;
+        r.ContentOffset = content;
+        r.HtmlOffset = html;
+        r.HtmlLength = htmlLength;
+        return r;
+    };
+    struct Case {
+        const char* name;
+        ClipRecord r;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"the first clip", record(0, 5, 0), false},
+        {"an HTML clip", record(5, 13, 14, ckHtml), false},
+        {"start after the end", record(3, 1, 0), true},
+        {"negative start", record(-5, 2, 0), true},
+        {"HTML far past the end", record(5, 13, 0x7FFFFFFF, ckHtml), true},
+        {"ends past the end", record(5, 40, 0), true},
+        {"negative HTML length", record(5, 13, -1, ckHtml), true},
+        {"torn: the new start, the old end", record(5, 27, 0), true},
+        {"torn: an end in the middle of a text", record(0, 9, 0), true},
+        {"no text at all", record(5, 5, 0), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(!buf.Damage(c.r).empty(), c.damaged) << c.name << ": " << buf.Damage(c.r);
+        EXPECT_EQ(!buf.ReadContentBlock(c.r), c.damaged) << c.name;
+    }
+    EXPECT_EQ(*buf.ReadContentBlock(cases[0].r), std::string("abc\0\0", 5));
+    EXPECT_EQ(*buf.ReadHtmlBlock(cases[1].r), "<html>x</html>");
+    EXPECT_FALSE(buf.ReadHtmlBlock(cases[4].r));
+    // A picture has no place in the buffer.
+    EXPECT_EQ(buf.Damage(record(0, 0, 0, ckBitmap)), "");
 }

@@ -1,7 +1,12 @@
 #include "store/data_folder.h"
+#include "store/file_io.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <vector>
 
 using namespace sb::store;
 using sb::test::TempFolder;
@@ -41,4 +46,59 @@ TEST(DataFolderTest, NamedFilesAndPicturesAreFoundInAnySpelling) {
     EXPECT_EQ(df.NextImage().path, t / "Image" / "Image1.BMP");
     EXPECT_EQ(df.ImageOfTitle(ViewRole::History, "Image0"), t / "Image" / "image0.bmp");
     EXPECT_EQ(df.NextImage(ViewRole::Trash).path, t / "Image" / "Trush" / "Image0.BMP");
+}
+
+// A folder copied from another system may spell the index and buffer files
+// otherwise: each is found before it is read and before it is created, so
+// its clips show and no second file appears beside it.
+TEST(DataFolderTest, IndexAndBufferFilesAreFoundInAnySpelling) {
+    struct Case {
+        const char* spelled;
+        std::function<ClipIndex(const DataFolder&)> index;
+    };
+    const std::vector<Case> cases = {
+        {"Clip.inx", [](const DataFolder& df) { return df.History(); }},
+        {"CLIP.INX", [](const DataFolder& df) { return df.IndexOfPrefix(df.IndexPrefix(ViewRole::History)); }},
+        {"TrushClip.inx", [](const DataFolder& df) { return df.Trash(); }},
+        {"trushCLIP.inx", [](const DataFolder& df) { return df.IndexOfPrefix(df.IndexPrefix(ViewRole::Trash)); }},
+        {"SearchClip.INX", [](const DataFolder& df) { return df.SearchResults(); }},
+        {"Searchclip.inx",
+         [](const DataFolder& df) { return df.IndexOfPrefix(df.IndexPrefix(ViewRole::SearchResults)); }},
+        {"data/WORKclip.inx", [](const DataFolder& df) { return *df.Category("Work"); }},
+        {"data/workClip.Inx",
+         [](const DataFolder& df) { return df.IndexOfPrefix(df.IndexPrefix(ViewRole::Category, "Work")); }},
+    };
+    for (const Case& c : cases) {
+        TempFolder t;
+        const DataFolder df(DefaultEnv(), t.path());
+        ASSERT_TRUE(df.CreateFolders());
+        ClipRecord r;
+        r.Title = "from elsewhere";
+        ASSERT_TRUE(AppendRecord(t / c.spelled, r));
+        const ClipIndex index = c.index(df);
+        EXPECT_EQ(index.Count(), 1) << c.spelled;
+        ASSERT_TRUE(index.Append(r)) << c.spelled;
+        EXPECT_EQ(CountRecords(t / c.spelled), 2) << c.spelled << ": appended beside it";
+        ASSERT_TRUE(index.CreateEmpty()) << c.spelled;
+        EXPECT_EQ(FileSize(t / c.spelled), 0u) << c.spelled;
+        const fs::path folder = (t / c.spelled).parent_path();
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+                  folder == t.path() ? 3 : 1)
+            << c.spelled << ": a second index appeared";  // data, Image and the index
+    }
+
+    for (const char* spelled : {"ClipSave.buf", "CLIPSAVE.BUF"}) {
+        TempFolder t;
+        t.write(spelled, std::string("abc\0\0", 5));
+        const DataFolder df(DefaultEnv(), t.path());
+        // The window builds its buffer from the plain name.
+        ClipBuffer buffer(DefaultEnv(), t / kBufferFile);
+        buffer.Open();
+        EXPECT_EQ(buffer.BufferEnd(), 5) << spelled;
+        std::int64_t offset = 0, length = 0;
+        ASSERT_TRUE(buffer.AppendViewerText("d", &offset, &length));
+        EXPECT_EQ(t.read(spelled), std::string("abc\0\0d\0\0", 8)) << spelled;
+        EXPECT_FALSE(fs::exists(t / kBufferFile)) << spelled;
+        EXPECT_EQ(df.Buffer().path(), t / spelled);
+    }
 }

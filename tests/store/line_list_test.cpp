@@ -67,3 +67,28 @@ TEST(RuleTablesTest, BlocksNamesAndNumbers) {
     EXPECT_FALSE(ParseDecimal("1x"));
     EXPECT_FALSE(ParseDecimal("99999999999"));
 }
+
+// A rule file or tree far too large (a 5 GB List.dat once took 9.9 GB of
+// memory) is not read: it is told as damaged, the defaults are used, and
+// the file stays exactly as it was, also through the tree's completion.
+TEST(LineListTest, AFileFarTooLargeIsDamagedNotRead) {
+    TempFolder t;
+    for (const char* name : {"List.dat", "keyword.dat"}) {
+        const fs::path file = t / name;
+        t.write(name, "Clip History\r\nTrash\r\n");
+        fs::resize_file(file, kMaxLineListBytes + 1);  // a hole: nothing is written to the disk
+        Status damaged;
+        const auto lines = LoadLineList(DefaultEnv(), file, &damaged);
+        ASSERT_TRUE(lines) << name;
+        EXPECT_TRUE(lines->empty()) << name;
+        ASSERT_FALSE(damaged) << name;
+        EXPECT_NE(damaged.message().find(file.string()), std::string::npos) << damaged.message();
+        EXPECT_NE(damaged.message().find("damaged"), std::string::npos) << damaged.message();
+        EXPECT_FALSE(CompleteTreeFile(DefaultEnv(), file).changed) << name;
+        EXPECT_EQ(fs::file_size(file), kMaxLineListBytes + 1) << name;
+    }
+    t.write("small.dat", "a\r\nb\r\n");
+    Status fine;
+    EXPECT_EQ(LoadLineList(DefaultEnv(), t / "small.dat", &fine), (LineList{"a", "b"}));
+    EXPECT_TRUE(fine);
+}
