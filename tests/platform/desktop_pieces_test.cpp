@@ -12,6 +12,7 @@
 #include <X11/keysym.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,78 @@ TEST(InstanceLockTest, SecondHolderOfTheSameFolderIsRefusedUntilTheFirstEnds) {
 
     first.reset();
     EXPECT_TRUE(second.acquire(data.path()));
+}
+
+// A folder the user cannot write: as root the children become "nobody",
+// for whom a root-owned folder is read-only; otherwise the folder is made
+// read-only by its mode.
+void BecomeUserWhoCannotWrite() {
+    if (::geteuid() != 0) return;
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+}
+
+// Runs `body` in a child as that user; its result is the child's exit code.
+int InChild(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        BecomeUserWhoCannotWrite();
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(InstanceLockTest, FolderThatCannotBeWrittenIsStillLockedByItsRealPath) {
+    test::TempFolder data;
+    test::TempFolder runtime;
+    test::TempFolder links;
+    fs::create_directories(data / "data");
+    fs::permissions(data.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    if (::geteuid() != 0) fs::permissions(data.path(), fs::perms::owner_write, fs::perm_options::remove);
+    fs::permissions(runtime.path(), fs::perms::all);
+    fs::permissions(links.path(), fs::perms::all);
+    fs::create_directory_symlink(data.path(), links / "alias");
+    // The parents of the temporary folders are open to everyone.
+    ASSERT_EQ(0, InChild([&] { return FolderWritable(data.path()) ? 1 : 0; })) << "the folder is writable";
+
+    // The first holder keeps the lock while the test asks the others.
+    int toParent[2], toChild[2];
+    ASSERT_EQ(0, ::pipe(toParent));
+    ASSERT_EQ(0, ::pipe(toChild));
+    const pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        BecomeUserWhoCannotWrite();
+        FlockInstanceLock lock(runtime.path());
+        const char ok = lock.acquire(data.path()) && lock.lockFile().parent_path() == runtime.path() ? 'y' : 'n';
+        (void)!::write(toParent[1], &ok, 1);
+        char c;
+        (void)!::read(toChild[0], &c, 1);
+        ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(1, ::read(toParent[0], &answer, 1));
+    EXPECT_EQ('y', answer) << "the first start did not get its lock in the runtime folder";
+
+    const fs::path spellings[] = {data.path(), links / "alias", data.path() / "", data / "data/.."};
+    for (const fs::path& spelling : spellings) {
+        EXPECT_EQ(0, InChild([&] {
+            FlockInstanceLock second(runtime.path());
+            return second.acquire(spelling) ? 1 : 0;
+        })) << "a second start on " << spelling << " was not refused";
+    }
+    EXPECT_FALSE(fs::exists(data / kInstanceLockFileName));
+
+    (void)!::write(toChild[1], "x", 1);
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    EXPECT_EQ(1, InChild([&] {
+        FlockInstanceLock again(runtime.path());
+        return again.acquire(data.path()) ? 1 : 0;
+    })) << "the lock outlived its holder";
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
 }
 
 class XdgAutostartTest : public testing::Test {

@@ -1,5 +1,7 @@
 #include "platform/desktop/instance_lock.h"
 
+#include "platform/desktop/runtime_dir.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,15 +9,13 @@
 
 namespace sb::platform {
 
-FlockInstanceLock::~FlockInstanceLock() {
-    if (fd_ >= 0) ::close(fd_);
-}
+namespace {
 
-bool FlockInstanceLock::acquire(const std::filesystem::path& dataFolder) {
-    if (fd_ >= 0) return true;
-    const auto file = dataFolder / kInstanceLockFileName;
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return true;
+enum class LockOutcome { Taken, Held, NoFile };
+
+LockOutcome LockFile(const std::filesystem::path& file, int* fdOut) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return LockOutcome::NoFile;
     int rc;
     do {
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -23,10 +23,52 @@ bool FlockInstanceLock::acquire(const std::filesystem::path& dataFolder) {
     if (rc != 0) {
         const bool held = errno == EWOULDBLOCK;
         ::close(fd);
-        return !held;
+        return held ? LockOutcome::Held : LockOutcome::NoFile;
+    }
+    *fdOut = fd;
+    return LockOutcome::Taken;
+}
+
+}  // namespace
+
+FlockInstanceLock::FlockInstanceLock(std::filesystem::path runtimeDir) : runtimeDir_(std::move(runtimeDir)) {}
+
+FlockInstanceLock::~FlockInstanceLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string RuntimeLockFileName(const std::filesystem::path& dataFolder) {
+    return "scrapbinder-" + FolderKey(dataFolder) + ".lock";
+}
+
+bool FolderWritable(const std::filesystem::path& folder) {
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool FlockInstanceLock::acquire(const std::filesystem::path& dataFolder) {
+    if (fd_ >= 0) return true;
+    // Whether a folder can be written is the same for every start of one
+    // user, so all of them look for the lock in the same place.
+    std::filesystem::path file;
+    if (FolderWritable(dataFolder)) {
+        file = dataFolder / kInstanceLockFileName;
+    } else {
+        const std::filesystem::path dir = runtimeDir_.empty() ? UserRuntimeDir() : runtimeDir_;
+        if (dir.empty()) return true;
+        file = dir / RuntimeLockFileName(dataFolder);
+    }
+    int fd = -1;
+    switch (LockFile(file, &fd)) {
+        case LockOutcome::Held:
+            return false;
+        case LockOutcome::NoFile:
+            return true;
+        case LockOutcome::Taken:
+            break;
     }
     // The descriptor stays open: the lock lives as long as it does.
     fd_ = fd;
+    file_ = file;
     return true;
 }
 

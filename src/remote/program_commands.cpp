@@ -1,0 +1,51 @@
+#include "remote/program_commands.h"
+
+#include "remote/clip_queries.h"
+
+namespace sb::remote {
+
+namespace {
+
+Reply Done(const Request& request, const std::string& plain, const std::string& jsonFields) {
+    return {kStatusOk, request.json ? "{" + jsonFields + "}\n" : plain + "\n"};
+}
+
+}  // namespace
+
+Reply HandleRequest(const store::DataFolder& data, const Request& request, const ProgramActions& actions) {
+    if (ReadsOnly(request.command)) return AnswerQuery(data, request);
+    const store::ClipIndex history = data.History();
+    switch (request.command) {
+        case Command::Add: {
+            if (request.text.empty()) return {kStatusFailed, "There is no text to add.\n"};
+            const std::int64_t before = history.Count();
+            if (!actions.addText(request.text) || history.Count() <= before)
+                return {kStatusFailed, "The text was not stored (Scrapbinder says why in its window).\n"};
+            const std::int64_t position = history.Count() - 1;
+            return Done(request, "Stored as clip " + std::to_string(position) + ".",
+                        "\"position\":" + std::to_string(position));
+        }
+        case Command::Copy: {
+            const auto record = history.Read(request.number);
+            if (request.number < 0 || !record || record->IsDeleted())
+                return {kStatusFailed, "There is no clip at position " + std::to_string(request.number) +
+                                           " of the history (--list shows the positions).\n"};
+            if (std::string why = actions.copyClip(request.number, *record); !why.empty())
+                return {kStatusFailed, why + "\n"};
+            return Done(request, "Clip " + std::to_string(request.number) + " is on the clipboard.",
+                        "\"position\":" + std::to_string(request.number));
+        }
+        case Command::ToggleCapture: {
+            const bool on = actions.toggleCapture();
+            return Done(request, on ? "Capture is on." : "Capture is off.",
+                        std::string("\"capture\":") + (on ? "true" : "false"));
+        }
+        case Command::ShowWindow:
+            actions.showWindow();
+            return Done(request, "The window is shown.", "\"shown\":true");
+        default:
+            return AnswerQuery(data, request);
+    }
+}
+
+}  // namespace sb::remote

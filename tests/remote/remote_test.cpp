@@ -1,0 +1,279 @@
+// The command line to the running program: parsing, the wire format, the
+// answers read from a data folder, the program's handling with stand-in
+// actions, and the socket between the two.
+#include "platform/desktop/runtime_dir.h"
+#include "remote/clip_queries.h"
+#include "remote/command_line.h"
+#include "remote/command_socket.h"
+#include "remote/program_commands.h"
+#include "store/clip_buffer.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+// Requests and cases are written with only the fields that matter.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace sb::remote {
+namespace {
+
+namespace fs = std::filesystem;
+using Action = ProgramArguments::Action;
+
+TEST(CommandLineTest, OptionsAndCommands) {
+    struct Case {
+        std::vector<std::string> args;
+        Action action;
+        Command command = Command::List;
+        std::int64_t number = 10;
+        std::string text;
+        std::optional<std::string> folder;
+        bool json = false;
+        bool stdinText = false;
+    };
+    const Case cases[] = {
+        {{}, Action::Run},
+        {{"--help"}, Action::Help},
+        {{"--data-folder", "/x", "-h"}, Action::Help, Command::List, 10, "", "/x"},
+        {{"--version"}, Action::Version},
+        {{"--data-folder", "/d"}, Action::Run, Command::List, 10, "", "/d"},
+        {{"--data-folder=/d e"}, Action::Run, Command::List, 10, "", "/d e"},
+        {{"-style", "Fusion"}, Action::Run},
+        {{"--list"}, Action::Command, Command::List, 10},
+        {{"--list", "3", "--json"}, Action::Command, Command::List, 3, "", {}, true},
+        {{"--json", "--list", "--data-folder=/f"}, Action::Command, Command::List, 10, "", "/f", true},
+        {{"--show", "0"}, Action::Command, Command::Show, 0},
+        {{"--copy", "12"}, Action::Command, Command::Copy, 12},
+        {{"--add", "hello world"}, Action::Command, Command::Add, 10, "hello world"},
+        {{"--add"}, Action::Command, Command::Add, 10, "", {}, false, true},
+        {{"--add", "-", "--json"}, Action::Command, Command::Add, 10, "", {}, true, true},
+        {{"--search", "two", "words", "--json"}, Action::Command, Command::Search, 10, "two words", {}, true},
+        {{"--toggle-capture"}, Action::Command, Command::ToggleCapture},
+        {{"--show-window"}, Action::Command, Command::ShowWindow},
+        // Wrong command lines: each says what is wrong.
+        {{"--data-folder"}, Action::Error},
+        {{"--data-folder="}, Action::Error},
+        {{"--show"}, Action::Error},
+        {{"--show", "x"}, Action::Error},
+        {{"--copy", "-1"}, Action::Error},
+        {{"--search"}, Action::Error},
+        {{"--list", "--show", "1"}, Action::Error},
+        {{"--frobnicate"}, Action::Error},
+        {{"stray"}, Action::Error},
+    };
+
+    for (const Case& c : cases) {
+        std::string all;
+        for (const auto& a : c.args) all += a + " ";
+        const ProgramArguments p = ParseProgramArguments(c.args);
+        EXPECT_EQ(p.action, c.action) << all << p.error;
+        if (c.action == Action::Error) {
+            EXPECT_FALSE(p.error.empty()) << all;
+            continue;
+        }
+        EXPECT_EQ(p.dataFolder, c.folder) << all;
+        if (c.action != Action::Command) continue;
+        EXPECT_EQ(p.request.command, c.command) << all;
+        EXPECT_EQ(p.request.number, c.number) << all;
+        EXPECT_EQ(p.request.text, c.text) << all;
+        EXPECT_EQ(p.request.json, c.json) << all;
+        EXPECT_EQ(p.textFromStdin, c.stdinText) << all;
+    }
+}
+
+TEST(RequestTest, EncodedMessagesDecodeWholeAndOnlyWhenWhole) {
+    const Request sent{Command::Add, 7, std::string("two\nlines\0and a NUL", 19), true};
+    const std::string bytes = EncodeRequest(sent);
+    Request got;
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+        ASSERT_EQ(DecodeRequest(std::string_view(bytes).substr(0, cut), &got), Decoded::Incomplete) << cut;
+    ASSERT_EQ(DecodeRequest(bytes, &got), Decoded::Done);
+    EXPECT_EQ(got.command, sent.command);
+    EXPECT_EQ(got.number, sent.number);
+    EXPECT_EQ(got.text, sent.text);
+    EXPECT_TRUE(got.json);
+    EXPECT_EQ(DecodeRequest(bytes + "x", &got), Decoded::Bad);
+
+    const Reply reply{kStatusFailed, "why\n"};
+    Reply back;
+    ASSERT_EQ(DecodeReply(EncodeReply(reply), &back), Decoded::Done);
+    EXPECT_EQ(back.status, kStatusFailed);
+    EXPECT_EQ(back.output, "why\n");
+
+    for (const char* bad : {"SB2 list 1 0 0\n", "SB1 format 1 0 0\n", "SB1 list x 0 0\n", "SB1 list 1 2 0\n",
+                            "SB1 list 1 0 999999999999\n", "SB1 list 1 0\n"})
+        EXPECT_EQ(DecodeRequest(bad, &got), Decoded::Bad) << bad;
+}
+
+TEST(JsonTest, StringsAreEscapedAndAlwaysValidUtf8) {
+    EXPECT_EQ(JsonString("a\"b\\c\n\t\x01"), "\"a\\\"b\\\\c\\u000a\\u0009\\u0001\"");
+    EXPECT_EQ(JsonString("caf\xC3\xA9"), "\"caf\xC3\xA9\"");
+    EXPECT_EQ(JsonString("\xC3"), "\"\xEF\xBF\xBD\"");        // cut sequence
+    EXPECT_EQ(JsonString("a\xFF" "b"), "\"a\xEF\xBF\xBD" "b\"");  // not UTF-8 at all
+}
+
+// A history of four text clips (one deleted) and a picture.
+class HistoryTest : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_.makeDataFolder();
+        store::ClipBuffer buffer = data_.Buffer();
+        buffer.Open();
+        auto add = [&](const std::string& title, const std::string& text, std::int32_t category = store::ciUnfiledText) {
+            store::ClipRecord r;
+            r.Title = title;
+            r.DateText = "16/12/26  10:00:0" + std::to_string(data_.History().Count());
+            r.CategoryIndex = category;
+            std::int64_t offset = 0, length = 0;
+            ASSERT_TRUE(buffer.AppendViewerText(text, &offset, &length));
+            r.ContentOffset = static_cast<std::int32_t>(offset);
+            r.HtmlOffset = static_cast<std::int32_t>(offset + length);
+            ASSERT_TRUE(data_.History().Append(r));
+        };
+        add("Shopping", "milk\r\nBREAD");
+        add("gone", "bread too", store::ciDeleted);
+        add("Tab\there", "nothing");
+        add("Caf\xC3\xA9", "Brot und Butter");
+        store::ClipRecord picture;
+        picture.Kind = store::ckBitmap;
+        picture.Title = "Image1";
+        picture.CategoryIndex = store::ciUnfiledImage;
+        folder_.write("Image/Image1.BMP", "BM");
+        ASSERT_TRUE(data_.History().Append(picture));
+    }
+    Reply Ask(Command c, std::int64_t number = 10, std::string text = {}, bool json = false) {
+        return AnswerQuery(data_, {c, number, std::move(text), json});
+    }
+
+    test::TempFolder folder_;
+    store::DataFolder data_{store::DefaultEnv(), folder_.path()};
+};
+
+TEST_F(HistoryTest, ListShowsTheNewestFirstWithoutDeletedClips) {
+    const Reply all = Ask(Command::List);
+    ASSERT_EQ(all.status, kStatusOk);
+    EXPECT_EQ(all.output,
+              "4\tpicture\t\tImage1\n"
+              "3\ttext\t16/12/26  10:00:03\tCaf\xC3\xA9\n"
+              "2\ttext\t16/12/26  10:00:02\tTab here\n"
+              "0\ttext\t16/12/26  10:00:00\tShopping\n");
+    EXPECT_EQ(Ask(Command::List, 1).output, "4\tpicture\t\tImage1\n");
+    EXPECT_EQ(Ask(Command::List, 0).output, "");
+    EXPECT_EQ(Ask(Command::List, 1, {}, true).output,
+              "[{\"position\":4,\"kind\":\"picture\",\"date\":\"\",\"title\":\"Image1\"}]\n");
+}
+
+TEST_F(HistoryTest, ShowGivesTheTextOrThePictureFileAndRefusesWhatIsNotThere) {
+    EXPECT_EQ(Ask(Command::Show, 0).output, "milk\r\nBREAD\n");
+    EXPECT_EQ(Ask(Command::Show, 4).output, (folder_ / "Image/Image1.BMP").string() + "\n");
+    const Reply json = Ask(Command::Show, 3, {}, true);
+    EXPECT_NE(json.output.find("\"text\":\"Brot und Butter\""), std::string::npos) << json.output;
+    for (std::int64_t missing : {1, 5, 1000}) {
+        const Reply r = Ask(Command::Show, missing);
+        EXPECT_EQ(r.status, kStatusFailed) << missing;
+        EXPECT_NE(r.output.find("no clip at position " + std::to_string(missing)), std::string::npos);
+    }
+}
+
+TEST_F(HistoryTest, SearchMatchesTitleOrTextInAnyCase) {
+    EXPECT_EQ(Ask(Command::Search, 10, "bread").output, "0\ttext\t16/12/26  10:00:00\tShopping\n");
+    EXPECT_EQ(Ask(Command::Search, 10, "CAFÉ").output.substr(0, 2), "3\t");
+    EXPECT_EQ(Ask(Command::Search, 10, "nowhere").output, "");
+    EXPECT_EQ(Ask(Command::Search, 10, "nowhere", true).output, "[]\n");
+}
+
+TEST_F(HistoryTest, AFolderWithoutHistoryListsNothingAndAnUnreadableOneSaysSo) {
+    test::TempFolder empty;
+    EXPECT_EQ(AnswerQuery(store::DataFolder(store::DefaultEnv(), empty.path()), Request{}).output, "");
+    fs::remove(folder_ / "clip.inx");
+    fs::create_directory(folder_ / "clip.inx");
+    EXPECT_EQ(Ask(Command::List).status, kStatusFailed);
+}
+
+TEST_F(HistoryTest, TheProgramRunsTheOtherCommandsThroughItsActions) {
+    std::vector<std::string> done;
+    ProgramActions actions;
+    bool capture = true;
+    actions.addText = [&](const std::string& text) {
+        done.push_back("add " + text);
+        store::ClipRecord r;
+        return text != "refused" && data_.History().Append(r);
+    };
+    actions.copyClip = [&](std::int64_t position, const store::ClipRecord& r) {
+        done.push_back("copy " + std::to_string(position) + " " + r.Title);
+        return std::string();
+    };
+    actions.toggleCapture = [&] { return capture = !capture; };
+    actions.showWindow = [&] { done.push_back("show"); };
+    auto run = [&](Request r) { return HandleRequest(data_, r, actions); };
+
+    EXPECT_EQ(run({Command::Add, 0, "new"}).output, "Stored as clip 5.\n");
+    EXPECT_EQ(run({Command::Add, 0, "refused"}).status, kStatusFailed);
+    EXPECT_EQ(run({Command::Add, 0, ""}).status, kStatusFailed);
+    EXPECT_EQ(run({Command::Copy, 3}).output, "Clip 3 is on the clipboard.\n");
+    for (std::int64_t bad : {1, -1, 99}) EXPECT_EQ(run({Command::Copy, bad}).status, kStatusFailed) << bad;
+    EXPECT_EQ(run({Command::ToggleCapture}).output, "Capture is off.\n");
+    EXPECT_EQ(run({Command::ToggleCapture, 0, "", true}).output, "{\"capture\":true}\n");
+    EXPECT_EQ(run({Command::ShowWindow}).status, kStatusOk);
+    EXPECT_EQ(run({Command::List, 1}).output.substr(0, 2), "5\t");
+    EXPECT_EQ(done, (std::vector<std::string>{"add new", "add refused", "copy 3 Caf\xC3\xA9", "show"}));
+}
+
+TEST(CommandSocketTest, OneRequestOneReplyAndTheSocketIsTheOwnersOnly) {
+    test::TempFolder runtime;
+    test::TempFolder data;
+    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    const fs::path socket = CommandSocketPath(data.path());
+    EXPECT_EQ(socket.parent_path(), runtime.path());
+    EXPECT_EQ(CommandSocketPath(data / "."), socket);
+
+    EXPECT_FALSE(SendRequest(socket, Request{})) << "nothing listens yet";
+    // A file left by a program that ended is replaced.
+    runtime.write(socket.filename().string(), "stale");
+    CommandListener listener;
+    ASSERT_TRUE(listener.Listen(socket));
+    struct stat st {};
+    ASSERT_EQ(0, ::lstat(socket.c_str(), &st));
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+
+    std::thread client([&] {
+        const auto reply = SendRequest(socket, {Command::Search, 2, "a b", true});
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, kStatusOk);
+        EXPECT_EQ(reply->output, "search 2 a b json\n");
+    });
+    pollfd p{listener.fd(), POLLIN, 0};
+    ASSERT_EQ(1, ::poll(&p, 1, 10000));
+    listener.ServeOne([](const Request& r) {
+        return Reply{kStatusOk, std::string(CommandName(r.command)) + " " + std::to_string(r.number) + " " + r.text +
+                                    (r.json ? " json\n" : "\n")};
+    });
+    client.join();
+
+    // Another user gets nothing: not through the file's mode, and when the
+    // file is reached anyway (root may), the program turns the caller away.
+    if (::geteuid() == 0) {
+        fs::permissions(runtime.path(), fs::perms::all);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+            ::_exit(SendRequest(socket, Request{}, std::chrono::seconds(2)) ? 1 : 0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another user reached the socket";
+    }
+}
+
+}  // namespace
+}  // namespace sb::remote
