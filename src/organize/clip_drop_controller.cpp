@@ -1,0 +1,165 @@
+#include "organize/clip_drop_controller.h"
+
+#include "browse/clip_list_controller.h"
+#include "browse/clip_list_model.h"
+#include "organize/category_lines.h"
+#include "organize/trash_controller.h"
+#include "shell/dialogs.h"
+#include "store/index_paths.h"
+
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace sb::organize {
+namespace {
+
+std::vector<std::int64_t> PositionsOf(const QMimeData* mime) {
+    std::vector<std::int64_t> out;
+    const QByteArray data = mime->data(QString::fromLatin1(browse::ClipListModel::kPositionsMimeType));
+    for (const QByteArray& line : data.split('\n')) {
+        bool ok = false;
+        const qlonglong p = line.trimmed().toLongLong(&ok);
+        if (ok) out.push_back(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+ClipDropController::ClipDropController(OrganizeContext context, QObject* parent)
+    : QObject(parent), c_(std::move(context)) {}
+
+void ClipDropController::Connect(QMenu* listPopup) {
+    c_.tree->setAcceptDrops(true);
+    c_.tree->viewport()->setAcceptDrops(true);
+    c_.tree->viewport()->installEventFilter(this);
+    if (listPopup) {
+        moveMenu_ = listPopup->addMenu(QStringLiteral("&Move to Category"));
+        moveMenu_->setObjectName(QStringLiteral("MoveToCategory1"));
+        connect(moveMenu_, &QMenu::aboutToShow, this, &ClipDropController::FillMoveMenu);
+        // Filled once now as well, so that its items exist before it is first shown.
+        FillMoveMenu();
+    }
+}
+
+std::optional<NodePlace> ClipDropController::placeOf(const QTreeWidgetItem* node) const {
+    if (!node) return std::nullopt;
+    QTreeWidgetItem* parent = node->parent();
+    if (parent) return NodePlace{parent->indexOfChild(const_cast<QTreeWidgetItem*>(node)), 1};
+    return NodePlace{c_.tree->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node)), 0};
+}
+
+bool ClipDropController::TreeView1DragOver(const QTreeWidgetItem* node) const {
+    DropCheck check;
+    check.target = placeOf(node);
+    if (auto source = placeOf(c_.listController->selectedNode())) check.source = *source;
+    check.shownFrom = {c_.view->ShownFromIndex, c_.view->ShownFromLevel};
+    check.clipOnShow = *c_.clipInViewer;
+    check.shownCategoryIndex = c_.currentRecord->CategoryIndex;
+    return DropAccepted(check);
+}
+
+void ClipDropController::TreeView1DragDrop(QTreeWidgetItem* node, const std::vector<std::int64_t>& positions) {
+    if (!TreeView1DragOver(node) || positions.empty()) return;
+    const auto target = placeOf(node);
+    const auto source = placeOf(c_.listController->selectedNode());
+    if (!target || !source) return;
+    MoveRequest request;
+    request.sourceIndex = store::IndexPathFromPrefix(c_.view->IndexPrefix);
+    request.positions = positions;
+    request.sourcePlace = *source;
+    request.target = *target;
+    const store::DataFolder& data = *c_.data;
+    if (target->isTrash()) {
+        request.targetIndex = data.Trash().path();
+    } else if (target->isSearchResults()) {
+        request.targetIndex = data.SearchResults().path();
+    } else {
+        const std::string name = node->text(0).toStdString();
+        const auto index = data.Category(name);
+        if (!index) {
+            c_.dialogs->warn(QStringLiteral("The category \"%1\" has no file of its own (its name is not a plain "
+                                            "file name); nothing was moved.")
+                                 .arg(node->text(0)));
+            return;
+        }
+        request.targetIndex = index->path();
+        // The line the capture uses for this category's name.
+        if (const auto line = CategoryLine(*c_.categoryNames, name))
+            request.categoryLine = static_cast<std::int32_t>(*line);
+    }
+    const shell::ScopedBusy busy(*c_.switches);
+    const MoveResult r = MoveClips(data, request, *c_.itemHotkeys);
+    if (r.hotkeysChanged) {
+        if (store::Status s = data.SaveHotkeys(*c_.itemHotkeys); !s)
+            c_.dialogs->warn(QString::fromStdString(s.message()));
+    }
+    c_.clearViewer();
+    c_.listController->FillClipList();
+    if (!r.status) c_.dialogs->warn(QString::fromStdString(r.status.message()));
+    if (r.keptFiled > 0)
+        c_.dialogs->warn(QStringLiteral("%1 filed clip(s) stayed in Clip History: a filed clip leaves it only for "
+                                        "the Trash.")
+                             .arg(r.keptFiled));
+}
+
+bool ClipDropController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != c_.tree->viewport()) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* e = static_cast<QDragMoveEvent*>(event);
+        const bool rows = e->mimeData()->hasFormat(QString::fromLatin1(browse::ClipListModel::kPositionsMimeType));
+        QTreeWidgetItem* node = c_.tree->itemAt(e->position().toPoint());
+        if (event->type() == QEvent::DragEnter && rows) {
+            e->acceptProposedAction();  // the moves over the nodes decide
+            return true;
+        }
+        if (rows && TreeView1DragOver(node)) {
+            e->acceptProposedAction();
+        } else {
+            e->ignore();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        if (!e->mimeData()->hasFormat(QString::fromLatin1(browse::ClipListModel::kPositionsMimeType))) return false;
+        QTreeWidgetItem* node = c_.tree->itemAt(e->position().toPoint());
+        if (!TreeView1DragOver(node)) {
+            e->ignore();
+            return true;
+        }
+        e->acceptProposedAction();
+        TreeView1DragDrop(node, PositionsOf(e->mimeData()));
+        return true;
+    }
+    default: return QObject::eventFilter(watched, event);
+    }
+}
+
+void ClipDropController::FillMoveMenu() {
+    moveMenu_->clear();
+    auto add = [this](QTreeWidgetItem* node) {
+        QAction* a = moveMenu_->addAction(node->text(0));
+        a->setEnabled(TreeView1DragOver(node));
+        // The node is found again by its place when the item is chosen.
+        const NodePlace place = *placeOf(node);
+        connect(a, &QAction::triggered, this, [this, place] {
+            QTreeWidgetItem* history = c_.listController->historyNode();
+            QTreeWidgetItem* target = place.level == 1 ? (history ? history->child(place.index) : nullptr)
+                                                       : c_.tree->topLevelItem(place.index);
+            if (target) TreeView1DragDrop(target, SelectedPositions(c_.list, *c_.model));
+        });
+    };
+    if (QTreeWidgetItem* history = c_.listController->historyNode())
+        for (int i = 0; i < history->childCount(); ++i) add(history->child(i));
+    if (moveMenu_->actions().size() > 0) moveMenu_->addSeparator();
+    for (int i = 1; i < c_.tree->topLevelItemCount(); ++i) add(c_.tree->topLevelItem(i));
+}
+
+}  // namespace sb::organize
