@@ -3,6 +3,7 @@
 #include "shell/data_folder_setup.h"
 #include "store/clip_index_file.h"
 #include "store/data_folder.h"
+#include "store/file_io.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
