@@ -93,7 +93,9 @@ TEST_F(CollectClipsTest, AMissingRecordGivesAnEmptyLineAndIsCounted) {
     ASSERT_TRUE(index.Append(beyond));
     const CollectedText c = CollectClipTexts(index, buffer, {text, index.Count() - 1, 99});
     EXPECT_EQ(c.text, "kept\n\n\n");
-    EXPECT_EQ(c.unreadable, 1);  // record 99; a block outside the buffer reads as empty
+    // Record 99, and the record pointing outside the buffer: it is damaged,
+    // not an empty clip.
+    EXPECT_EQ(c.unreadable, 2);
 }
 
 }  // namespace
