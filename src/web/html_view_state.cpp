@@ -85,6 +85,19 @@ TabChangeResult DecideTabChange(const TabChangeInput& in) {
     return out;
 }
 
+TabChangeResult DecideAfterGrab(TabChangeResult out, bool pageFileMade, const fs::path& dataFolder) {
+    out.callGrabWebPage = false;
+    if (pageFileMade) return out;
+    WebControls& c = out.controls;
+    out.htmlBuffer = HtmlBufferWrite::Rewritten;
+    out.location = CutLocation(dataFolder / kHtmlBufferFile);
+    c.grabEnabled = true;
+    c.openFolderEnabled = false;
+    c.grabWebPageWithFormattingEnabled = c.grabEnabled;
+    c.openWebPageFolderEnabled = c.openFolderEnabled;
+    return out;
+}
+
 ClearViewResult DecideClearHtmlView(const ClearViewInput& in) {
     ClearViewResult out;
     if (in.htmlTabActive) {

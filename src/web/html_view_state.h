@@ -18,11 +18,11 @@ struct WebControls {
     bool openFolderEnabled = false;  // SpeedButton33 "Open this Website Foler"
     bool sendEnabled = false;        // SpeedButton37 "Send this Web Page"
     bool sendVisible = false;
-    bool stopVisible = false;                // SpeedButton38 "Stop"
-    std::optional<bool> refreshEnabled;      // SpeedButton32 "Refresh "; nullopt: left as it is
-    bool navigationHintsShown = true;        // hints of SpeedButton29 / SpeedButton30
-    std::optional<bool> memoVisible;         // Memo1
-    std::optional<bool> panel2Visible;       // Panel2, the edit tool panel
+    bool stopVisible = false;            // SpeedButton38 "Stop"
+    std::optional<bool> refreshEnabled;  // SpeedButton32 "Refresh "; nullopt: left as it is
+    bool navigationHintsShown = true;    // hints of SpeedButton29 / SpeedButton30
+    std::optional<bool> memoVisible;     // Memo1
+    std::optional<bool> panel2Visible;   // Panel2, the edit tool panel
 
     // The Web menu, mirroring the buttons.
     bool grabWebPageWithFormattingEnabled = false;  // GrabWebPageWithFormatting1
@@ -71,6 +71,12 @@ struct TabChangeResult {
 // nothing stale left in view. A clip whose page folder name is unusable is
 // treated as not grabbed and is never grabbed automatically.
 TabChangeResult DecideTabChange(const TabChangeInput& input);
+
+// What the tab shows after the grab that DecideTabChange asked for: the
+// grabbed page when the grab made its page file; otherwise the rewritten
+// clip from "HTMLBuffer.htm", offering the grab button as for a clip shown
+// with Auto Grab off (a page file that is missing tells the user nothing).
+TabChangeResult DecideAfterGrab(TabChangeResult decided, bool pageFileMade, const std::filesystem::path& dataFolder);
 
 struct ClearViewInput {
     bool htmlTabActive = false;

@@ -1,9 +1,12 @@
 #include "web/web_tab_controller.h"
 
+#include "store/file_io.h"
+#include "web/cache/cache_locations.h"
 #include "web/html_rewrite.h"
 #include "web/html_view.h"
 #include "web/html_view_state.h"
 #include "web/page_folder.h"
+#include "web/page_grab_runner.h"
 #include "web/scratch_files.h"
 
 #include <QAction>
@@ -65,6 +68,10 @@ WebTabController::WebTabController(Widgets widgets, const std::filesystem::path&
 }
 
 void WebTabController::TabControl1Change() {
+    if (grabbing_) {
+        afterGrab_.push_back([this] { TabControl1Change(); });
+        return;
+    }
     const auto& df = dataFolder_;
     // The record the HTML tab shows: the clip being shown or on show, or the
     // clip just captured; none when the view holds no clip.
@@ -83,7 +90,7 @@ void WebTabController::TabControl1Change() {
     in.dataFolder = df;
     in.panel2VisibleNow = !ui_.Panel2->isHidden();
 
-    const TabChangeResult out = DecideTabChange(in);
+    TabChangeResult out = DecideTabChange(in);
     ApplyWebControls(ui_, out.controls);
     if (in.tabIndex == 0) ApplyUrlBoxWidths(ui_, kTextTabWidths);
     if (in.tabIndex == kHtmlTab) ApplyUrlBoxWidths(ui_, kHtmlTabWidths);
@@ -99,23 +106,28 @@ void WebTabController::TabControl1Change() {
         const std::string html = buffer_.ReadHtmlBlock(part).value_or(std::string());
         htmlText_ = RewriteHtmlForView(html, in.clipKind);
     }
+    if (out.callGrabWebPage) {
+        GrabWebPage();
+        // No page file after the grab: the rewritten clip itself is shown.
+        out = DecideAfterGrab(std::move(out), FindPageFile(df, in.pageFolderName).has_value(), df);
+        ApplyWebControls(ui_, out.controls);
+    }
     // A scratch file that cannot be written leaves its old page in view.
     if (out.htmlBuffer == HtmlBufferWrite::Rewritten) (void)WriteHtmlBuffer(df, htmlText_);
     if (out.htmlBuffer == HtmlBufferWrite::Empty) (void)ClearHtmlBuffer(df);
-    if (out.callGrabWebPage) {
-        // Auto Grab would rebuild the page into its page folder here. The
-        // grab is not part of this program yet, so no page file is made and
-        // the view goes to where it would be, where the browser reports the
-        // missing file, just as after a grab that found nothing to save.
-    }
     if (out.location) {
         pageLocation_ = out.location->string();
         htmlView_->setVisible(true);
         htmlView_->navigate(*out.location);
     }
+    RunCallsHeldByGrab();
 }
 
 void WebTabController::ClearHtmlView() {
+    if (grabbing_) {
+        afterGrab_.push_back([this] { ClearHtmlView(); });
+        return;
+    }
     ClearViewInput in;
     in.htmlTabActive = ui_.TabControl1->currentIndex() == kHtmlTab;
     in.panel2Visible = !ui_.Panel2->isHidden();
@@ -141,6 +153,60 @@ void WebTabController::ClearHtmlView() {
 void WebTabController::Refresh() { htmlView_->refresh(); }
 
 void WebTabController::Stop() { htmlView_->stop(); }
+
+void WebTabController::SpeedButton31Click() {
+    GrabWebPage();
+    TabControl1Change();
+}
+
+void WebTabController::GrabWebPage() {
+    if (grabbing_ || !shown_.inViewer) return;
+    const store::ClipRecord& clip = shown_.record;
+    GrabJob job;
+    job.input.dataFolder = dataFolder_;
+    job.input.pageFolderName = PageFolderName(clip);
+    job.input.htmlText = htmlText_;
+    job.input.sourceUrl = clip.SourceUrl;
+    if (services_.extensions) job.input.extensions = *services_.extensions;
+    job.cacheSetting = ReadCacheSetting(dataFolder_);
+    job.cacheRoot = cache::UserCacheFolder();
+
+    grabbing_ = true;
+    (void)RunGrabWithBusyCursor(std::move(job));
+    grabbing_ = false;
+}
+
+void WebTabController::RunCallsHeldByGrab() {
+    std::vector<std::function<void()>> pending;
+    pending.swap(afterGrab_);
+    for (auto& call : pending) call();
+}
+
+void WebTabController::SpeedButton33Click() {
+    if (!shown_.inViewer) return;
+    const std::string name = PageFolderName(shown_.record);
+    pageLocation_ = name;
+    const std::optional<std::filesystem::path> folder = PageFolderPath(dataFolder_, name);
+    std::error_code ec;
+    const std::filesystem::path onDisk =
+        folder ? store::ResolveCaseInsensitive(dataFolder_, folder->filename().string()) : std::filesystem::path();
+    if (!folder || !std::filesystem::is_directory(onDisk, ec)) {
+        if (services_.warn)
+            services_.warn(QStringLiteral("The web page folder \"%1\" does not exist.")
+                               .arg(QString::fromStdString((dataFolder_ / name).string())));
+        return;
+    }
+    if (services_.openUrl && !services_.openUrl(onDisk.string()) && services_.warn)
+        services_.warn(QStringLiteral("The web page folder \"%1\" could not be opened.")
+                           .arg(QString::fromStdString(onDisk.string())));
+}
+
+void WebTabController::SpeedButton1Click() {
+    // Whatever the box holds, edited or not, goes to the browser as one
+    // argument; a browser that cannot be started shows nothing.
+    const std::string address = ui_.Edit1->text().toStdString();
+    if (services_.openUrl && !address.empty()) (void)services_.openUrl(address);
+}
 
 void WebTabController::ToggleAutoGrab() { ui_.AutoGrabOn1->setChecked(!ui_.AutoGrabOn1->isChecked()); }
 

@@ -4,9 +4,14 @@
 // The decisions come from html_view_state.h; this object applies them.
 #include "browse/view_state.h"
 #include "store/clip_buffer.h"
+#include "store/rule_tables.h"
+
+#include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLineEdit;
@@ -58,9 +63,31 @@ public:
     // Flips "Auto Grab On".
     void ToggleAutoGrab();
 
+    // What the grab and the page folder commands need from the window.
+    struct GrabServices {
+        const store::ExtensionList* extensions = nullptr;  // HFileExt.dat, loaded at start-up
+        std::function<bool(const std::string&)> openUrl;   // the desktop's default handler, one argument
+        std::function<void(const QString&)> warn;
+    };
+    void setGrabServices(GrabServices services) { services_ = std::move(services); }
+
+    // "Grab Integrated Web Page" (SpeedButton31, Ctrl+G): grabs the clip on
+    // show, then shows it again.
+    void SpeedButton31Click();
+    // Rebuilds the page of the clip on show in its page folder from the
+    // browsers' caches (nothing when the folder exists already).
+    void GrabWebPage();
+    // "Open this Website Folder" (SpeedButton33, Open Web Page Folder).
+    void SpeedButton33Click();
+    // "Go" (SpeedButton1): the address in the Source URL box, in the
+    // desktop's web browser.
+    void SpeedButton1Click();
+
     HtmlView& htmlView() { return *htmlView_; }
 
 private:
+    void RunCallsHeldByGrab();
+
     Widgets ui_;
     const std::filesystem::path& dataFolder_;
     store::ClipBuffer& buffer_;
@@ -68,6 +95,11 @@ private:
     std::string& htmlText_;
     std::string& pageLocation_;
     HtmlView* htmlView_ = nullptr;  // owned by WebBrowserHost
+    GrabServices services_;
+    // A grab keeps the event loop turning: a tab change or a blanking asked
+    // for meanwhile runs when it is done.
+    bool grabbing_ = false;
+    std::vector<std::function<void()>> afterGrab_;
 };
 
 }  // namespace sb::web

@@ -136,6 +136,30 @@ TEST(HtmlViewStateTest, LongLocationsAreCut) {
     EXPECT_EQ(sb::store::FirstChars(in.pageFileOnDisk->string(), 292), r.location->string());
 }
 
+TEST(HtmlViewStateTest, AfterAutoGrabThePageOrElseTheRewrittenClip) {
+    auto in = Input(1, sb::store::ckHtml, false, true);
+    in.dataFolder = "/data";
+    in.pageFolderName = "Page -2024";
+    const auto decided = DecideTabChange(in);
+    ASSERT_TRUE(decided.callGrabWebPage);
+
+    const auto grabbed = sb::web::DecideAfterGrab(decided, true, in.dataFolder);
+    EXPECT_FALSE(grabbed.callGrabWebPage);
+    EXPECT_EQ(grabbed.location, fs::path("/data/Page -2024/HTMLBuffer.htm"));
+    EXPECT_EQ(grabbed.htmlBuffer, HtmlBufferWrite::None);
+    EXPECT_TRUE(grabbed.controls.openFolderEnabled && grabbed.controls.openWebPageFolderEnabled);
+    EXPECT_FALSE(grabbed.controls.grabEnabled || grabbed.controls.grabWebPageWithFormattingEnabled);
+
+    // No page file: the clip itself, with the grab offered again.
+    const auto failed = sb::web::DecideAfterGrab(decided, false, in.dataFolder);
+    EXPECT_FALSE(failed.callGrabWebPage);
+    EXPECT_EQ(failed.location, fs::path("/data/HTMLBuffer.htm"));
+    EXPECT_EQ(failed.htmlBuffer, HtmlBufferWrite::Rewritten);
+    EXPECT_TRUE(failed.controls.grabEnabled && failed.controls.grabWebPageWithFormattingEnabled);
+    EXPECT_FALSE(failed.controls.openFolderEnabled || failed.controls.openWebPageFolderEnabled);
+    EXPECT_TRUE(failed.controls.sendVisible && failed.controls.sendEnabled);
+}
+
 TEST(HtmlViewStateTest, ClearHtmlView) {
     const auto onHtml = sb::web::DecideClearHtmlView({true, false, "/data"});
     EXPECT_TRUE(onHtml.clearHtmlBuffer);

@@ -5,6 +5,7 @@
 #include "web/cache/cache_locations.h"
 #include "web/cache/chromium_simple_cache.h"
 #include "web/cache/firefox_cache2.h"
+#include "web/cache_entry_builder.h"
 
 #include "support/temp_folder.h"
 
@@ -214,41 +215,8 @@ TEST(CacheKeyTest, FirefoxKeys) {
 
 // --- hostile entries ----------------------------------------------------------------
 
-// A Simple Cache entry put together by hand, as Chromium lays it out.
 std::string SimpleEntry(std::string_view key, std::string_view body, std::string_view head, bool crc = true) {
-    auto u32 = [](std::string& s, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
-    };
-    auto u64 = [](std::string& s, std::uint64_t v) {
-        for (int i = 0; i < 8; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
-    };
-    std::string f;
-    u64(f, kSimpleInitialMagic);
-    u32(f, kSimpleVersion);
-    u32(f, static_cast<std::uint32_t>(key.size()));
-    u32(f, 0);
-    u32(f, 0);
-    f += key;
-    f += body;
-    u64(f, kSimpleFinalMagic);
-    u32(f, crc ? 1 : 0);
-    u32(f, static_cast<std::uint32_t>(
-               crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
-    u32(f, static_cast<std::uint32_t>(body.size()));
-    u32(f, 0);
-    std::string stream0;
-    u32(stream0, 0);
-    u32(stream0, 0x80000003);
-    stream0 += std::string(28, '\0');
-    stream0 += head;
-    stream0 += std::string("\0\0", 2);
-    f += stream0;
-    u64(f, kSimpleFinalMagic);
-    u32(f, 0);
-    u32(f, 0);
-    u32(f, static_cast<std::uint32_t>(stream0.size()));
-    u32(f, 0);
-    return f;
+    return testing::SimpleCacheEntry(key, body, head, crc);
 }
 
 const std::string kHead = std::string("HTTP/1.1 200 OK\0Content-Type: text/css\0", 40);
@@ -291,6 +259,12 @@ TEST(HostileEntryTest, ChromiumEntriesThatLieAboutTheirSizes) {
 TEST(HostileEntryTest, FirefoxEntriesThatLieAboutTheirSizes) {
     const std::string real = ReadFile(kFixtures / "firefox" / "973965FB5CA5F67E9D45E63ECCACF9BEEF3501BF");
     ASSERT_TRUE(Cache2EntryBody(real).has_value());
+    // The hand-made layout the benchmark and the seeds use reads back.
+    EXPECT_EQ(Cache2EntryBody(testing::Cache2Entry("a,:http://h/x.css", "abc", "HTTP/1.1 200 OK\r\n")), "abc");
+    EXPECT_EQ(UrlOfCache2Key(
+                  ParseCache2Entry(testing::Cache2Entry("a,:http://h/x.css", "abc", "HTTP/1.1 200 OK\r\n"))->key)
+                  ->url,
+              "http://h/x.css");
     auto withTail = [&](std::uint32_t offset) {
         std::string f = real;
         for (int i = 0; i < 4; ++i) f[f.size() - 4 + i] = static_cast<char>((offset >> (8 * (3 - i))) & 0xff);
