@@ -82,7 +82,7 @@ void ItemManagerController::SpeedButton23Click() {
 
     TForm5 dialog(std::move(input), ui_.window);
     if (exec(dialog) != QDialog::Accepted) return;
-    const ItemManagerResult result = dialog.result();
+    const ItemManagerResult result = dialog.choices();
 
     if (result.page == 1) {
         record->Title = result.title;

@@ -146,7 +146,7 @@ void TForm5::FillRuleChooser(const std::vector<std::string>& rules) {
     for (const std::string& r : rules) ComboBox2->addItem(Q(r));
 }
 
-ItemManagerResult TForm5::result() const {
+ItemManagerResult TForm5::choices() const {
     ItemManagerResult r;
     r.page = PageControl1->currentIndex();
     r.title = Edit4->text().toStdString();

@@ -60,7 +60,7 @@ class TForm5 : public QDialog {
 public:
     explicit TForm5(ItemManagerInput input, QWidget* parent = nullptr);
 
-    ItemManagerResult result() const;
+    ItemManagerResult choices() const;
 
     // The dialog's handlers, under the form's names.
     void Button1Click();  // View
