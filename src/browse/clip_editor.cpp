@@ -3,7 +3,6 @@
 #include "browse/clip_list_model.h"
 #include "browse/clip_viewer.h"
 #include "browse/rich_text_qt.h"
-#include "browse/rtf_writer.h"
 #include "capture/capture_pipeline.h"
 #include "platform/clipboard.h"
 #include "shell/dialogs.h"
@@ -64,6 +63,17 @@ ClipEditor::ClipEditor(Widgets widgets, ClipListModel& model, ClipViewer& viewer
     for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
         palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
     ui_.Memo1->setPalette(palette);
+    ApplyLock();
+}
+
+void ClipEditor::ApplyLock() {
+    QTextEdit& memo = *ui_.Memo1;
+    memo.setReadOnly(locked_);
+    memo.setTabChangesFocus(locked_);
+    if (locked_)
+        memo.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                                     Qt::LinksAccessibleByMouse);
+    if (lockChanged_) lockChanged_(locked_);
 }
 
 void ClipEditor::warn(const QString& text) { dialogs_.warn(text); }
@@ -114,6 +124,7 @@ void ClipEditor::EnterEditMode() {
     // ends, so no guard can hold it); the marks say so.
     switches_.Busy = true;
     locked_ = false;
+    ApplyLock();
     ui_.Disable1->setChecked(false);
     ui_.CaptureOn1->setChecked(false);
 }
@@ -124,6 +135,7 @@ void ClipEditor::LeaveEditMode() {
     if (ui_.Memo1->document()->isModified()) SaveEditedClip();
     switches_.Busy = false;
     locked_ = true;
+    ApplyLock();
     ui_.Disable1->setChecked(switches_.CaptureEnabled);
     ui_.CaptureOn1->setChecked(switches_.CaptureEnabled);
     editedPosition_ = -1;
@@ -163,9 +175,20 @@ void ClipEditor::SaveEditedClip() {
         }
     }
     // Rich text is appended directly, not through the clipboard, so the
-    // user's clipboard stays as it is.
-    const std::string content =
-        rich ? store::MakeContentBlock(WriteRtf(FromDocument(*memo.document()))) : store::MakeContentBlock(text);
+    // user's clipboard stays as it is. What the rich text cannot hold is
+    // told before anything is stored.
+    std::string content;
+    if (rich) {
+        const DocumentRtf written = WriteDocumentRtf(*memo.document());
+        if (!written.leftOut.isEmpty())
+            warn(QStringLiteral("The edit of clip %1 holds %2, which cannot be stored as rich text. The rest of the "
+                                "edit is stored now; the text of those parts is kept.")
+                     .arg(editedPosition_ + 1)
+                     .arg(written.leftOut.join(QStringLiteral(", "))));
+        content = store::MakeContentBlock(written.rtf);
+    } else {
+        content = store::MakeContentBlock(text);
+    }
     std::int64_t contentOffset = 0, htmlOffset = 0;
     store::Status s = buffer_.AppendRaw(content, &contentOffset);
     htmlOffset = contentOffset + static_cast<std::int64_t>(content.size());
@@ -194,6 +217,9 @@ void ClipEditor::SaveEditedClip() {
         if (view_.ShownPosition == editedPosition_) {
             shown_.record = *record;
             if (withHtml) viewer_.SetHtmlPart(record->HtmlOffset, record->HtmlLength);
+            // The clipboard still holds the clip as it was shown: a click on
+            // its row shows the saved content and puts that there.
+            view_.ShownPosition = -1;
         }
     }
     // Saved: the text on view is now the clip's own.
@@ -256,7 +282,7 @@ void ClipEditor::EditTitle() {
 }
 
 void ClipEditor::TitleEdited(int row, const QString& text) {
-    const ClipRow* shown = model_.rowAt(row);
+    const std::optional<ClipRow> shown = model_.rowAt(row);
     if (!shown || shown->kind == store::ckBitmap) return;
     const std::string edited = text.toStdString();
     if (edited == shown->text(colTitle)) return;
@@ -318,7 +344,7 @@ void ClipEditor::CopyWholeClip() {
     const std::string plain = viewer_.viewerText();
     const bool rich = shown_.record.Kind == store::ckRtf || shown_.record.Kind == store::ckRtfHtml;
     if (rich) {
-        const std::string rtf = WriteRtf(FromDocument(*ui_.Memo1->document()));
+        const std::string rtf = WriteDocumentRtf(*ui_.Memo1->document()).rtf;
         viewer_.WriteOwnClipboard([&] { clipboard_.setRichText(rtf, plain); });
     } else {
         viewer_.WriteOwnClipboard([&] { clipboard_.setText(plain); });
@@ -330,6 +356,23 @@ void ClipEditor::ChooseFont() {
     if (!font) return;
     ui_.Memo1->document()->setDefaultFont(*font);
     ui_.Memo1->setFont(*font);
+}
+
+void ClipEditor::StepFontSize(int step) {
+    QTextEdit& memo = *ui_.Memo1;
+    QTextDocument& document = *memo.document();
+    const bool modified = document.isModified();
+    // The editor's font carries text without sizes of its own (plain text);
+    // rich text sets its sizes itself, so those are stepped too.
+    if (step > 0) {
+        memo.zoomIn(step);
+    } else {
+        memo.zoomOut(-step);
+    }
+    StepFontSizes(document, step);
+    document.setModified(modified);
+    // Only the user's typing counts as an edit of a locked clip.
+    if (locked_) document.clearUndoRedoStacks();
 }
 
 void ClipEditor::CopySelection() {

@@ -55,6 +55,9 @@ public:
                shell::Switches& switches, bool& locked, ViewState& view, ClipOnShow shown);
 
     bool inEditMode() const { return !locked_; }
+    // Told each time the editor is locked or unlocked (the window disables
+    // Cut and Paste while it is locked).
+    void setLockChanged(std::function<void(bool locked)> changed) { lockChanged_ = std::move(changed); }
     // Saves an edit in progress into its own clip and locks the editor; does
     // nothing while the editor is locked.
     void CommitPendingEdit();
@@ -81,6 +84,9 @@ public:
     void CopyWholeClip();
     // Font dialog for the editor's default font.
     void ChooseFont();
+    // Bigger (step > 0) or smaller font, for plain and rich text alike; the
+    // text is not counted as edited by it.
+    void StepFontSize(int step);
     // Copy and cut of the editor's selection, as writes of the program's own.
     void CopySelection();
     void CutSelection();
@@ -88,6 +94,10 @@ public:
 private:
     void EnterEditMode();
     void LeaveEditMode();
+    // A locked editor is read-only (its text can still be selected with the
+    // mouse and the keyboard) and Tab moves the focus on, so keyboard users
+    // are never trapped in it; unlocked it is an editor like any other.
+    void ApplyLock();
     // Sets the title of the record at `position` of the view and saves it;
     // false (after telling the user) when the record cannot be written.
     bool SaveTitle(std::int64_t position, const std::string& title);
@@ -108,6 +118,7 @@ private:
     std::int64_t editedPosition_ = -1;   // the clip being edited, in
     std::string editedIndexPrefix_;      // the view it was shown from
     bool titleSetWhileEditing_ = false;  // the user gave the edited clip a title
+    std::function<void(bool)> lockChanged_;
 };
 
 }  // namespace sb::browse

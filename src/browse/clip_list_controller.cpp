@@ -7,16 +7,20 @@
 #include "store/line_list.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace sb::browse {
 namespace {
@@ -216,10 +220,26 @@ bool ClipListController::LoadTree(const QString& historyCaption) {
 }
 
 void ClipListController::SetupListColumns() {
+    // The designed widths, widened where today's fonts need more room for a
+    // typical value or the caption, so that sizes, dates with their time,
+    // numbers and hotkeys are not cut.
     static constexpr int kWidths[kColumns] = {245, 44, 100, 45, 65, 93, 110, 85};
-    QHeaderView* header = ui_.ListView1->header();
+    static const char* const kTypical[kColumns] = {
+        "",  // titles are cut anyway
+        "1000000", "00/00/0000  00:00:00 PM", "99999", "Clip History", "", "", "Ctrl + Shift + W",
+    };
+    QTreeView* list = ui_.ListView1;
+    QHeaderView* header = list->header();
     header->setStretchLastSection(false);
-    for (int c = 0; c < kColumns; ++c) header->resizeSection(c, kWidths[c]);
+    const QFontMetrics rows(list->font());
+    const QFontMetrics captions(header->font());
+    // Room around the text: the cell's margins, and the sort mark a style may draw.
+    const int padding = 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 12;
+    for (int c = 0; c < kColumns; ++c) {
+        const int value = rows.horizontalAdvance(QString::fromLatin1(kTypical[c]));
+        const int caption = captions.horizontalAdvance(ClipColumnCaption(c));
+        header->resizeSection(c, std::max({kWidths[c], value + padding, caption + padding}));
+    }
 }
 
 std::vector<std::string> ClipListController::categoryCaptions() const {
@@ -277,8 +297,10 @@ void ClipListController::ConnectListView() {
     list->installEventFilter(filter);
 
     connect(list->header(), &QHeaderView::sectionClicked, this, &ClipListController::SortByColumn);
+    // The header click sorts by the program's own rules. Turning the view's
+    // sorting off also makes the header unclickable, so that comes first.
+    list->setSortingEnabled(false);
     list->header()->setSectionsClickable(true);
-    list->setSortingEnabled(false);  // the header click sorts by the program's own rules
 }
 
 void ClipListController::SortByColumn(int column) {

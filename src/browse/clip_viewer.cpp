@@ -52,6 +52,11 @@ void ClipViewer::SetViewerText(const std::string& text) { viewerSourceText_ = te
 void ClipViewer::ClearText() {
     ui_.Memo1->clear();
     SetViewerText({});
+    // A picture on show goes too: the next view starts with the text viewer.
+    ui_.Image1->clear();
+    ui_.Image1->setVisible(false);
+    ui_.ScrollBox1->setVisible(false);
+    ui_.Panel2->setVisible(true);
 }
 
 void ClipViewer::ShowClip() {
@@ -97,11 +102,27 @@ void ClipViewer::LoadClip(std::int64_t position) {
     }
 
     QTextEdit& memo = *ui_.Memo1;
-    const auto record = data_.IndexOfPrefix(view_.IndexPrefix).Read(position);
-    // A record that cannot be read shows an empty viewer.
+    const store::ClipIndex index = data_.IndexOfPrefix(view_.IndexPrefix);
+    const auto record = index.Read(position);
     shown_.record = record.value_or(store::ClipRecord{});
     const store::ClipRecord& r = shown_.record;
-    const std::string block = record ? buffer_.ReadContentBlock(r).value_or(std::string()) : std::string();
+    const std::optional<std::string> readBlock =
+        record && r.Kind != store::ckBitmap ? buffer_.ReadContentBlock(r) : std::optional<std::string>(std::string());
+    if (!record || !readBlock) {
+        // Nothing is shown as if it were the clip, and with magic paste on
+        // the clipboard keeps what the user had there.
+        const QString why = !record ? QStringLiteral("its record cannot be read from \"%1\".")
+                                          .arg(QString::fromStdString(index.path().string()))
+                                    : QStringLiteral("its text cannot be read from \"%1\".")
+                                          .arg(QString::fromStdString(buffer_.path().string()));
+        ClearEditor(memo);
+        memo.setPlainText(QStringLiteral("Clip %1 cannot be shown: %2").arg(position + 1).arg(why));
+        SetViewerText({});
+        memo.document()->clearUndoRedoStacks();
+        memo.document()->setModified(false);
+        return;
+    }
+    const std::string& block = *readBlock;
     const auto& df = data_.root();
 
     switch (r.Kind) {

@@ -82,80 +82,89 @@ int HalfPoints(double pointSize) {
   return static_cast<int>(std::lround(std::clamp(pointSize * 2.0, 2.0, 3276.0)));
 }
 
-struct RgbLess {
-  bool operator()(const Rgb& a, const Rgb& b) const {
-    return std::tie(a.red, a.green, a.blue) < std::tie(b.red, b.green, b.blue);
-  }
-};
-
 }  // namespace
 
-std::string WriteRtf(const RichText& doc) {
-  // Tables of the fonts and colours in use, numbered in order of first use.
-  std::map<std::string, int> fonts{{kRtfDefaultFont, 0}};
-  std::vector<std::string> fontOrder{kRtfDefaultFont};
-  std::map<Rgb, int, RgbLess> colors;
-  std::vector<Rgb> colorOrder;
-  for (const Paragraph& para : doc.paragraphs) {
-    for (const TextRun& run : para.runs) {
-      if (!run.format.fontFamily.empty() && fonts.count(run.format.fontFamily) == 0) {
-        fonts.emplace(run.format.fontFamily, static_cast<int>(fontOrder.size()));
-        fontOrder.push_back(run.format.fontFamily);
-      }
-      if (run.format.color && colors.count(*run.format.color) == 0) {
-        colors.emplace(*run.format.color, static_cast<int>(colorOrder.size()) + 1);
-        colorOrder.push_back(*run.format.color);
-      }
-    }
-  }
+RtfBuilder::RtfBuilder() : fontOrder_{kRtfDefaultFont} {}
 
+int RtfBuilder::FontNumber(const std::string& family) {
+  const auto it = std::find(fontOrder_.begin(), fontOrder_.end(), family);
+  if (it != fontOrder_.end()) return static_cast<int>(it - fontOrder_.begin());
+  fontOrder_.push_back(family);
+  return static_cast<int>(fontOrder_.size()) - 1;
+}
+
+int RtfBuilder::ColorNumber(const Rgb& color) {
+  const auto it = std::find(colorOrder_.begin(), colorOrder_.end(), color);
+  if (it != colorOrder_.end()) return static_cast<int>(it - colorOrder_.begin()) + 1;
+  colorOrder_.push_back(color);
+  return static_cast<int>(colorOrder_.size());
+}
+
+void RtfBuilder::BeginParagraph(Alignment alignment, std::string_view controls) {
+  body_ += "\\pard";
+  switch (alignment) {
+    case Alignment::kCenter:
+      body_ += "\\qc";
+      break;
+    case Alignment::kRight:
+      body_ += "\\qr";
+      break;
+    case Alignment::kJustify:
+      body_ += "\\qj";
+      break;
+    case Alignment::kLeft:
+      break;
+  }
+  body_ += controls;
+}
+
+void RtfBuilder::AppendRun(std::string_view text, const capture::CharFormat& f) {
+  if (text.empty()) return;
+  body_ += '{';
+  if (!f.fontFamily.empty()) body_ += "\\f" + std::to_string(FontNumber(f.fontFamily));
+  body_ += "\\fs" + std::to_string(HalfPoints(f.pointSize));
+  if (f.bold) body_ += "\\b";
+  if (f.italic) body_ += "\\i";
+  if (f.underline) body_ += "\\ul";
+  if (f.strike) body_ += "\\strike";
+  if (f.color) body_ += "\\cf" + std::to_string(ColorNumber(*f.color));
+  body_ += ' ';
+  AppendEscaped(body_, text);
+  body_ += '}';
+}
+
+void RtfBuilder::AppendRaw(std::string_view rtf) { body_ += rtf; }
+
+void RtfBuilder::AppendText(std::string_view text) { AppendEscaped(body_, text); }
+
+void RtfBuilder::EndParagraph() { body_ += "\\par\r\n"; }
+
+std::string RtfBuilder::Finish() const {
   std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\r\n{\\fonttbl";
-  for (std::size_t i = 0; i < fontOrder.size(); ++i) {
+  for (std::size_t i = 0; i < fontOrder_.size(); ++i) {
     out += "{\\f" + std::to_string(i) + "\\fnil\\fcharset0 ";
-    AppendEscaped(out, fontOrder[i], /*inTable=*/true);
+    AppendEscaped(out, fontOrder_[i], /*inTable=*/true);
     out += ";}";
   }
   out += "}\r\n{\\colortbl ;";
-  for (const Rgb& c : colorOrder) {
+  for (const Rgb& c : colorOrder_) {
     out += "\\red" + std::to_string(c.red) + "\\green" + std::to_string(c.green) + "\\blue" +
            std::to_string(c.blue) + ";";
   }
   out += "}\r\n";
-
-  for (const Paragraph& para : doc.paragraphs) {
-    out += "\\pard";
-    switch (para.alignment) {
-      case Alignment::kCenter:
-        out += "\\qc";
-        break;
-      case Alignment::kRight:
-        out += "\\qr";
-        break;
-      case Alignment::kJustify:
-        out += "\\qj";
-        break;
-      case Alignment::kLeft:
-        break;
-    }
-    for (const TextRun& run : para.runs) {
-      if (run.text.empty()) continue;
-      const auto& f = run.format;
-      out += '{';
-      if (!f.fontFamily.empty()) out += "\\f" + std::to_string(fonts.at(f.fontFamily));
-      out += "\\fs" + std::to_string(HalfPoints(f.pointSize));
-      if (f.bold) out += "\\b";
-      if (f.italic) out += "\\i";
-      if (f.underline) out += "\\ul";
-      if (f.strike) out += "\\strike";
-      if (f.color) out += "\\cf" + std::to_string(colors.at(*f.color));
-      out += ' ';
-      AppendEscaped(out, run.text);
-      out += '}';
-    }
-    out += "\\par\r\n";
-  }
+  out += body_;
   out += "}";
   return out;
+}
+
+std::string WriteRtf(const RichText& doc) {
+  RtfBuilder rtf;
+  for (const Paragraph& para : doc.paragraphs) {
+    rtf.BeginParagraph(para.alignment);
+    for (const TextRun& run : para.runs) rtf.AppendRun(run.text, run.format);
+    rtf.EndParagraph();
+  }
+  return rtf.Finish();
 }
 
 }  // namespace sb::browse

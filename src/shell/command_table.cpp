@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QEvent>
 
 namespace sb::shell {
 
@@ -9,9 +10,18 @@ void CommandTable::bind(CommandId id, Triggers triggers, std::function<void()> r
     Entry& entry = entries_[id];
     entry.triggers = std::move(triggers);
     entry.run = std::move(run);
-    for (QAction* a : entry.triggers.actions) connect(a, &QAction::triggered, this, [this, id] { this->run(id); });
-    for (QAbstractButton* b : entry.triggers.buttons)
+    for (QAction* a : entry.triggers.actions) {
+        connect(a, &QAction::triggered, this, [this, id] { this->run(id); });
+        connect(a, &QAction::enabledChanged, this, [this, a](bool on) {
+            if (on && isHeld(a)) a->setEnabled(false);
+        });
+        triggerOwners_[a] = id;
+    }
+    for (QAbstractButton* b : entry.triggers.buttons) {
         connect(b, &QAbstractButton::clicked, this, [this, id] { this->run(id); });
+        b->installEventFilter(this);
+        triggerOwners_[b] = id;
+    }
     for (int number : entry.triggers.hotkeys) hotkeys_[number] = id;
 }
 
@@ -31,8 +41,31 @@ void CommandTable::setEnabled(CommandId id, bool enabled) {
     const auto it = entries_.find(id);
     if (it == entries_.end()) return;
     it->second.enabled = enabled;
+    if (enabled) it->second.held = false;
     for (QAction* a : it->second.triggers.actions) a->setEnabled(enabled);
     for (QAbstractButton* b : it->second.triggers.buttons) b->setEnabled(enabled);
+}
+
+void CommandTable::holdDisabled(CommandId id) {
+    const auto it = entries_.find(id);
+    if (it == entries_.end()) return;
+    setEnabled(id, false);
+    it->second.held = true;
+}
+
+bool CommandTable::isHeld(QObject* trigger) const {
+    const auto owner = triggerOwners_.find(trigger);
+    if (owner == triggerOwners_.end()) return false;
+    const auto it = entries_.find(owner->second);
+    return it != entries_.end() && it->second.held;
+}
+
+bool CommandTable::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::EnabledChange) {
+        auto* button = static_cast<QWidget*>(watched);
+        if (button->isEnabled() && isHeld(watched)) button->setEnabled(false);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool CommandTable::isEnabled(CommandId id) const {

@@ -56,10 +56,40 @@ enum class CommandId {
     SelectAll,
     PreviousItem,
     NextItem,
+    // Categories and search.
+    NewCategory,
+    DeleteCategory,
+    CategorySetup,
+    Search,
+    // Delete, trash and purge.
+    DeleteSelectedClips,
+    EmptyTrash,
+    PurgeHistory,
+    // The Item Manager.
+    ItemManager,
+    AutoTitleSetup,
+    ItemHotkey,
+    // Merge and copy of selected clips.
+    MergeToNewClip,
+    MergeToFile,
+    CopySelectedClips,
+    // Quick paste and magic form paste of 1 to 8 clips (kept in order).
+    QuickPaste,
+    FormPaste1,
+    FormPaste2,
+    FormPaste3,
+    FormPaste4,
+    FormPaste5,
+    FormPaste6,
+    FormPaste7,
+    FormPaste8,
     // The HTML tab.
     Refresh,
     Stop,
     AutoGrab,
+    GrabWebPage,
+    OpenPageFolder,
+    RevisitSource,
     // Data.
     UpdateOldData,
     // Settings.
@@ -87,6 +117,10 @@ public:
     bool runHotkey(int number);
     // Enables or disables every trigger of the command.
     void setEnabled(CommandId id, bool enabled);
+    // Disables every trigger and keeps them disabled when another part
+    // enables one (a button that follows the clip on show), until
+    // setEnabled(id, true).
+    void holdDisabled(CommandId id);
     bool isEnabled(CommandId id) const;
     const Triggers* triggers(CommandId id) const;
 
@@ -95,9 +129,14 @@ private:
         Triggers triggers;
         std::function<void()> run;
         bool enabled = true;
+        bool held = false;
     };
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool isHeld(QObject* trigger) const;
+
     std::map<CommandId, Entry> entries_;
     std::map<int, CommandId> hotkeys_;
+    std::map<QObject*, CommandId> triggerOwners_;
 };
 
 }  // namespace sb::shell

@@ -10,6 +10,7 @@
 #include "settings/option_controller.h"
 #include "shell/about_box.h"
 #include "shell/capture_view_adapter.h"
+#include "shell/command_states.h"
 #include "shell/command_table.h"
 #include "shell/qt_dialogs.h"
 #include "shell/tray_controller.h"
@@ -171,6 +172,7 @@ void TForm1::BindCommands() {
     c.bind(Id::About, {{ui_.About1, ui_.About2}, {}, {}}, [this] {
         auto* box = new TAboutBox(this);
         box->setAttribute(Qt::WA_DeleteOnClose);
+        box->Panel1->show();  // the credits; only the splash goes without them
         box->show();
         box->repaint();
     });
@@ -185,8 +187,8 @@ void TForm1::BindCommands() {
     c.bind(Id::Paste, {{ui_.Paste1, ui_.Paste2}, {ui_.SpeedButton21}, {}}, [memo] { memo->paste(); });
     c.bind(Id::CopyWholeClip, {{ui_.Copy1}, {ui_.SpeedButton2}, {}}, [this] { SpeedButton2Click(); });
     // Sizes without bound either way, as the buttons promise.
-    c.bind(Id::BiggerFont, {{ui_.BiggerFonts1}, {ui_.SpeedButton7}, {}}, [memo] { memo->zoomIn(1); });
-    c.bind(Id::SmallerFont, {{ui_.SmallerFonts1}, {ui_.SpeedButton8}, {}}, [memo] { memo->zoomOut(1); });
+    c.bind(Id::BiggerFont, {{ui_.BiggerFonts1}, {ui_.SpeedButton7}, {}}, [this] { editor_->StepFontSize(1); });
+    c.bind(Id::SmallerFont, {{ui_.SmallerFonts1}, {ui_.SpeedButton8}, {}}, [this] { editor_->StepFontSize(-1); });
     c.bind(Id::ChooseFont, {{ui_.SeleteFonts1}, {ui_.SpeedButton3}, {}}, [this] { SpeedButton3Click(); });
     c.bind(Id::WordWrap, {{ui_.AutoWordwrapDisplay1}, {}, {}}, [this, memo] {
         memo->setLineWrapMode(ui_.AutoWordwrapDisplay1->isChecked() ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
@@ -201,8 +203,29 @@ void TForm1::BindCommands() {
     c.bind(Id::Stop, {{ui_.Stop1}, {ui_.SpeedButton38}, {}}, [this] { SpeedButton38Click(); });
     // A checkable item: triggering it flips its mark, which the tab change reads.
     c.bind(Id::AutoGrab, {{ui_.AutoGrabOn1}, {}, {}}, {});
-    // The upgrade of old data is not part of the program yet.
+    // Not built yet (unbuilt_commands.h): bound to their triggers so that
+    // they are disabled on all of them. A feature gives its row a handler.
     c.bind(Id::UpdateOldData, {{ui_.BETA21}, {}, {}}, {});
+    c.bind(Id::NewCategory, {{ui_.NewCategory1, ui_.AddNewList1}, {ui_.SpeedButton5}, {}}, {});
+    c.bind(Id::DeleteCategory, {{ui_.DeleteCategory1, ui_.DeleteThisList1}, {ui_.SpeedButton12}, {}}, {});
+    c.bind(Id::CategorySetup, {{ui_.CategorySetup1, ui_.SetTheKeyword1}, {ui_.SpeedButton17}, {}}, {});
+    c.bind(Id::Search, {{ui_.Search1, ui_.Search2}, {ui_.SpeedButton11}, {}}, {});
+    c.bind(Id::DeleteSelectedClips, {{ui_.DeleteSelectedClips1, ui_.DeleteThieItem1}, {ui_.SpeedButton9}, {}}, {});
+    c.bind(Id::EmptyTrash, {{ui_.EmptyTrash1}, {ui_.SpeedButton20}, {}}, {});
+    c.bind(Id::PurgeHistory, {{ui_.PachData1}, {}, {}}, {});
+    c.bind(Id::ItemManager, {{}, {ui_.SpeedButton23}, {}}, {});
+    c.bind(Id::AutoTitleSetup, {{ui_.N20, ui_.AutoSetupTitle1}, {}, {}}, {});
+    c.bind(Id::ItemHotkey, {{ui_.RenameTitle1, ui_.Rename1}, {}, {}}, {});
+    c.bind(Id::MergeToNewClip, {{ui_.ToNewClp1, ui_.tonewclip1}, {}, {}}, {});
+    c.bind(Id::MergeToFile, {{ui_.ToFile1, ui_.ToFile2}, {}, {}}, {});
+    c.bind(Id::CopySelectedClips, {{ui_.CopySelectedClips1, ui_.CopySelectClips1}, {}, {}}, {});
+    c.bind(Id::QuickPaste, {{ui_.QuickPaste1, ui_.QuickPaste2}, {}, {}}, {});
+    for (int n = 0; n < 8; ++n)
+        c.bind(static_cast<Id>(static_cast<int>(Id::FormPaste1) + n),
+               {{ui_.FormPaste1Items[n], ui_.FormPaste2Items[n]}, {}, {}}, {});
+    c.bind(Id::GrabWebPage, {{ui_.GrabWebPageWithFormatting1}, {ui_.SpeedButton31}, {}}, {});
+    c.bind(Id::OpenPageFolder, {{ui_.OpenWebPageFolder1}, {ui_.SpeedButton33}, {}}, {});
+    c.bind(Id::RevisitSource, {{}, {ui_.SpeedButton1}, {}}, {});
     c.bind(Id::Options, {{ui_.Option1}, {}, {}}, [this] { Option1Click(); });
     c.bind(Id::ClearUserHotkeys, {{ui_.N21}, {}, {}}, [this] { N21Click(); });
 
@@ -225,6 +248,10 @@ void TForm1::BindCommands() {
     c.bind(Id::CategoryPublisher, {{ui_.OutPutThisCategoryasHtmlFlie1}, {ui_.SpeedButton26}, {}},
            [&x] { x.OutPutThisCategoryasHtmlFlie1Click(); });
 
+    editor_->setLockChanged([this](bool locked) {
+        for (const auto& [id, enabled] : DecideEditCommandStates(locked)) commands_->setEnabled(id, enabled);
+    });
+
     // Signals that are not commands.
     list_->ConnectListView();
     tray_->Connect();
@@ -232,6 +259,12 @@ void TForm1::BindCommands() {
     connect(ui_.TabControl1, &QTabBar::currentChanged, this, [this](int) { TabControl1Change(); });
     connect(memo, &QWidget::customContextMenuRequested, this,
             [this, memo](const QPoint& at) { ui_.EditorPopupMenu->popup(memo->viewport()->mapToGlobal(at)); });
+    connect(ui_.ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        ui_.ListPopupMenu->popup(ui_.ListView1->viewport()->mapToGlobal(at));
+    });
+    connect(ui_.TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        ui_.TreePopupMenu->popup(ui_.TreeView1->viewport()->mapToGlobal(at));
+    });
     connect(platform_.hotkeys.get(), &platform::Hotkeys::pressed, this, &TForm1::OnHotkey);
 }
 

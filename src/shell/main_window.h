@@ -60,7 +60,8 @@ public:
     ~TForm1() override;
 
     // The start-up sequence; false when a file could not be read and the rest
-    // of the sequence was skipped (the program keeps running).
+    // of the sequence was skipped: the user has been told, the clipboard is
+    // no longer watched and the program is to end.
     bool InitialiseMainWindow();
     // Saves a pending edit and the window state, empties the clipboard, stops
     // watching it, removes the tray icon and ends the program.

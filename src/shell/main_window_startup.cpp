@@ -10,6 +10,7 @@
 #include "shell/data_folder_setup.h"
 #include "shell/dialogs.h"
 #include "shell/tray_controller.h"
+#include "shell/unbuilt_commands.h"
 #include "shell/window_settings.h"
 #include "store/category_tree.h"
 #include "store/index_paths.h"
@@ -29,8 +30,13 @@ QString FileText(const std::filesystem::path& path) { return QString::fromStdStr
 
 bool TForm1::InitialiseMainWindow() {
     Dialogs& dialogs = *dialogs_;
-    auto fail = [&dialogs](const QString& text) {
-        dialogs.warn(text);
+    // Without the step that failed the program would run half set up:
+    // hidden, without its tray icon and hotkeys, yet capturing and holding
+    // the folder's instance lock. Nothing more is captured, and the caller
+    // ends the program after the message (which releases the lock).
+    auto fail = [this, &dialogs](const QString& text) {
+        watching_ = false;
+        dialogs.warn(text + QStringLiteral("\n\nScrapbinder cannot start and ends now."));
         return false;
     };
     // 1. Initial values and the buttons that wait for a clip.
@@ -64,7 +70,8 @@ bool TForm1::InitialiseMainWindow() {
     if (!treeLines || (treeReadable && !store::CompleteTreeFile(data_.env(), treeFile).status))
         return fail(QStringLiteral("Cannot open \"%1\".").arg(FileText(treeFile)));
     // 6. The tree, with the history selected (the list is filled at step 9).
-    if (!list_->LoadTree(QString::fromLatin1(kHistoryCaption))) return false;
+    if (!list_->LoadTree(QString::fromLatin1(kHistoryCaption)))
+        return fail(QStringLiteral("The category tree cannot be read."));
     // 7. Category names.
     store::Status damaged;  // a rule file far too large: told, defaults used
     const auto names = data_.LoadList(store::kCategoryNameFile, &damaged);
@@ -101,9 +108,13 @@ bool TForm1::InitialiseMainWindow() {
     options_->ReadStartAtLogon();
     // 16. The commands' states (data already in the current form needs no upgrade).
     CommandSnapshot snapshot;
+    snapshot.viewerLocked = state_.Locked;
     snapshot.dataInCurrentForm =
         store::CategoryTableMatches(state_.CategoryTable, list_->categoryCaptions().size());
     for (const auto& [id, enabled] : DecideCommandStates(snapshot)) commands_->setEnabled(id, enabled);
+    // The viewer enables some of these buttons as it shows a clip: hold them.
+    for (const UnbuiltCommand& u : UnbuiltCommands())
+        if (!u.triggersFollowClip) commands_->holdDisabled(u.id);
     // 17. Options and the tray captions.
     store::Env& env = data_.env();
     const bool firstStart = !env.FileExists(env.ResolveCaseInsensitive(df, store::kOptionFile));

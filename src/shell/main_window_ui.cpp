@@ -1,5 +1,7 @@
 #include "shell/main_window_ui.h"
 
+#include "shell/tool_icons.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
@@ -10,7 +12,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,6 +25,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sb::shell {
 
@@ -50,30 +53,9 @@ QIcon themed(const char* themeName, QStyle::StandardPixmap fallback)
                             QApplication::style()->standardIcon(fallback));
 }
 
-// For commands without a fitting standard picture: a small painted text,
-// used when the desktop has no icon theme. Keeps the edit tool bar as
-// narrow as with real icons, so it never forces the window wider.
-QIcon glyphIcon(const QString& glyph)
-{
-    constexpr int kSize = 16;
-    QPixmap pixmap(kSize, kSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    QFont font = QApplication::font();
-    font.setBold(true);
-    font.setPixelSize(glyph.size() > 1 ? 9 : 12);
-    painter.setFont(font);
-    painter.setPen(QApplication::palette().color(QPalette::Active, QPalette::ButtonText));
-    painter.drawText(QRect(0, 0, kSize, kSize), Qt::AlignCenter, glyph);
-    painter.end();
-    return QIcon(pixmap);
-}
-
-QIcon themedOnly(const char* themeName, const char* glyph)
-{
-    return QIcon::fromTheme(QString::fromLatin1(themeName), glyphIcon(QString::fromUtf8(glyph)));
-}
+// For commands without a fitting standard picture: the theme's icon, else
+// the program's own picture (tool_icons.h).
+QIcon themedOnly(const char* themeName) { return ToolIcon(QString::fromLatin1(themeName)); }
 
 QToolButton* makeButton(QWidget* parent, QBoxLayout* layout, const char* name,
                         const QString& hint, const QIcon& icon, const QString& text,
@@ -311,26 +293,26 @@ void MainWindowUi::setupUi(QMainWindow* window)
     panel2Layout->setContentsMargins(0, 0, 0, 0);
     panel2Layout->setSpacing(0);
     SpeedButton28 = makeButton(Panel2, panel2Layout, "SpeedButton28", QStringLiteral("Edit/Lock this Item "),
-                               themedOnly("document-edit", "E"), QStringLiteral("Edit"), kSmall);
+                               themedOnly("document-edit"), QStringLiteral("Edit"), kSmall);
     SpeedButton28->setCheckable(true);
-    SpeedButton2 = makeButton(Panel2, panel2Layout, "SpeedButton2", QStringLiteral("Copy"), themedOnly("edit-copy", "C"),
+    SpeedButton2 = makeButton(Panel2, panel2Layout, "SpeedButton2", QStringLiteral("Copy"), themedOnly("edit-copy"),
                               QStringLiteral("Copy"), kSmall);
     SpeedButton21 = makeButton(Panel2, panel2Layout, "SpeedButton21", QStringLiteral("Paste"),
-                               themedOnly("edit-paste", "P"), QStringLiteral("Paste"), kSmall);
-    SpeedButton4 = makeButton(Panel2, panel2Layout, "SpeedButton4", QStringLiteral("Cut"), themedOnly("edit-cut", "X"),
+                               themedOnly("edit-paste"), QStringLiteral("Paste"), kSmall);
+    SpeedButton4 = makeButton(Panel2, panel2Layout, "SpeedButton4", QStringLiteral("Cut"), themedOnly("edit-cut"),
                               QStringLiteral("Cut"), kSmall);
     SpeedButton3 = makeButton(Panel2, panel2Layout, "SpeedButton3", QStringLiteral("Select Fonts"),
-                              themedOnly("preferences-desktop-font", "F"), QStringLiteral("Font"), kSmall);
+                              themedOnly("preferences-desktop-font"), QStringLiteral("Font"), kSmall);
     SpeedButton7 = makeButton(Panel2, panel2Layout, "SpeedButton7", QStringLiteral("Bigger Font"),
-                              themedOnly("zoom-in", "A+"), QStringLiteral("A+"), kSmall);
+                              themedOnly("zoom-in"), QStringLiteral("A+"), kSmall);
     SpeedButton8 = makeButton(Panel2, panel2Layout, "SpeedButton8", QStringLiteral("Smaller Font"),
-                              themedOnly("zoom-out", "A-"), QStringLiteral("A-"), kSmall);
+                              themedOnly("zoom-out"), QStringLiteral("A-"), kSmall);
     SpeedButton6 = makeButton(Panel2, panel2Layout, "SpeedButton6", QStringLiteral("Save this Clip"),
                               themed("document-save", QStyle::SP_DialogSaveButton), QStringLiteral("Save"), kSmall);
     SpeedButton18 = makeButton(Panel2, panel2Layout, "SpeedButton18", QStringLiteral("Print this clip"),
-                               themedOnly("document-print", "Pr"), QStringLiteral("Print"), kSmall);
+                               themedOnly("document-print"), QStringLiteral("Print"), kSmall);
     SpeedButton22 = makeButton(Panel2, panel2Layout, "SpeedButton22", QStringLiteral("E-MAIL This Clip to "),
-                               themedOnly("mail-send", "@"), QStringLiteral("Mail"), kSmall);
+                               themedOnly("mail-send"), QStringLiteral("Mail"), kSmall);
     bar1->addWidget(Panel2);
 
     // Panel6 keeps its text-tab widths here; the tab change widens it for
@@ -351,7 +333,7 @@ void MainWindowUi::setupUi(QMainWindow* window)
     panel7Layout->addWidget(Edit1);
     panel6Layout->addWidget(Panel7);
     SpeedButton1 = makeButton(Panel6, panel6Layout, "SpeedButton1", QStringLiteral("Revisit the Source Website"),
-                              QIcon(), QStringLiteral("Go"), kSmall);
+                              themedOnly("go-jump"), QStringLiteral("Go"), kSmall);
     SpeedButton29 = makeButton(Panel6, panel6Layout, "SpeedButton29", QStringLiteral("Previous Item"),
                                themed("go-up", QStyle::SP_ArrowUp), QStringLiteral("Previous"), kSmall);
     SpeedButton30 = makeButton(Panel6, panel6Layout, "SpeedButton30", QStringLiteral("Next Item"),
@@ -361,11 +343,11 @@ void MainWindowUi::setupUi(QMainWindow* window)
                                kSmall);
     SpeedButton27->setCheckable(true);
     SpeedButton31 = makeButton(Panel6, panel6Layout, "SpeedButton31", QStringLiteral("Grab Integrated Web Page"),
-                               themedOnly("document-import", "G"), QStringLiteral("Grab"), kSmall);
+                               themedOnly("document-import"), QStringLiteral("Grab"), kSmall);
     SpeedButton33 = makeButton(Panel6, panel6Layout, "SpeedButton33", QStringLiteral("Open this Website Foler"),
                                themed("folder-open", QStyle::SP_DirOpenIcon), QStringLiteral("Folder"), kSmall);
     SpeedButton37 = makeButton(Panel6, panel6Layout, "SpeedButton37", QStringLiteral("Send this Web Page"),
-                               themedOnly("mail-send", "@"), QStringLiteral("Send"), kSmall);
+                               themedOnly("mail-send"), QStringLiteral("Send"), kSmall);
     SpeedButton32 = makeButton(Panel6, panel6Layout, "SpeedButton32", QStringLiteral("Refresh "),
                                themed("view-refresh", QStyle::SP_BrowserReload), QStringLiteral("Refresh"), kSmall);
     SpeedButton38 = makeButton(Panel6, panel6Layout, "SpeedButton38", QStringLiteral("Stop"),
@@ -435,6 +417,14 @@ void MainWindowUi::setupUi(QMainWindow* window)
     StatusBar1 = window->statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     const std::array<int, 4> widths{150, 80, 280, 50};
+    // Typical texts each panel must hold whole at the font in use; the
+    // designed widths are the least.
+    const std::array<QString, 4> typical{
+        QStringLiteral("Category:  Search Results"),
+        QStringLiteral("Number: 99999"),
+        QStringLiteral("Quick Paste to: ") + QString(32, QLatin1Char('n')),
+        QString(),
+    };
     const std::array<QString, 4> texts{
         QStringLiteral("Category:"),
         QStringLiteral("Number") + QString(12, QLatin1Char(' ')),
@@ -446,8 +436,9 @@ void MainWindowUi::setupUi(QMainWindow* window)
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
+        const int needed = label->fontMetrics().horizontalAdvance(typical[i]) + 2 * label->frameWidth() + 8;
         if (i < 3) {
-            label->setFixedWidth(widths[i]);
+            label->setFixedWidth(std::max(widths[i], needed));
             StatusBar1->addWidget(label);
         } else {
             // The last panel reaches to the window's right edge.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
+#include <QImage>
 #include <QTextCursor>
+#include <QUrl>
 #include <QTextDocument>
 
 #include "browse/rtf_writer.h"
@@ -100,6 +104,89 @@ TEST(RichTextQtTest, TextWithoutSizeTakesTheDocumentFont) {
   ASSERT_EQ(doc.paragraphs.size(), 1u);
   EXPECT_EQ(doc.paragraphs[0].runs.at(0).format.pointSize, 10.0);
   EXPECT_FALSE(doc.paragraphs[0].runs[0].format.bold);
+}
+
+}  // namespace
+}  // namespace sb::browse
+
+namespace sb::browse {
+namespace {
+
+// The RTF of a document holding what the model has no room for. A picture
+// is checked by decoding the bytes written for it.
+QImage PictureIn(const std::string& rtf, const std::string& kind) {
+  const std::size_t start = rtf.find("{\\pict" + kind);
+  if (start == std::string::npos) return {};
+  const std::size_t data = rtf.find("\r\n", start) + 2;
+  const std::size_t end = rtf.find('}', data);
+  std::string hex;
+  for (char c : rtf.substr(data, end - data))
+    if (std::isxdigit(static_cast<unsigned char>(c))) hex += c;
+  QImage image;
+  image.loadFromData(QByteArray::fromHex(QByteArray::fromStdString(hex)));
+  return image;
+}
+
+TEST(DocumentRtfTest, ListsTablesPicturesAndLinksAreWritten) {
+  QTextDocument document;
+  QImage red(6, 4, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QImage clear(5, 5, QImage::Format_ARGB32);
+  clear.fill(Qt::transparent);
+  document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("photo.jpg")), red);
+  document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("drawing.png")), clear);
+  document.setHtml(QStringLiteral(
+      "<p>before <a href=\"https://example.org/a?b=1\">the link</a> after</p>"
+      "<ul><li>first point</li><li>second point</li></ul>"
+      "<ol><li>step one</li></ol>"
+      "<table><tr><td>a1</td><td>b1</td></tr><tr><td>a2</td><td>b2</td></tr></table>"
+      "<p><img src=\"photo.jpg\"><img src=\"drawing.png\" width=\"10\" height=\"10\"></p>"));
+
+  const DocumentRtf written = WriteDocumentRtf(document);
+  const std::string& rtf = written.rtf;
+  EXPECT_TRUE(written.leftOut.isEmpty()) << written.leftOut.join(", ").toStdString();
+  struct Piece {
+    const char* what;
+    const char* text;
+  };
+  for (const Piece& p : {Piece{"link", "{\\field{\\*\\fldinst{HYPERLINK \"https://example.org/a?b=1\"}}{\\fldrslt{"},
+                         Piece{"bullet", "{\\pntext\\'95\\tab}"}, Piece{"number", "{\\pntext 1.\\tab}"},
+                         Piece{"table row", "\\trowd"}, Piece{"two columns", "\\cellx8640"},
+                         Piece{"cell", "\\pard\\intbl{"}, Piece{"row end", "\\row"}}) {
+    SCOPED_TRACE(p.what);
+    EXPECT_NE(rtf.find(p.text), std::string::npos) << rtf.substr(0, 2000);
+  }
+  EXPECT_EQ(PictureIn(rtf, "\\jpegblip").size(), red.size());
+  EXPECT_EQ(PictureIn(rtf, "\\pngblip").size(), clear.size());
+  EXPECT_NE(rtf.find("\\picwgoal150\\pichgoal150"), std::string::npos);  // the size asked for
+
+  // A reader without tables and pictures still gets every word.
+  const std::string plain = capture::ReadRtf(rtf).PlainText();
+  for (const char* word : {"the link", "first point", "step one", "a1", "b2"}) EXPECT_NE(plain.find(word), std::string::npos) << word;
+}
+
+TEST(DocumentRtfTest, WhatCannotBeWrittenIsNamed) {
+  struct Case {
+    const char* name;
+    QString html;
+    QString leftOut;
+  };
+  const Case cases[] = {
+      {"picture without data", QStringLiteral("<p>x<img src=\"gone.png\"></p>"),
+       QStringLiteral("a picture that cannot be read")},
+      {"merged cells", QStringLiteral("<table><tr><td colspan=\"2\">wide</td></tr><tr><td>a</td><td>b</td></tr></table>"),
+       QStringLiteral("merged table cells")},
+      {"nested table",
+       QStringLiteral("<table><tr><td><table><tr><td>inner</td></tr></table></td></tr></table>"),
+       QStringLiteral("a table inside a table")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTextDocument document;
+    document.setHtml(c.html);
+    const DocumentRtf written = WriteDocumentRtf(document);
+    EXPECT_EQ(written.leftOut, QStringList{c.leftOut});
+  }
 }
 
 }  // namespace

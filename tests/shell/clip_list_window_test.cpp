@@ -5,12 +5,16 @@
 #include "store/clip_index_file.h"
 #include "support/main_window_harness.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QToolButton>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace sb;
@@ -131,6 +135,90 @@ TEST_F(ClipListWindowTest, ColumnClickWithoutSelectionOnlyFlipsTheDirection) {
     const auto rows = window->ui().ListView1->selectionModel()->selectedRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(window->listModel().data(rows.front()).toString(), "C");
+}
+
+// The header is clicked with the mouse, as a user does, not through its signal.
+TEST_F(ClipListWindowTest, MouseClicksOnAColumnHeaderSortTheList) {
+    addClip("clip.inx", "B");
+    addClip("clip.inx", "a");
+    addClip("clip.inx", "C");
+    start();
+    QTreeView* list = window->ui().ListView1;
+    QHeaderView* header = list->header();
+    auto clickHeader = [header](int section) {
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(0));  // selects "C"
+    ASSERT_EQ(list->selectionModel()->selectedRows().size(), 1);
+
+    clickHeader(0);  // the first sort after start is ascending (byte order)
+    EXPECT_EQ(column(0), (QStringList{"B", "C", "a"}));
+    clickHeader(0);
+    EXPECT_EQ(column(0), (QStringList{"a", "C", "B"}));
+    clickHeader(3);  // "Sort" compares numbers
+    EXPECT_EQ(column(3), (QStringList{"1", "2", "3"}));
+    const auto rows = list->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(window->listModel().data(rows.front()).toString(), "C");
+}
+
+// A right click on the list or the tree opens its pop-up menu.
+TEST_F(ClipListWindowTest, RightClicksOpenTheListAndTreeMenus) {
+    addClip("clip.inx", "only");
+    start();
+    struct Case {
+        const char* name;
+        QWidget* target;
+        QPoint at;
+        QMenu* menu;
+    };
+    QTreeWidget* tree = window->ui().TreeView1;
+    const Case cases[] = {
+        {"list", window->ui().ListView1->viewport(), rowCentre(0), window->ui().ListPopupMenu},
+        {"tree", tree->viewport(), tree->visualItemRect(node("Work")).center(), window->ui().TreePopupMenu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.menu->isVisible());
+        // Through the window, as the desktop delivers it: the window turns a
+        // right press into the context menu request.
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, c.target->mapTo(window.get(), c.at));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.menu->isVisible(); }, 2000));
+        c.menu->close();
+    }
+}
+
+// At a large font the columns and the status panels still hold typical
+// values whole: a size, a date with its time, a clip number, the count.
+TEST_F(ClipListWindowTest, ColumnsAndStatusPanelsHoldTypicalValuesAtALargeFont) {
+    struct FontScope {
+        QFont saved = QApplication::font();
+        explicit FontScope(int points) {
+            QFont big = saved;
+            big.setPointSize(points);
+            QApplication::setFont(big);
+        }
+        ~FontScope() { QApplication::setFont(saved); }
+    } scope(18);
+    for (int i = 0; i < 255; ++i) addClip("clip.inx", "clip");
+    addClip("clip.inx", "long", store::ciUnfiledText, store::ckText, std::string(200000, 'x'));
+    start();
+    QTreeView* list = window->ui().ListView1;
+    const QFontMetrics metrics(list->font());
+    for (int c : {1, 2, 3}) {
+        const QString value = window->listModel().data(window->listModel().index(0, c)).toString();
+        SCOPED_TRACE(value.toStdString());
+        EXPECT_GE(list->header()->sectionSize(c), metrics.horizontalAdvance(value) + 8);
+    }
+    auto holds = [](QLabel* panel) {
+        return panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(panel->text().trimmed());
+    };
+    EXPECT_EQ(window->ui().StatusPanels[1]->text(), QStringLiteral("Number: 256"));
+    EXPECT_TRUE(holds(window->ui().StatusPanels[1]));
+    window->ui().TreeView1->setCurrentItem(node("Search Results"));
+    EXPECT_TRUE(holds(window->ui().StatusPanels[0])) << window->ui().StatusPanels[0]->text().toStdString();
 }
 
 TEST_F(ClipListWindowTest, PlainClickShowsOnlyASingleSelectionCtrlClickShowsTheRow) {

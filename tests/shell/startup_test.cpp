@@ -147,6 +147,22 @@ TEST(StartupTest, DamagedTreeFileIsReportedAndLeftUnchanged) {
     EXPECT_EQ(w.history().size(), 1u);
 }
 
+// A start-up that cannot read a file it needs says so, says that the
+// program ends, and captures nothing from then on (the program then ends).
+TEST(StartupTest, FailedStartTellsThatTheProgramEndsAndCapturesNothing) {
+    for (const char* unreadable : {"List.dat", "CategoryName.dat", "keyword.dat"}) {
+        SCOPED_TRACE(unreadable);
+        MainWindowHarness w;
+        std::filesystem::remove(w.folder / unreadable);
+        std::filesystem::create_directory(w.folder / unreadable);  // cannot be read as a file
+        EXPECT_FALSE(w.start());
+        ASSERT_EQ(w.messages.size(), 1u);
+        EXPECT_NE(w.messages[0].find("ends now"), std::string::npos) << w.messages[0];
+        w.copyText("copied after the failed start");
+        EXPECT_TRUE(w.history().empty());
+    }
+}
+
 // --- hotkeys, tray and menus ------------------------------------------------------------
 
 TEST(StartupTest, ItemHotkeysWithoutAModifierAreNotRegistered) {

@@ -7,6 +7,7 @@
 #include "support/main_window_harness.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QScrollArea>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace sb::shell {
@@ -286,6 +289,144 @@ TEST_F(ViewerTest, ClickOnTheClipShownBeforeACaptureShowsAndPastesItAgain) {
         EXPECT_EQ(memo().toPlainText().toStdString(), a);
         EXPECT_EQ(fakes_.clipboard->text(), a);
     }
+}
+
+// The clip on show was edited and saved; a click on its row puts the new
+// content on the clipboard, not the text it was shown with.
+TEST_F(ViewerTest, ClickAfterASavedEditPutsTheNewContentOnTheClipboard) {
+    struct Case {
+        const char* name;
+        FakeClipContent content;
+    };
+    FakeClipContent rich;
+    rich.text = "plain bold";
+    rich.rtf = kRtfPlainBold;
+    const Case cases[] = {{"text", FakeClipContent::Text("before the edit")}, {"rich text", rich}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        copy(c.content);
+        clickRow(0);
+        w().SpeedButton28Click();
+        typeOver(QStringLiteral("after the edit"));
+        w().SpeedButton28Click();
+        ASSERT_FALSE(w().inEditMode());
+        clickRow(0);
+        EXPECT_EQ(fakes_.clipboard->text(), "after the edit");
+        if (c.content.rtf) EXPECT_NE(fakes_.clipboard->rtf().find("after the edit"), std::string::npos);
+        EXPECT_EQ(memo().toPlainText(), QStringLiteral("after the edit"));
+    }
+}
+
+// A record or a block that cannot be read is not shown as an empty clip:
+// the viewer says why, and the clipboard keeps what the user had there.
+TEST_F(ViewerTest, AClipThatCannotBeReadLeavesTheClipboardAndSaysWhy) {
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"record gone", [this] { std::filesystem::resize_file(historyIndex(), 0); }},
+        {"block gone", [this] { std::filesystem::resize_file(folder_ / store::kBufferFile, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        copyText("first");
+        copyText("second");
+        ASSERT_EQ(w().listModel().rowCount(), 2);
+        c.damage();
+        w().SetCaptureSwitch();  // off: the user's own copy is not stored
+        copyText("the user's clipboard");
+        clickRow(1);
+        EXPECT_EQ(fakes_.clipboard->text(), "the user's clipboard");
+        EXPECT_TRUE(memo().toPlainText().contains(QStringLiteral("cannot be shown"))) << memo().toPlainText().toStdString();
+        w().SetCaptureSwitch();
+        // The next case starts from an empty history.
+        std::filesystem::remove(historyIndex());
+        std::filesystem::remove(folder_ / store::kBufferFile);
+        w().FillClipList();
+        w().clipBuffer().Open();
+    }
+}
+
+// Locked means read-only: typing is refused, not accepted and thrown away;
+// Tab leaves the viewer; Cut and Paste wait for edit mode.
+TEST_F(ViewerTest, LockedViewerIsReadOnlyAndTabMovesTheFocusOn) {
+    copyText("locked text");
+    clickRow(0);
+    ASSERT_TRUE(h_.show());
+    QApplication::setActiveWindow(&w());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    MainWindowUi& ui = w().ui();
+    auto cutPasteEnabled = [&ui] {
+        std::vector<bool> states;
+        for (QAction* a : {ui.Cut1, ui.Cut2, ui.Paste1, ui.Paste2}) states.push_back(a->isEnabled());
+        for (QToolButton* b : {ui.SpeedButton4, ui.SpeedButton21}) states.push_back(b->isEnabled());
+        return states;
+    };
+
+    memo().setFocus();
+    QTest::keyClicks(&memo(), "typed");
+    EXPECT_EQ(memo().toPlainText(), QStringLiteral("locked text"));
+    QTest::keyClick(&memo(), Qt::Key_Home);
+    QTest::keyClick(&memo(), Qt::Key_End, Qt::ShiftModifier);  // the keyboard still selects
+    EXPECT_EQ(memo().textCursor().selectedText(), QStringLiteral("locked text"));
+    EXPECT_EQ(cutPasteEnabled(), std::vector<bool>(6, false));
+    QTest::keyClick(&memo(), Qt::Key_Tab);
+    EXPECT_FALSE(memo().hasFocus());
+    EXPECT_FALSE(memo().toPlainText().contains(QLatin1Char('\t')));
+
+    QTest::mouseClick(ui.SpeedButton28, Qt::LeftButton);  // edit mode
+    ASSERT_TRUE(w().inEditMode());
+    EXPECT_EQ(cutPasteEnabled(), std::vector<bool>(6, true));
+    memo().setFocus();
+    memo().moveCursor(QTextCursor::End);
+    QTest::keyClicks(&memo(), "!");
+    QTest::keyClick(&memo(), Qt::Key_Tab);  // a tab character while editing
+    EXPECT_EQ(memo().toPlainText(), QStringLiteral("locked text!\t"));
+
+    QTest::mouseClick(ui.SpeedButton28, Qt::LeftButton);  // locked again, saved
+    EXPECT_FALSE(w().inEditMode());
+    EXPECT_EQ(cutPasteEnabled(), std::vector<bool>(6, false));
+    EXPECT_TRUE(memo().isReadOnly());
+}
+
+// Bigger and Smaller Font reach text whose sizes the clip sets itself, and
+// do not count as an edit.
+TEST_F(ViewerTest, FontStepsReachRichTextWithoutMakingAnEdit) {
+    FakeClipContent rich;
+    rich.text = "plain bold";
+    rich.rtf = kRtfPlainBold;  // 12 points
+    copy(rich);
+    clickRow(0);
+    auto sizeAt = [this](int position) {
+        QTextCursor cursor(memo().document());
+        cursor.setPosition(position + 1);
+        return cursor.charFormat().fontPointSize();
+    };
+    ASSERT_EQ(sizeAt(0), 12);
+    QTest::mouseClick(w().ui().SpeedButton7, Qt::LeftButton);
+    QTest::mouseClick(w().ui().SpeedButton7, Qt::LeftButton);
+    EXPECT_EQ(sizeAt(0), 14);
+    EXPECT_EQ(sizeAt(7), 14);  // the bold run too
+    w().ui().SmallerFonts1->trigger();
+    EXPECT_EQ(sizeAt(0), 13);
+    EXPECT_FALSE(memo().document()->isModified());
+    EXPECT_FALSE(memo().document()->isUndoAvailable());
+}
+
+// A picture on show leaves the viewer when another view is chosen.
+TEST_F(ViewerTest, PictureLeavesTheViewerWhenTheViewChanges) {
+    FakeClipContent image;
+    image.image = QImage(4, 3, QImage::Format_RGB32);
+    image.image.fill(Qt::green);
+    copy(image);
+    clickRow(0);
+    ASSERT_TRUE(w().ui().ScrollBox1->isVisibleTo(&w()));
+    w().ui().TreeView1->setCurrentItem(w().historyNode()->child(0));
+    EXPECT_FALSE(w().ui().ScrollBox1->isVisibleTo(&w()));
+    EXPECT_FALSE(w().ui().Image1->isVisibleTo(&w()));
+    EXPECT_TRUE(w().ui().TabControlPanel->isVisibleTo(&w()));
+    EXPECT_TRUE(w().ui().Panel2->isVisibleTo(&w()));
 }
 
 TEST_F(ViewerTest, MagicPasteOffLeavesTheClipboardButAPictureIsAlwaysPut) {

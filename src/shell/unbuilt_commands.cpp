@@ -1,0 +1,46 @@
+#include "shell/unbuilt_commands.h"
+
+#include <algorithm>
+
+namespace sb::shell {
+
+// One line per command; take a line out when its feature works.
+const std::vector<UnbuiltCommand>& UnbuiltCommands() {
+    using Id = CommandId;
+    static const std::vector<UnbuiltCommand> list = {
+        {Id::NewCategory},
+        {Id::DeleteCategory},
+        {Id::CategorySetup},
+        {Id::Search},
+        {Id::DeleteSelectedClips},
+        {Id::EmptyTrash},
+        {Id::PurgeHistory},
+        {Id::UpdateOldData},
+        {Id::ItemManager},
+        {Id::AutoTitleSetup},
+        {Id::ItemHotkey},
+        {Id::MergeToNewClip},
+        {Id::MergeToFile},
+        {Id::CopySelectedClips},
+        {Id::QuickPaste},
+        {Id::FormPaste1},
+        {Id::FormPaste2},
+        {Id::FormPaste3},
+        {Id::FormPaste4},
+        {Id::FormPaste5},
+        {Id::FormPaste6},
+        {Id::FormPaste7},
+        {Id::FormPaste8},
+        {Id::GrabWebPage, true},
+        {Id::OpenPageFolder, true},
+        {Id::RevisitSource, true},
+    };
+    return list;
+}
+
+bool IsUnbuilt(CommandId id) {
+    const auto& list = UnbuiltCommands();
+    return std::any_of(list.begin(), list.end(), [id](const UnbuiltCommand& u) { return u.id == id; });
+}
+
+}  // namespace sb::shell
