@@ -7,9 +7,10 @@ PACKAGES=(
   cmake g++ ninja-build ccache pkg-config git
   qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libzip-dev
   zlib1g-dev libbrotli-dev libzstd-dev
-  libx11-dev libxtst-dev libxcb1-dev
+  libx11-dev libxtst-dev libxcb1-dev libxcb-xfixes0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xclip xdotool x11-utils openbox trayer fonts-dejavu-core xdg-utils
+  dpkg-dev fakeroot file desktop-file-utils appstream lintian
 )
 
 missing=()

@@ -102,52 +102,63 @@ CapturePipeline::CapturePipeline(const store::DataFolder& data, store::ClipBuffe
     QImageReader::setAllocationLimit(kPictureDecodeLimitMB);
 }
 
+void CapturePipeline::OnClipboardChange() { OnClipboardChange(clipboard_.snapshot()); }
 
-void CapturePipeline::OnClipboardChange() {
-    const platform::ClipboardFormats formats = clipboard_.formats();
-    // The owner left (nothing on offer) or a password manager copied a
-    // secret: neither is a copy to keep.
+void CapturePipeline::OnClipboardChange(const platform::ClipboardSnapshot& clip) {
+    using platform::SnapshotOutcome;
+    const platform::ClipboardFormats& formats = clip.formats;
+    // The owner left (nothing on offer), a password manager copied a secret,
+    // or the change could not be read whole from one owner (it changed hands
+    // or did not answer): none of them is a copy to keep.
     if (formats.none() || formats.secret) return;
+    if (clip.outcome == SnapshotOutcome::OwnerChanged || clip.outcome == SnapshotOutcome::TimedOut) return;
     if (!switches_.CaptureEnabled || switches_.Busy) {
         if (options_.DisablePlay) sound_.play(options_.DisableWav);
         return;
     }
+    if (clip.outcome == SnapshotOutcome::TooBig) {
+        view_.reportClipTooBig(clip.tooBigBytes, static_cast<std::uint64_t>(options_.MaxClipMB) << 20);
+        return;
+    }
     if (formats.text || formats.html) {
-        CaptureText();
+        CaptureText(clip);
     } else if (formats.image) {
-        CaptureBitmap();
+        CaptureBitmap(clip);
     }
 }
 
-bool CapturePipeline::IsNewClipboardContent() {
-    if (view_.foregroundWindowTitle() == kMainCaption) return false;
-    const platform::ClipboardFormats formats = clipboard_.formats();
-    if (formats.rtf) return std::string(store::UpToNul(clipboard_.rtf())) != buffer_.LastRtf();
-    if (formats.html) return std::string(store::UpToNul(clipboard_.htmlFormat())) != buffer_.LastHtml();
+bool CapturePipeline::IsNewClipboardContent(const platform::ClipboardSnapshot& clip,
+                                            const std::string& foregroundTitle) {
+    if (foregroundTitle == kMainCaption) return false;
+    if (clip.formats.rtf) return store::UpToNul(clip.rtf) != buffer_.LastRtf();
+    if (clip.formats.html) return store::UpToNul(clip.htmlFormat) != buffer_.LastHtml();
     const std::string shown = view_.viewerText();
-    return shown.empty() || shown != clipboard_.text();
+    return shown.empty() || shown != clip.text;
 }
 
-void CapturePipeline::CaptureText() {
-    if (!IsNewClipboardContent()) return;
+void CapturePipeline::CaptureText(const platform::ClipboardSnapshot& clip) {
+    // The window in front is asked once: it is both the check for the
+    // program's own copies and the clip's source window.
+    const std::string foreground = view_.foregroundWindowTitle();
+    if (!IsNewClipboardContent(clip, foreground)) return;
     if (options_.CapturePlay) sound_.play(options_.CaptureWav);
     view_.prepareForText();
 
-    const platform::ClipboardFormats formats = clipboard_.formats();
+    const platform::ClipboardFormats& formats = clip.formats;
     store::ClipRecord record;
     record.SourceUrl.clear();
     record.CategoryIndex = store::ciUnfiledText;
-    record.SourceWindow = view_.foregroundWindowTitle();
+    record.SourceWindow = foreground;
 
     // What the viewer shows: the rich text when there is some, else the text.
-    const std::string rtf = formats.rtf ? std::string(store::UpToNul(clipboard_.rtf())) : std::string();
+    const std::string rtf = formats.rtf ? std::string(store::UpToNul(clip.rtf)) : std::string();
     RichText rich;
     std::string plain;
     if (formats.rtf) {
         rich = ReadRtf(rtf);
         plain = rich.PlainText();
     } else {
-        plain = std::string(store::UpToNul(clipboard_.text()));
+        plain = std::string(store::UpToNul(clip.text));
     }
     if (formats.html && !formats.rtf && plain.empty()) plain = record.SourceWindow;
     view_.showCapturedText(plain, formats.rtf ? &rich : nullptr);
@@ -159,7 +170,7 @@ void CapturePipeline::CaptureText() {
     store::Status s;
     if (formats.html && formats.rtf) {
         s = buffer_.AppendClipboardFormat(0, rtf, record, &contentOffset, &contentLength);
-        if (s) s = buffer_.AppendClipboardFormat(1, clipboard_.htmlFormat(), record, nullptr, &htmlLength);
+        if (s) s = buffer_.AppendClipboardFormat(1, clip.htmlFormat, record, nullptr, &htmlLength);
         record.Kind = store::ckRtfHtml;
     } else if (formats.rtf) {
         s = buffer_.AppendClipboardFormat(0, rtf, record, &contentOffset, &contentLength);
@@ -169,7 +180,7 @@ void CapturePipeline::CaptureText() {
         record.Kind = store::ckText;
     } else {
         s = buffer_.AppendViewerText(plain, &contentOffset, &contentLength);
-        if (s) s = buffer_.AppendClipboardFormat(1, clipboard_.htmlFormat(), record, nullptr, &htmlLength);
+        if (s) s = buffer_.AppendClipboardFormat(1, clip.htmlFormat, record, nullptr, &htmlLength);
         record.Kind = store::ckHtml;
     }
     // Records hold 32-bit offsets: past 2 GB a clip could not be found again.
@@ -247,7 +258,7 @@ void CapturePipeline::ReportFailure(StoreFailure kind, const std::string& messag
     if (reportedFailures_.insert(kind).second) view_.reportStoreFailure(message);
 }
 
-void CapturePipeline::CaptureBitmap() {
+void CapturePipeline::CaptureBitmap(const platform::ClipboardSnapshot& clip) {
     store::ClipRecord record;
     record.SourceWindow = view_.foregroundWindowTitle();
     if (record.SourceWindow == kMainCaption) return;
@@ -263,8 +274,16 @@ void CapturePipeline::CaptureBitmap() {
     record.CategoryIndex = store::ciUnfiledImage;
     record.HotkeyIndex = -1;
 
-    const QImage image = clipboard_.image();
-    if (image.isNull()) return;  // the picture went away before it could be read
+    const QImage& image = clip.image;
+    if (image.isNull()) {
+        // The owner went away, or the picture is beyond what is decoded
+        // (kPictureDecodeLimitMB): either way nothing is stored, and the
+        // user learns why rather than finding no clip.
+        ReportFailure(StoreFailure::Picture,
+                      "The copied picture could not be read. A picture needing more than " +
+                          std::to_string(kPictureDecodeLimitMB) + " MB of memory is not taken.");
+        return;
+    }
     view_.showCapturedImage(image);
     const store::RgbImage rgb = ToRgb(image);
     // The picture file is written durably before its record exists.

@@ -19,6 +19,7 @@
 
 namespace sb::platform {
 class Clipboard;
+struct ClipboardSnapshot;
 class Sound;
 }  // namespace sb::platform
 
@@ -56,19 +57,23 @@ public:
                     const settings::Options& options, RuleTables tables, platform::Clipboard& clipboard,
                     platform::Sound& sound, CaptureView& view);
 
-    // One call per clipboard change.
+    // One call per clipboard change, with what was read of it once.
+    void OnClipboardChange(const platform::ClipboardSnapshot& clip);
+    // The same with a snapshot read now, on this thread (for callers that
+    // hold no snapshot; the window uses the one above).
     void OnClipboardChange();
 
-    // False for a copy inside the main window and for content equal to the
-    // last rich text, the last HTML or the text on view.
-    bool IsNewClipboardContent();
+    // False for a copy inside the main window (`foregroundTitle` is its
+    // caption) and for content equal to the last rich text, the last HTML or
+    // the text on view.
+    bool IsNewClipboardContent(const platform::ClipboardSnapshot& clip, const std::string& foregroundTitle);
 
     // Tests give a fixed clock.
     std::function<std::string()> dateText = [] { return CaptureDateText(); };
 
 private:
-    void CaptureText();
-    void CaptureBitmap();
+    void CaptureText(const platform::ClipboardSnapshot& clip);
+    void CaptureBitmap(const platform::ClipboardSnapshot& clip);
 
     // Where a capture failed to store its clip: each kind is told once until
     // a capture succeeds again.

@@ -39,6 +39,9 @@ public:
     // clip: the window tells the user.
     virtual void reportDamagedRules(const std::string& file, const std::vector<std::string>& problems) = 0;
     virtual void reportStoreFailure(const std::string& message) = 0;
+    // A copy of `bytes` (at least) was larger than `limitBytes` and was not
+    // stored: the user is told once for it, without stopping further copies.
+    virtual void reportClipTooBig(std::uint64_t /*bytes*/, std::uint64_t /*limitBytes*/) {}
 };
 
 }  // namespace sb::capture

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QObject>
 
+#include <cstdint>
 #include <string>
 
 namespace sb::platform {
@@ -14,15 +15,44 @@ struct ClipboardFormats {
     bool html = false;   // HTML ("text/html")
     bool image = false;  // a picture ("image/*")
     // A password manager marked the content secret
-    // ("x-kde-passwordManagerHint" = "secret"); it must not be stored.
+    // ("x-kde-passwordManagerHint" = "secret", or a hint that could not be
+    // read); it must not be stored.
     bool secret = false;
     // True when the owner left and nothing is on offer (not a copy).
     bool none() const { return !text && !rtf && !html && !image; }
 };
 
+// How reading one clipboard change ended.
+enum class SnapshotOutcome {
+    Taken,         // formats and data below come from one owner
+    OwnerChanged,  // the clipboard changed hands while it was read: nothing usable
+    TimedOut,      // the owner did not answer in time: nothing usable
+    TooBig,        // larger than the size limit: not read to the end
+};
+
+// One clipboard change, read once: the offered formats, the secret hint and
+// the data, all from the same owner. Only what the capture needs is read:
+// the rich text when offered (else the plain text), the HTML, and the
+// picture only when there is neither text nor HTML. A secret change carries
+// no data at all.
+struct ClipboardSnapshot {
+    SnapshotOutcome outcome = SnapshotOutcome::Taken;
+    ClipboardFormats formats;
+    std::string text;
+    std::string rtf;
+    // The HTML in the "HTML Format" shape (see Clipboard::htmlFormat()).
+    std::string htmlFormat;
+    QImage image;
+    // TooBig: the size that passed the limit (a lower bound of the real one).
+    std::uint64_t tooBigBytes = 0;
+};
+
 class Clipboard : public QObject {
     Q_OBJECT
 public:
+    // Default size limit of one clip.
+    static constexpr std::uint64_t kDefaultSizeLimit = 64ull << 20;
+
     using QObject::QObject;
     ~Clipboard() override = default;
 
@@ -36,6 +66,9 @@ public:
     // by the HTML itself.
     virtual std::string htmlFormat() const = 0;
     virtual QImage image() const = 0;
+    // Reads the clipboard now, on the calling thread, as one snapshot (the
+    // same rules as snapshotTaken()); may block on a slow owner.
+    virtual ClipboardSnapshot snapshot() const = 0;
 
     virtual void setText(const std::string& text) = 0;
     // Rich text together with its plain text, as an editor's copy offers.
@@ -43,9 +76,18 @@ public:
     virtual void setImage(const QImage& image) = 0;
     virtual void clear() = 0;
 
+    // A change whose data is larger than `bytes` is not read to the end:
+    // its snapshot says TooBig.
+    virtual void setSizeLimit(std::uint64_t bytes) = 0;
+
 signals:
     // Emitted once per change of the clipboard's owner or content.
     void changed();
+    // Emitted once per change another program or this one made, after it
+    // has been read; on the window's thread. The program's own writes are
+    // reported before the write returns. A change that is superseded before
+    // it could be read may be reported as OwnerChanged or not at all.
+    void snapshotTaken(const sb::platform::ClipboardSnapshot& snapshot);
 };
 
 }  // namespace sb::platform

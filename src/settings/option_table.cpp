@@ -102,6 +102,23 @@ std::span<const IniField<Options>> LinkFields() {
     return fields;
 }
 
+namespace {
+// At least 1 MB: a smaller limit would refuse ordinary copies.
+bool SetMaxClipMB(Options& o, const IniValue& v) {
+    const std::int32_t mb = std::get<std::int32_t>(v);
+    if (mb < 1) return false;
+    o.MaxClipMB = mb;
+    return true;
+}
+}  // namespace
+
+std::span<const IniField<Options>> CaptureFields() {
+    static const std::array<IniField<Options>, 1> fields{{
+        {"Capture", "MaxClipMB", std::int32_t{64}, &Get<&Options::MaxClipMB, Options>, &SetMaxClipMB},
+    }};
+    return fields;
+}
+
 std::span<const IniField<WindowState>> WindowStateFields() {
     static const std::array<IniField<WindowState>, 6> fields{{
         Plain<&WindowState::Form1Width, WindowState>(kWinState, "Form1Width", std::int32_t{744}),

@@ -38,6 +38,8 @@ std::span<const IniField<Options>> MenuFields();
 std::span<const IniField<WindowState>> WindowStateFields();
 // Section "Links", read at start-up and never written by the program.
 std::span<const IniField<Options>> LinkFields();
+// Section "Capture", read at start-up and never written by the program.
+std::span<const IniField<Options>> CaptureFields();
 
 // Reads every field into `record`; a missing or damaged value takes the
 // field's default.

@@ -22,6 +22,7 @@ Options LoadOptions(const store::IniFile& ini) {
     LoadFields(ini, MenuFields(), o);
     o.MenuSaved = HasAnyKey(ini, MenuFields());
     LoadFields(ini, LinkFields(), o);
+    LoadFields(ini, CaptureFields(), o);
     return o;
 }
 

@@ -38,6 +38,9 @@ struct Options {
     // Read only; a user or an installer may point them elsewhere.
     std::string WebSiteAddress = "https://scrapbinder.org/";
     std::string SupportAddress = "support@scrapbinder.org";
+    // Section "Capture": a copy larger than this many megabytes is not
+    // stored (the user is told). Read only.
+    std::int32_t MaxClipMB = 64;
 };
 
 struct WindowState {

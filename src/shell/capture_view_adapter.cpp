@@ -12,9 +12,10 @@ namespace sb::shell {
 CaptureViewAdapter::CaptureViewAdapter(QWidget* window, browse::ClipViewer& viewer, browse::ClipListController& list,
                                        platform::WindowSystem& windows, const Switches& switches,
                                        const std::filesystem::path& dataFolder, browse::ClipOnShow shown,
-                                       std::function<void(const QString&)> deferMessage)
+                                       std::function<void(const QString&)> deferMessage,
+                                       std::function<void(const QString&)> notify)
     : window_(window), viewer_(viewer), list_(list), windows_(windows), switches_(switches), dataFolder_(dataFolder),
-      shown_(shown), deferMessage_(std::move(deferMessage)) {}
+      shown_(shown), deferMessage_(std::move(deferMessage)), notify_(std::move(notify)) {}
 
 std::string CaptureViewAdapter::foregroundWindowTitle() const {
     if (switches_.WritingOwnClip) return window_->windowTitle().toStdString();
@@ -63,6 +64,13 @@ void CaptureViewAdapter::reportDamagedRules(const std::string& file, const std::
 
 void CaptureViewAdapter::reportStoreFailure(const std::string& message) {
     deferMessage_(QStringLiteral("A copied clip could not be stored.\n%1").arg(QString::fromStdString(message)));
+}
+
+void CaptureViewAdapter::reportClipTooBig(std::uint64_t bytes, std::uint64_t limitBytes) {
+    auto megabytes = [](std::uint64_t b) { return QString::number((b + (1u << 20) - 1) >> 20); };
+    notify_(QStringLiteral("A copy of %1 MB or more was not stored: clips are limited to %2 MB "
+                           "(MaxClipMB in section [Capture] of option.ini).")
+                .arg(megabytes(bytes), megabytes(limitBytes)));
 }
 
 }  // namespace sb::shell

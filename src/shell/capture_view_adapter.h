@@ -29,7 +29,7 @@ public:
     CaptureViewAdapter(QWidget* window, browse::ClipViewer& viewer, browse::ClipListController& list,
                        platform::WindowSystem& windows, const Switches& switches,
                        const std::filesystem::path& dataFolder, browse::ClipOnShow shown,
-                       std::function<void(const QString&)> deferMessage);
+                       std::function<void(const QString&)> deferMessage, std::function<void(const QString&)> notify);
 
     std::string foregroundWindowTitle() const override;
     std::string viewerText() const override;
@@ -44,6 +44,7 @@ public:
     void showCapturedImage(const QImage& image) override;
     void reportDamagedRules(const std::string& file, const std::vector<std::string>& problems) override;
     void reportStoreFailure(const std::string& message) override;
+    void reportClipTooBig(std::uint64_t bytes, std::uint64_t limitBytes) override;
 
 private:
     QWidget* window_;
@@ -54,6 +55,7 @@ private:
     const std::filesystem::path& dataFolder_;
     browse::ClipOnShow shown_;
     std::function<void(const QString&)> deferMessage_;
+    std::function<void(const QString&)> notify_;  // a tray message, never a box
     std::set<std::string> reportedRuleFiles_;
 };
 

@@ -5,8 +5,15 @@
 #include "browse/clip_list_model.h"
 #include "browse/clip_viewer.h"
 #include "export/export_controller.h"
+#include "organize/category_controller.h"
+#include "organize/clip_drop_controller.h"
+#include "organize/clip_filter_box.h"
+#include "organize/search_controller.h"
+#include "organize/trash_controller.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
+#include "paste/item_manager_controller.h"
+#include "paste/paste_controller.h"
 #include "settings/option_controller.h"
 #include "shell/about_box.h"
 #include "shell/capture_view_adapter.h"
@@ -55,9 +62,10 @@ TForm1::TForm1(platform::Platform& platform, std::filesystem::path dataFolder, D
 
     // Start with an empty clipboard, then watch every change.
     platform_.clipboard->clear();
-    connect(platform_.clipboard.get(), &platform::Clipboard::changed, this, [this] {
-        if (watching_) capture_->OnClipboardChange();
-    });
+    connect(platform_.clipboard.get(), &platform::Clipboard::snapshotTaken, this,
+            [this](const platform::ClipboardSnapshot& clip) {
+                if (watching_) capture_->OnClipboardChange(clip);
+            });
     watching_ = true;
 }
 
@@ -127,6 +135,9 @@ void TForm1::CreateControllers() {
                                               ui_.Stop1};
     web_ = std::make_unique<web::WebTabController>(webWidgets, df, buffer_, state_.clipOnShow(), state_.HtmlText,
                                                    state_.PageLocation);
+    web_->setGrabServices({&state_.ExtensionList,
+                           [this](const std::string& url) { return platform_.launcher->openUrl(url); },
+                           [this](const QString& text) { dialogs_->warn(text); }});
 
     tray_ = new TrayController({this, ui_.Disable1, ui_.CaptureOn1, ui_.PopupMenu1}, df, *platform_.tray,
                                *platform_.clipboard, state_.Switches, state_.ShownInFront);
@@ -144,8 +155,51 @@ void TForm1::CreateControllers() {
             return node ? node->text(0) : QString();
         });
 
+    organize::OrganizeContext organize{this,
+                                       ui_.TreeView1,
+                                       ui_.ListView1,
+                                       ui_.treeImages,
+                                       listModel_.get(),
+                                       list_,
+                                       dialogs_,
+                                       &data_,
+                                       platform_.hotkeys.get(),
+                                       &state_.CategoryTable,
+                                       &state_.CategoryNameList,
+                                       &state_.ItemHotkeyTable,
+                                       &state_.Switches,
+                                       &state_.View,
+                                       &state_.CurrentRecord,
+                                       &state_.ClipInViewer,
+                                       [this] {
+                                           web_->ClearHtmlView();
+                                           viewer_->ClearText();
+                                       }};
+    categories_ = new organize::CategoryController(organize, this);
+    trash_ = new organize::TrashController(organize, this);
+    search_ = new organize::SearchController(organize, this);
+    drops_ = new organize::ClipDropController(organize, this);
+    filter_ = new organize::ClipFilterBox(organize, this);
+
+    paste_ = new paste::PasteController(
+        {this, ui_.TreeView1, ui_.ListView1, ui_.StatusPanels[2]},
+        {*platform_.windows, *platform_.keys, *platform_.clock, *platform_.hotkeys, *platform_.clipboard, *dialogs_},
+        {[this](std::int64_t position) { viewer_->LoadClip(position); },
+         [this](const std::function<void()>& write) { viewer_->WriteOwnClipboard(write); },
+         [this](const std::string& text, const char* caption) { return editor_->StoreOwnTextAsClip(text, caption); },
+         [this](const QString& text) { tray_->Notify(text); }},
+        *listModel_, data_, buffer_, state_.View, state_.ItemHotkeyTable, this);
+    itemManager_ = std::make_unique<paste::ItemManagerController>(
+        paste::ItemManagerController::Widgets{this, ui_.ListView1},
+        paste::ItemManagerController::Hooks{
+            [this](int& index, int& level) { return list_->selectedNodePlace(index, level); },
+            [this] { FillClipList(); }, [this] { paste_->RegisterItemHotkeys(); }},
+        *platform_.hotkeys, *dialogs_, *listModel_, data_, buffer_, state_.View, state_.CurrentRecord,
+        state_.TitleRuleTable, state_.ItemHotkeyTable);
+
     captureView_ = std::make_unique<CaptureViewAdapter>(this, *viewer_, *list_, *platform_.windows, state_.Switches, df,
-                                                        state_.clipOnShow(), deferMessage);
+                                                        state_.clipOnShow(), deferMessage,
+                                                        [this](const QString& text) { tray_->Notify(text); });
     capture_ =
         std::make_unique<capture::CapturePipeline>(data_, buffer_, state_.Switches, state_.Options,
                                                    capture::RuleTables{&state_.CategoryTable, &state_.TitleRuleTable,
@@ -203,29 +257,42 @@ void TForm1::BindCommands() {
     c.bind(Id::Stop, {{ui_.Stop1}, {ui_.SpeedButton38}, {}}, [this] { SpeedButton38Click(); });
     // A checkable item: triggering it flips its mark, which the tab change reads.
     c.bind(Id::AutoGrab, {{ui_.AutoGrabOn1}, {}, {}}, {});
-    // Not built yet (unbuilt_commands.h): bound to their triggers so that
-    // they are disabled on all of them. A feature gives its row a handler.
-    c.bind(Id::UpdateOldData, {{ui_.BETA21}, {}, {}}, {});
-    c.bind(Id::NewCategory, {{ui_.NewCategory1, ui_.AddNewList1}, {ui_.SpeedButton5}, {}}, {});
-    c.bind(Id::DeleteCategory, {{ui_.DeleteCategory1, ui_.DeleteThisList1}, {ui_.SpeedButton12}, {}}, {});
-    c.bind(Id::CategorySetup, {{ui_.CategorySetup1, ui_.SetTheKeyword1}, {ui_.SpeedButton17}, {}}, {});
-    c.bind(Id::Search, {{ui_.Search1, ui_.Search2}, {ui_.SpeedButton11}, {}}, {});
-    c.bind(Id::DeleteSelectedClips, {{ui_.DeleteSelectedClips1, ui_.DeleteThieItem1}, {ui_.SpeedButton9}, {}}, {});
-    c.bind(Id::EmptyTrash, {{ui_.EmptyTrash1}, {ui_.SpeedButton20}, {}}, {});
-    c.bind(Id::PurgeHistory, {{ui_.PachData1}, {}, {}}, {});
-    c.bind(Id::ItemManager, {{}, {ui_.SpeedButton23}, {}}, {});
-    c.bind(Id::AutoTitleSetup, {{ui_.N20, ui_.AutoSetupTitle1}, {}, {}}, {});
-    c.bind(Id::ItemHotkey, {{ui_.RenameTitle1, ui_.Rename1}, {}, {}}, {});
-    c.bind(Id::MergeToNewClip, {{ui_.ToNewClp1, ui_.tonewclip1}, {}, {}}, {});
-    c.bind(Id::MergeToFile, {{ui_.ToFile1, ui_.ToFile2}, {}, {}}, {});
-    c.bind(Id::CopySelectedClips, {{ui_.CopySelectedClips1, ui_.CopySelectClips1}, {}, {}}, {});
-    c.bind(Id::QuickPaste, {{ui_.QuickPaste1, ui_.QuickPaste2}, {}, {}}, {});
+    // Categories, trash, search and the rule file upgrade (src/organize).
+    c.bind(Id::UpdateOldData, {{ui_.BETA21}, {}, {}}, [this] {
+        if (categories_->BETA21Click()) commands_->setEnabled(CommandId::UpdateOldData, false);
+    });
+    c.bind(Id::NewCategory, {{ui_.NewCategory1, ui_.AddNewList1}, {ui_.SpeedButton5}, {}},
+           [this] { categories_->AddNewList1Click(); });
+    c.bind(Id::DeleteCategory, {{ui_.DeleteCategory1, ui_.DeleteThisList1}, {ui_.SpeedButton12}, {}},
+           [this] { categories_->DeleteThisList1Click(); });
+    c.bind(Id::CategorySetup, {{ui_.CategorySetup1, ui_.SetTheKeyword1}, {ui_.SpeedButton17}, {}},
+           [this] { categories_->SpeedButton17Click(); });
+    c.bind(Id::Search, {{ui_.Search1, ui_.Search2}, {ui_.SpeedButton11}, {}}, [this] { search_->SpeedButton11Click(); });
+    c.bind(Id::DeleteSelectedClips, {{ui_.DeleteSelectedClips1, ui_.DeleteThieItem1}, {ui_.SpeedButton9}, {}},
+           [this] { trash_->SpeedButton9Click(); });
+    c.bind(Id::EmptyTrash, {{ui_.EmptyTrash1}, {ui_.SpeedButton20}, {}}, [this] { trash_->SpeedButton20Click(); });
+    c.bind(Id::PurgeHistory, {{ui_.PachData1}, {}, {}}, [this] { trash_->PachData1Click(); });
+    // Paste, merge and copy, the Item Manager (src/paste).
+    paste::PasteController& p = *paste_;
+    paste::ItemManagerController& im = *itemManager_;
+    c.bind(Id::ItemManager, {{}, {ui_.SpeedButton23}, {}}, [&im] { im.SpeedButton23Click(); });
+    c.bind(Id::AutoTitleSetup, {{ui_.N20, ui_.AutoSetupTitle1}, {}, {}}, [&im] { im.AutoSetupTitle1Click(); });
+    c.bind(Id::ItemHotkey, {{ui_.RenameTitle1, ui_.Rename1}, {}, {}}, [&im] { im.Rename1Click(); });
+    c.bind(Id::MergeToNewClip, {{ui_.ToNewClp1, ui_.tonewclip1}, {}, {}}, [&p] { p.ToNewClp1Click(); });
+    c.bind(Id::MergeToFile, {{ui_.ToFile1, ui_.ToFile2}, {}, {}}, [&p] { p.ToFile1Click(); });
+    c.bind(Id::CopySelectedClips, {{ui_.CopySelectedClips1, ui_.CopySelectClips1}, {}, {}},
+           [&p] { p.CopySelectClips1Click(); });
+    c.bind(Id::QuickPaste, {{ui_.QuickPaste1, ui_.QuickPaste2}, {}, {}}, [&p] { p.QuickPaste1Click(); });
     for (int n = 0; n < 8; ++n)
         c.bind(static_cast<Id>(static_cast<int>(Id::FormPaste1) + n),
-               {{ui_.FormPaste1Items[n], ui_.FormPaste2Items[n]}, {}, {}}, {});
-    c.bind(Id::GrabWebPage, {{ui_.GrabWebPageWithFormatting1}, {ui_.SpeedButton31}, {}}, {});
-    c.bind(Id::OpenPageFolder, {{ui_.OpenWebPageFolder1}, {ui_.SpeedButton33}, {}}, {});
-    c.bind(Id::RevisitSource, {{}, {ui_.SpeedButton1}, {}}, {});
+               {{ui_.FormPaste1Items[n], ui_.FormPaste2Items[n]}, {}, {}}, [&p, n] { p.MagicFormPaste(n + 1); });
+    // The page grab and the page folder commands; the HTML tab and the
+    // viewer enable their triggers clip by clip.
+    c.bind(Id::GrabWebPage, {{ui_.GrabWebPageWithFormatting1}, {ui_.SpeedButton31}, {}},
+           [this] { web_->SpeedButton31Click(); });
+    c.bind(Id::OpenPageFolder, {{ui_.OpenWebPageFolder1}, {ui_.SpeedButton33}, {}},
+           [this] { web_->SpeedButton33Click(); });
+    c.bind(Id::RevisitSource, {{}, {ui_.SpeedButton1}, {}}, [this] { web_->SpeedButton1Click(); });
     c.bind(Id::Options, {{ui_.Option1}, {}, {}}, [this] { Option1Click(); });
     c.bind(Id::ClearUserHotkeys, {{ui_.N21}, {}, {}}, [this] { N21Click(); });
 
@@ -254,6 +321,9 @@ void TForm1::BindCommands() {
 
     // Signals that are not commands.
     list_->ConnectListView();
+    paste_->Connect();
+    drops_->Connect(ui_.ListPopupMenu);
+    filter_->Connect();
     tray_->Connect();
     connect(listModel_.get(), &browse::ClipListModel::titleEdited, this, &TForm1::ListView1Edited);
     connect(ui_.TabControl1, &QTabBar::currentChanged, this, [this](int) { TabControl1Change(); });
@@ -312,6 +382,9 @@ void TForm1::Setastitle1Click() { editor_->SetAsTitle(); }
 void TForm1::EditTitle1Click() { editor_->EditTitle(); }
 void TForm1::ListView1Edited(int row, const QString& text) { editor_->TitleEdited(row, text); }
 void TForm1::NewItem1Click() { editor_->NewEmptyClip(); }
+bool TForm1::StoreTextAsClip(const std::string& text) {
+    return editor_->StoreOwnTextAsClip(text, "Scrapbinder command line");
+}
 void TForm1::SpeedButton2Click() { editor_->CopyWholeClip(); }
 void TForm1::SpeedButton3Click() { editor_->ChooseFont(); }
 void TForm1::SpeedButton27Click() { viewer_->SpeedButton27Click(); }
@@ -327,7 +400,13 @@ void TForm1::ShowMainWindow() { tray_->ShowMainWindow(); }
 void TForm1::HideToTray() { tray_->HideToTray(); }
 // Global hotkeys 0-3 and item hotkeys (4 on) run the commands bound to them;
 // next/previous clip and the item hotkeys arrive with the paste commands.
-void TForm1::OnHotkey(int number) { commands_->runHotkey(number); }
+void TForm1::OnHotkey(int number) {
+    if (number >= paste::kFirstItemHotkey) {
+        paste_->OnHotkey(number);  // item hotkeys, and Esc during a form paste
+    } else {
+        commands_->runHotkey(number);
+    }
+}
 
 void TForm1::Option1Click() { options_->Option1Click(); }
 void TForm1::N21Click() {
@@ -335,5 +414,12 @@ void TForm1::N21Click() {
     if (!error.isEmpty()) dialogs_->warn(error);
     FillClipList();  // empties the "HotKey" column
 }
+
+void TForm1::FindPasteTarget() { paste_->FindPasteTarget(); }
+void TForm1::QuickPaste1Click() { paste_->QuickPaste1Click(); }
+void TForm1::MagicFormPaste(int n) { paste_->MagicFormPaste(n); }
+void TForm1::SendPasteKeys() { paste_->SendPasteKeys(); }
+std::string TForm1::CollectSelectedText() { return paste_->CollectSelectedText(); }
+void TForm1::SpeedButton23Click() { itemManager_->SpeedButton23Click(); }
 
 }  // namespace sb::shell

@@ -3,6 +3,8 @@
 #include "shell/main_window.h"
 
 #include "browse/clip_list_controller.h"
+#include "paste/paste_controller.h"
+#include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "settings/option_controller.h"
 #include "shell/command_states.h"
@@ -94,7 +96,7 @@ bool TForm1::InitialiseMainWindow() {
         *table = *lines;
     }
     // 12. Item hotkeys on the keyboard.
-    RegisterItemHotkeys(*platform_.hotkeys, state_.ItemHotkeyTable);
+    paste_->RegisterItemHotkeys();
     // 13. The caption the capture recognises as this window.
     setWindowTitle(QString::fromLatin1(capture::kMainCaption));
     // 14. The tray icon. Without a notification area the program would be
@@ -119,6 +121,7 @@ bool TForm1::InitialiseMainWindow() {
     store::Env& env = data_.env();
     const bool firstStart = !env.FileExists(env.ResolveCaseInsensitive(df, store::kOptionFile));
     state_.Options = settings::LoadOptions(data_.Options());
+    platform_.clipboard->setSizeLimit(static_cast<std::uint64_t>(state_.Options.MaxClipMB) << 20);
     options_->ApplyMenuLabels();
     // 18. Global hotkeys; combinations another program holds are told.
     options_->RegisterGlobalHotkeys();

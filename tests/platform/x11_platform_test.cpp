@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace sb::platform {
 namespace {
@@ -68,6 +70,15 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         clip_ = std::make_unique<QtClipboard>();
         QObject::connect(clip_.get(), &Clipboard::changed, [this] { ++changes_; });
+        QObject::connect(clip_.get(), &Clipboard::snapshotTaken,
+                         [this](const ClipboardSnapshot& s) { snapshots_.push_back(s); });
+    }
+    // The snapshot of the next change, once it has been read.
+    std::optional<ClipboardSnapshot> nextSnapshot(const std::function<void()>& change) {
+        const std::size_t before = snapshots_.size();
+        change();
+        if (!ProcessUntil([&] { return snapshots_.size() > before; })) return std::nullopt;
+        return snapshots_.back();
     }
     void copyElsewhere(const std::string& mime, const std::string& bytes) {
         const int before = changes_;
@@ -79,7 +90,60 @@ protected:
 
     std::unique_ptr<QtClipboard> clip_;
     int changes_ = 0;
+    std::vector<ClipboardSnapshot> snapshots_;
 };
+
+TEST_F(ClipboardTest, AnotherProgramsCopyIsReadOnceInTheBackground) {
+    ASSERT_TRUE(clip_->readsInBackground());
+    auto s = nextSnapshot([] {
+        g_session->setClipboard({{"text/plain", "Release notes"},
+                                 {"text/html", "<b>fixed</b>"},
+                                 {"chromium/x-source-url", "https://example.org/notes"}});
+    });
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->outcome, SnapshotOutcome::Taken);
+    EXPECT_TRUE(s->formats.text && s->formats.html && !s->formats.secret);
+    EXPECT_EQ(s->text, "Release notes");
+    const store::HtmlCut cut = store::CutHtmlFormat(s->htmlFormat);
+    EXPECT_EQ(cut.sourceUrl, "https://example.org/notes");
+    EXPECT_NE(cut.htmlBlock.find("<b>fixed</b>"), std::string::npos);
+
+    // A password manager's copy: marked secret, and its text never read.
+    s = nextSnapshot([] {
+        g_session->setClipboard({{"text/plain", "hunter2"}, {"x-kde-passwordManagerHint", "secret"}});
+    });
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->formats.secret);
+    EXPECT_EQ(s->text, "");
+
+    // Latin-1 from a legacy owner arrives as UTF-8; a picture is decoded.
+    s = nextSnapshot([] { g_session->xclipSet("STRING", "caf\xE9"); });
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->text, "caf\xC3\xA9");
+    QImage picture(6, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    s = nextSnapshot([&] { g_session->xclipSet("image/png", png.toStdString()); });
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->formats.image);
+    EXPECT_EQ(s->image.size(), QSize(6, 2));
+}
+
+TEST_F(ClipboardTest, CopyAboveTheSizeLimitIsNotRead) {
+    clip_->setSizeLimit(1000);
+    auto s = nextSnapshot([] { g_session->xclipSet("text/plain", std::string(5000, 'x')); });
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->outcome, SnapshotOutcome::TooBig);
+    EXPECT_GE(s->tooBigBytes, 1000u);
+    EXPECT_EQ(s->text, "");
+    s = nextSnapshot([] { g_session->xclipSet("text/plain", std::string(900, 'y')); });
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->outcome, SnapshotOutcome::Taken);
+    EXPECT_EQ(s->text, std::string(900, 'y'));
+}
 
 TEST_F(ClipboardTest, AnotherProgramsTextIsOneChangeAndItsLeavingOffersNothing) {
     copyElsewhere("text/plain", "hello \xC3\xA4");
@@ -136,8 +200,13 @@ TEST_F(ClipboardTest, PictureFromAnotherProgram) {
 
 TEST_F(ClipboardTest, OwnWritesNotifyBeforeReturning) {
     int before = changes_;
+    const std::size_t snapshotsBefore = snapshots_.size();
     clip_->setRichText("{\\rtf1 mine}", "mine");
     EXPECT_EQ(changes_, before + 1);
+    ASSERT_EQ(snapshots_.size(), snapshotsBefore + 1) << "the own write's snapshot comes before the write returns";
+    EXPECT_EQ(snapshots_.back().rtf, "{\\rtf1 mine}");
+    Settle();
+    EXPECT_EQ(snapshots_.size(), snapshotsBefore + 1) << "and is not read back over X again";
     EXPECT_TRUE(clip_->formats().rtf);
     EXPECT_TRUE(clip_->formats().text);
     EXPECT_EQ(clip_->rtf(), "{\\rtf1 mine}");

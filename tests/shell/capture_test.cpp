@@ -91,6 +91,21 @@ TEST(CaptureTest, ChangesThatAreNoNewClipStoreNothingAndPlayNoSound) {
              w.copy(c);
          }},
         {"owner left", [](MainWindowHarness& w) { w.fake.clipboard->ownerLeft(); }},
+        // The clipboard changed hands while it was read, or its owner never
+        // answered: whatever was read is not one owner's copy, and an empty
+        // clip is no copy either.
+        {"changed hands while read",
+         [](MainWindowHarness& w) {
+             FakeClipContent c = FakeClipContent::Text("half of one, half of another");
+             c.outcome = sb::platform::SnapshotOutcome::OwnerChanged;
+             w.copy(c);
+         }},
+        {"owner that does not answer",
+         [](MainWindowHarness& w) {
+             FakeClipContent c = FakeClipContent::Text("");
+             c.outcome = sb::platform::SnapshotOutcome::TimedOut;
+             w.copy(c);
+         }},
         {"rich text alone",
          [](MainWindowHarness& w) {
              FakeClipContent c;
@@ -110,6 +125,29 @@ TEST(CaptureTest, ChangesThatAreNoNewClipStoreNothingAndPlayNoSound) {
         EXPECT_EQ(w.form->listModel().rowCount(), 0);
         EXPECT_TRUE(w.messages.empty());
     }
+}
+
+TEST(CaptureTest, CopyAboveTheSizeLimitIsToldOnceAndNotStored) {
+    MainWindowHarness w;
+    w.folder.write("option.ini", "[Capture]\r\nMaxClipMB=1\r\n");
+    ASSERT_TRUE(w.start());
+    EXPECT_EQ(w.fake.clipboard->sizeLimit(), 1u << 20) << "the limit reaches the clipboard reader";
+
+    w.copyText(std::string((1u << 20) + 1, 'x'));
+    EXPECT_TRUE(w.history().empty());
+    EXPECT_EQ(sb::store::FileSize(w.folder / "clipsave.buf").value_or(0), 0u);
+    ASSERT_EQ(w.fake.tray->messages().size(), 1u);
+    EXPECT_NE(w.fake.tray->messages()[0].indexOf("limited to 1 MB"), -1) << w.fake.tray->messages()[0].toStdString();
+    EXPECT_TRUE(w.messages.empty()) << "no box stops the next copy";
+
+    w.copyText("small enough");
+    ASSERT_EQ(w.history().size(), 1u);
+    EXPECT_EQ(w.fake.tray->messages().size(), 1u);
+
+    // Without the setting the limit is 64 MB.
+    MainWindowHarness plain;
+    ASSERT_TRUE(plain.start());
+    EXPECT_EQ(plain.fake.clipboard->sizeLimit(), 64u << 20);
 }
 
 TEST(CaptureTest, RepeatedContentIsStoredOnce) {

@@ -1,5 +1,7 @@
 #include "platform/desktop/qt_clipboard.h"
 
+#include "platform/clipboard_offer.h"
+#include "platform/desktop/xcb_clipboard_reader.h"
 #include "platform/html_format.h"
 
 #include <QClipboard>
@@ -7,13 +9,15 @@
 #include <QMimeData>
 #include <QString>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
 namespace sb::platform {
 
 namespace {
 
-constexpr const char* kPlainFormats[] = {"text/plain", "text/plain;charset=utf-8", "UTF8_STRING", "STRING", "TEXT"};
-constexpr const char* kRtfFormats[] = {"text/rtf", "application/rtf"};
-constexpr const char* kHtmlFormat = "text/html";
 constexpr const char* kSecretHint = "x-kde-passwordManagerHint";
 constexpr const char* kChromiumSourceUrl = "chromium/x-source-url";
 constexpr const char* kFirefoxSourceUrl = "text/x-moz-url-priv";
@@ -22,10 +26,76 @@ QClipboard* Board() { return qGuiApp ? QGuiApplication::clipboard() : nullptr; }
 
 std::string Bytes(const QByteArray& a) { return std::string(a.constData(), static_cast<std::size_t>(a.size())); }
 
+std::vector<std::string> FormatNames(const QMimeData& m) {
+    std::vector<std::string> names;
+    for (const QString& f : m.formats()) names.push_back(f.toStdString());
+    // Qt's own writes name a picture by its internal type.
+    if (m.hasImage()) names.push_back("image/png");
+    return names;
+}
+
 }  // namespace
 
 QtClipboard::QtClipboard(QObject* parent) : Clipboard(parent) {
-    if (QClipboard* board = Board()) connect(board, &QClipboard::dataChanged, this, &Clipboard::changed);
+    QClipboard* board = Board();
+    if (!board) return;
+    connect(board, &QClipboard::dataChanged, this, &QtClipboard::onQtChanged);
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    // Windows made on Qt's connection are this program's: its own writes are
+    // reported from Qt at once, not read back over X.
+    const xcb_setup_t* setup = xcb_get_setup(x11->connection());
+    const std::uint32_t base = setup->resource_id_base, mask = setup->resource_id_mask;
+    const char* display = std::getenv("DISPLAY");
+    // The reader stops (and joins its thread) before this object goes, and
+    // calls queued for a deleted object are dropped.
+    reader_ = XcbClipboardReader::Start(
+        display ? display : "", [base, mask](std::uint32_t w) { return (w & ~mask) == base; },
+        [this](ClipboardSnapshot s) {
+            auto shared = std::make_shared<ClipboardSnapshot>(std::move(s));
+            QMetaObject::invokeMethod(
+                this, [this, shared] { emit snapshotTaken(*shared); }, Qt::QueuedConnection);
+        });
+}
+
+QtClipboard::~QtClipboard() = default;
+
+void QtClipboard::onQtChanged() {
+    emit changed();
+    QClipboard* board = Board();
+    if (!reader_ || (board && board->ownsClipboard())) emit snapshotTaken(snapshotThroughQt());
+}
+
+void QtClipboard::setSizeLimit(std::uint64_t bytes) {
+    sizeLimit_ = bytes;
+    if (reader_) reader_->setSizeLimit(bytes);
+}
+
+ClipboardSnapshot QtClipboard::snapshotThroughQt() const {
+    ClipboardSnapshot s;
+    const QMimeData* m = mime();
+    if (!m) return s;
+    s.formats = formats();
+    if (s.formats.none() || s.formats.secret) return s;
+    if (s.formats.text || s.formats.html) {
+        if (s.formats.rtf) {
+            s.rtf = rtf();
+        } else {
+            s.text = text();
+        }
+        if (s.formats.html) s.htmlFormat = htmlFormat();
+    } else {
+        s.image = image();
+    }
+    const std::uint64_t size = s.text.size() + s.rtf.size() + s.htmlFormat.size() + s.image.sizeInBytes();
+    if (size > sizeLimit_) {
+        const ClipboardFormats f = s.formats;
+        s = ClipboardSnapshot{};
+        s.outcome = SnapshotOutcome::TooBig;
+        s.formats = f;
+        s.tooBigBytes = size;
+    }
+    return s;
 }
 
 const QMimeData* QtClipboard::mime() const {
@@ -34,22 +104,13 @@ const QMimeData* QtClipboard::mime() const {
 }
 
 ClipboardFormats QtClipboard::formats() const {
-    ClipboardFormats f;
     const QMimeData* m = mime();
-    if (!m) return f;
-    // Only the formats named here count; the raw X names the list also holds
-    // (TARGETS, TIMESTAMP, MULTIPLE, SAVE_TARGETS) are passed over.
-    for (const QString& format : m->formats()) {
-        if (format.startsWith(QLatin1String("image/")) || format == QLatin1String("application/x-qt-image")) {
-            f.image = true;
-        }
-        for (const char* name : kPlainFormats) f.text = f.text || format == QLatin1String(name);
-        for (const char* name : kRtfFormats) f.rtf = f.rtf || format == QLatin1String(name);
-        if (format == QLatin1String(kHtmlFormat)) f.html = true;
-    }
-    if (m->hasFormat(QLatin1String(kSecretHint))) {
-        f.secret = m->data(QLatin1String(kSecretHint)).trimmed() == "secret";
-    }
+    if (!m) return {};
+    ClipboardFormats f = ClassifyOffer(FormatNames(*m)).formats;
+    // Qt's own conversions name plain text "text/plain" even when only a
+    // legacy X name is on offer.
+    f.text = f.text || m->hasText();
+    if (m->hasFormat(QLatin1String(kSecretHint))) f.secret = HintSaysSecret(Bytes(m->data(QLatin1String(kSecretHint))));
     return f;
 }
 
@@ -61,7 +122,7 @@ std::string QtClipboard::text() const {
 std::string QtClipboard::rtf() const {
     const QMimeData* m = mime();
     if (!m) return {};
-    for (const char* name : kRtfFormats) {
+    for (const char* name : {"text/rtf", "application/rtf"}) {
         if (m->hasFormat(QLatin1String(name))) return Bytes(m->data(QLatin1String(name)));
     }
     return {};
@@ -69,8 +130,8 @@ std::string QtClipboard::rtf() const {
 
 std::string QtClipboard::htmlFormat() const {
     const QMimeData* m = mime();
-    if (!m || !m->hasFormat(QLatin1String(kHtmlFormat))) return {};
-    const std::string html = HtmlBytesToUtf8(Bytes(m->data(QLatin1String(kHtmlFormat))));
+    if (!m || !m->hasFormat(QStringLiteral("text/html"))) return {};
+    const std::string html = HtmlBytesToUtf8(Bytes(m->data(QStringLiteral("text/html"))));
     std::string url;
     for (const char* name : {kChromiumSourceUrl, kFirefoxSourceUrl}) {
         if (url.empty() && m->hasFormat(QLatin1String(name))) url = SourceUrlFromBytes(Bytes(m->data(QLatin1String(name))));

@@ -21,7 +21,44 @@ FakeClipContent FakeClipContent::Html(std::string text, std::string_view html, s
 
 void FakeClipboard::setContent(FakeClipContent content, bool notify) {
     content_ = std::move(content);
-    if (notify) emit changed();
+    if (!notify) return;
+    emit changed();
+    emit snapshotTaken(snapshotOf(content_));
+}
+
+ClipboardSnapshot FakeClipboard::snapshotOf(const FakeClipContent& content) const {
+    ClipboardSnapshot s;
+    s.formats.text = content.text.has_value();
+    s.formats.rtf = content.rtf.has_value();
+    s.formats.html = content.htmlFormat.has_value();
+    s.formats.image = !content.image.isNull();
+    s.formats.secret = content.secret;
+    if (content.outcome != SnapshotOutcome::Taken) {
+        s.outcome = content.outcome;
+        return s;
+    }
+    // Only what the capture needs is read, as on the desktop.
+    if (s.formats.none() || s.formats.secret) return s;
+    if (s.formats.text || s.formats.html) {
+        if (s.formats.rtf) {
+            s.rtf = *content.rtf;
+        } else if (s.formats.text) {
+            s.text = *content.text;
+        }
+        if (s.formats.html) s.htmlFormat = *content.htmlFormat;
+    } else {
+        s.image = content.image;
+    }
+    const std::uint64_t size = s.text.size() + s.rtf.size() + s.htmlFormat.size() +
+                               static_cast<std::uint64_t>(s.image.sizeInBytes());
+    if (size > sizeLimit_) {
+        const ClipboardFormats formats = s.formats;
+        s = ClipboardSnapshot{};
+        s.outcome = SnapshotOutcome::TooBig;
+        s.formats = formats;
+        s.tooBigBytes = size;
+    }
+    return s;
 }
 
 void FakeClipboard::ownerLeft() { setContent({}); }

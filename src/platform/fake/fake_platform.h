@@ -32,6 +32,9 @@ struct FakeClipContent {
     std::optional<std::string> htmlFormat;  // already in the "HTML Format" shape
     QImage image;                           // null: no picture
     bool secret = false;
+    // What reading the change came to: OwnerChanged and TimedOut model an
+    // owner that lost the clipboard or hung while it was read.
+    SnapshotOutcome outcome = SnapshotOutcome::Taken;
 
     static FakeClipContent Text(std::string text);
     // A browser's copy: plain text and HTML (bare, as Linux browsers offer
@@ -65,6 +68,7 @@ public:
     std::string rtf() const override;
     std::string htmlFormat() const override;
     QImage image() const override;
+    ClipboardSnapshot snapshot() const override { return snapshotOf(content_); }
 
     // The program's own writes; like the desktop clipboard they emit
     // changed() before they return.
@@ -72,10 +76,16 @@ public:
     void setRichText(const std::string& rtf, const std::string& plainText) override;
     void setImage(const QImage& image) override;
     void clear() override;
+    void setSizeLimit(std::uint64_t bytes) override { sizeLimit_ = bytes; }
+    std::uint64_t sizeLimit() const { return sizeLimit_; }
+
+    // The snapshot a change to `content` gives, as the desktop reads it.
+    ClipboardSnapshot snapshotOf(const FakeClipContent& content) const;
 
 private:
     FakeClipContent content_;
     Writes writes_;
+    std::uint64_t sizeLimit_ = kDefaultSizeLimit;
 };
 
 class FakeHotkeys final : public Hotkeys {

@@ -1,0 +1,411 @@
+#include "platform/desktop/xcb_clipboard_reader.h"
+
+#include "platform/clipboard_offer.h"
+#include "platform/html_format.h"
+
+#include <QImage>
+
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace sb::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+using Event = Reply<xcb_generic_event_t>;
+
+// One change of the selection's owner, as XFIXES announced it.
+struct Change {
+    xcb_window_t owner = XCB_NONE;
+    xcb_timestamp_t since = XCB_CURRENT_TIME;  // when the owner took the selection
+};
+
+enum class Got { Data, Refused, Changed, TimedOut, TooBig, Stopped };
+
+// The list of targets is small; anything larger is not a list of targets.
+constexpr std::uint64_t kTargetsLimit = 64 * 1024;
+constexpr std::uint64_t kHintLimit = 4096;
+
+}  // namespace
+
+struct XcbClipboardReader::Impl {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t window = XCB_NONE;
+    std::uint8_t fixesEvent = 0;
+    xcb_atom_t clipboard = XCB_NONE, targets = XCB_NONE, incr = XCB_NONE, property = XCB_NONE;
+    int stopPipe[2] = {-1, -1};
+    std::unordered_map<xcb_atom_t, std::string> names;  // atoms never change their names
+    std::optional<Change> pending;                      // the newest change not read yet
+    IsOwnWindow isOwn;
+    Deliver deliver;
+    const std::atomic<std::uint64_t>* sizeLimit = nullptr;
+    const std::atomic<std::chrono::milliseconds>* answerTimeout = nullptr;
+
+    ~Impl() {
+        if (c) xcb_disconnect(c);
+        for (int fd : stopPipe)
+            if (fd >= 0) ::close(fd);
+    }
+
+    bool Init(const std::string& display);
+    void Run();
+
+    // A clipboard change is remembered as pending; true when `ev` was one.
+    bool Note(const xcb_generic_event_t* ev);
+    // Waits until `wanted` accepts an event (kept in `out`) or the deadline
+    // passes; a clipboard change ends the wait with Changed.
+    template <class Wanted>
+    Got Wait(Wanted wanted, Clock::time_point deadline, Event* out);
+    Clock::time_point Deadline() const { return Clock::now() + answerTimeout->load(); }
+    // Asks the owner of `change` for `target` and reads the answer into `out`,
+    // at most `budget` bytes; `tooBig` gets the size that passed it.
+    Got Convert(const Change& change, xcb_atom_t target, std::uint64_t budget, std::string& out,
+                std::uint64_t& tooBig);
+    Got ReadIncrementally(std::uint64_t budget, std::string& out, std::uint64_t& tooBig);
+    std::vector<std::string> TargetNames(const std::string& bytes, std::unordered_map<std::string, xcb_atom_t>& atoms);
+    ClipboardSnapshot Read(const Change& change, bool& stopped);
+    bool StillOwned(const Change& change);
+};
+
+bool XcbClipboardReader::Impl::Init(const std::string& display) {
+    int screenNumber = 0;
+    c = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
+    if (!c || xcb_connection_has_error(c)) return false;
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (!ext || !ext->present) return false;
+    fixesEvent = ext->first_event;
+    Reply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+    if (!version) return false;
+
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+    if (!it.rem) return false;
+    window = xcb_generate_id(c);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, it.data->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+
+    const char* wanted[] = {"CLIPBOARD", "TARGETS", "INCR", "SB_CLIPBOARD_CONTENT"};
+    xcb_intern_atom_cookie_t cookies[4];
+    for (int i = 0; i < 4; ++i)
+        cookies[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(wanted[i])), wanted[i]);
+    xcb_atom_t* into[] = {&clipboard, &targets, &incr, &property};
+    for (int i = 0; i < 4; ++i) {
+        Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
+        if (!r) return false;
+        *into[i] = r->atom;
+    }
+    xcb_xfixes_select_selection_input(c, window, clipboard,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    if (xcb_flush(c) <= 0) return false;
+    return ::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) == 0;
+}
+
+bool XcbClipboardReader::Impl::Note(const xcb_generic_event_t* ev) {
+    if ((ev->response_type & 0x7f) != fixesEvent + XCB_XFIXES_SELECTION_NOTIFY) return false;
+    const auto* n = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(ev);
+    if (n->selection != clipboard) return false;
+    pending = Change{n->owner, n->selection_timestamp};
+    return true;
+}
+
+template <class Wanted>
+Got XcbClipboardReader::Impl::Wait(Wanted wanted, Clock::time_point deadline, Event* out) {
+    for (;;) {
+        while (xcb_generic_event_t* raw = xcb_poll_for_event(c)) {
+            Event ev(raw);
+            if (Note(ev.get())) return Got::Changed;
+            if (wanted(ev.get())) {
+                if (out) *out = std::move(ev);
+                return Got::Data;
+            }
+        }
+        if (xcb_connection_has_error(c)) return Got::Stopped;
+        int timeoutMs = -1;
+        if (deadline != Clock::time_point::max()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) return Got::TimedOut;
+            timeoutMs = static_cast<int>(std::min<std::int64_t>(left.count() + 1, 60'000));
+        }
+        pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
+        if (::poll(fds, 2, timeoutMs) < 0 && errno != EINTR) return Got::Stopped;
+        if (fds[1].revents) return Got::Stopped;
+    }
+}
+
+Got XcbClipboardReader::Impl::Convert(const Change& change, xcb_atom_t target, std::uint64_t budget,
+                                      std::string& out, std::uint64_t& tooBig) {
+    out.clear();
+    xcb_delete_property(c, window, property);
+    xcb_convert_selection(c, window, clipboard, target, property, change.since);
+    xcb_flush(c);
+    Event answer;
+    const Got got = Wait(
+        [&](const xcb_generic_event_t* ev) {
+            if ((ev->response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
+            const auto* n = reinterpret_cast<const xcb_selection_notify_event_t*>(ev);
+            // An answer to an earlier, abandoned request carries that
+            // change's time.
+            return n->requestor == window && n->selection == clipboard && n->target == target &&
+                   (n->time == change.since || n->time == XCB_CURRENT_TIME);
+        },
+        Deadline(), &answer);
+    if (got != Got::Data) return got;
+    if (reinterpret_cast<const xcb_selection_notify_event_t*>(answer.get())->property == XCB_NONE)
+        return Got::Refused;
+
+    Reply<xcb_get_property_reply_t> head(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+    if (!head) return Got::Refused;
+    if (head->type == incr) return ReadIncrementally(budget, out, tooBig);
+    const std::uint64_t size = head->bytes_after;
+    if (size > budget) {
+        tooBig = size;
+        xcb_delete_property(c, window, property);
+        xcb_flush(c);
+        return Got::TooBig;
+    }
+    Reply<xcb_get_property_reply_t> body(xcb_get_property_reply(
+        c,
+        xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                         static_cast<std::uint32_t>((size + 3) / 4)),
+        nullptr));
+    if (!body) return Got::Refused;
+    out.assign(static_cast<const char*>(xcb_get_property_value(body.get())),
+               static_cast<std::size_t>(xcb_get_property_value_length(body.get())));
+    return Got::Data;
+}
+
+Got XcbClipboardReader::Impl::ReadIncrementally(std::uint64_t budget, std::string& out, std::uint64_t& tooBig) {
+    // The INCR property holds a lower bound of the size.
+    Reply<xcb_get_property_reply_t> bound(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
+    std::uint64_t lowerBound = 0;
+    if (bound && xcb_get_property_value_length(bound.get()) >= 4) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, xcb_get_property_value(bound.get()), 4);
+        lowerBound = v;
+    }
+    bound.reset();
+    if (lowerBound > budget) {  // not started: the owner gives up by itself
+        tooBig = lowerBound;
+        return Got::TooBig;
+    }
+    out.reserve(static_cast<std::size_t>(lowerBound));
+    xcb_delete_property(c, window, property);  // asks for the first piece
+    xcb_flush(c);
+    for (;;) {
+        const Got got = Wait(
+            [&](const xcb_generic_event_t* ev) {
+                if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+                const auto* n = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
+                return n->window == window && n->atom == property && n->state == XCB_PROPERTY_NEW_VALUE;
+            },
+            Deadline(), nullptr);
+        if (got != Got::Data) return got;
+        // Reading with delete asks for the next piece.
+        Reply<xcb_get_property_reply_t> piece(xcb_get_property_reply(
+            c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4), nullptr));
+        xcb_flush(c);
+        if (!piece) return Got::Refused;
+        const auto length = static_cast<std::size_t>(xcb_get_property_value_length(piece.get()));
+        if (length == 0) return Got::Data;  // the empty piece ends the transfer
+        if (out.size() + length > budget) {
+            tooBig = out.size() + length;
+            out.clear();
+            out.shrink_to_fit();
+            return Got::TooBig;
+        }
+        out.append(static_cast<const char*>(xcb_get_property_value(piece.get())), length);
+    }
+}
+
+std::vector<std::string> XcbClipboardReader::Impl::TargetNames(const std::string& bytes,
+                                                               std::unordered_map<std::string, xcb_atom_t>& atoms) {
+    std::vector<xcb_atom_t> list(bytes.size() / 4);
+    if (!list.empty()) std::memcpy(list.data(), bytes.data(), list.size() * 4);
+    // Unknown names are asked for together: one round trip.
+    std::vector<std::pair<xcb_atom_t, xcb_get_atom_name_cookie_t>> asked;
+    for (const xcb_atom_t a : list) {
+        if (a != XCB_NONE && !names.count(a)) asked.push_back({a, xcb_get_atom_name(c, a)});
+    }
+    for (const auto& [atom, cookie] : asked) {
+        Reply<xcb_get_atom_name_reply_t> r(xcb_get_atom_name_reply(c, cookie, nullptr));
+        names[atom] = r ? std::string(xcb_get_atom_name_name(r.get()),
+                                      static_cast<std::size_t>(xcb_get_atom_name_name_length(r.get())))
+                        : std::string();
+    }
+    std::vector<std::string> out;
+    for (const xcb_atom_t a : list) {
+        auto it = names.find(a);
+        if (it == names.end() || it->second.empty()) continue;
+        atoms[it->second] = a;
+        out.push_back(it->second);
+    }
+    return out;
+}
+
+bool XcbClipboardReader::Impl::StillOwned(const Change& change) {
+    Reply<xcb_get_selection_owner_reply_t> r(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr));
+    bool same = r && r->owner == change.owner;
+    // Every change announced before that answer is queued by now.
+    while (xcb_generic_event_t* raw = xcb_poll_for_queued_event(c)) {
+        Event ev(raw);
+        if (Note(ev.get())) same = false;
+    }
+    return same;
+}
+
+ClipboardSnapshot XcbClipboardReader::Impl::Read(const Change& change, bool& stopped) {
+    ClipboardSnapshot s;
+    auto fail = [&](Got got) {
+        s = ClipboardSnapshot{};
+        switch (got) {
+        case Got::Changed: s.outcome = SnapshotOutcome::OwnerChanged; break;
+        case Got::TimedOut: s.outcome = SnapshotOutcome::TimedOut; break;
+        case Got::Stopped: stopped = true; break;
+        default: break;
+        }
+        return s;
+    };
+
+    std::string bytes;
+    std::uint64_t tooBig = 0;
+    Got got = Convert(change, targets, kTargetsLimit, bytes, tooBig);
+    if (got == Got::Changed || got == Got::TimedOut || got == Got::Stopped) return fail(got);
+    if (got != Got::Data) return s;  // no list of targets: nothing on offer
+    std::unordered_map<std::string, xcb_atom_t> atoms;
+    const ClipboardOffer offer = ClassifyOffer(TargetNames(bytes, atoms));
+    s.formats = offer.formats;
+    if (s.formats.none()) return s;
+
+    // The hint comes from the owner that offers the data; one that cannot
+    // give it is taken at its word that the content is secret.
+    if (!offer.secretHint.empty()) {
+        std::string hint;
+        got = Convert(change, atoms[offer.secretHint], kHintLimit, hint, tooBig);
+        if (got == Got::Changed || got == Got::Stopped) return fail(got);
+        s.formats.secret = got != Got::Data || HintSaysSecret(hint);
+        if (s.formats.secret) return s;
+    }
+
+    const std::uint64_t limit = sizeLimit->load();
+    std::uint64_t used = 0;
+    auto fetch = [&](const std::string& target, std::string& into) {
+        tooBig = 0;
+        got = Convert(change, atoms[target], limit - std::min(used, limit), into, tooBig);
+        if (got == Got::Refused) {  // gone between the list and the read: empty
+            into.clear();
+            return true;
+        }
+        if (got == Got::Data) {
+            used += into.size();
+            return true;
+        }
+        return false;
+    };
+    auto tooLarge = [&] {
+        const ClipboardFormats formats = s.formats;
+        s = ClipboardSnapshot{};
+        s.outcome = SnapshotOutcome::TooBig;
+        s.formats = formats;
+        s.tooBigBytes = used + tooBig;
+        return s;
+    };
+    auto stop = [&] { return got == Got::TooBig ? tooLarge() : fail(got); };
+
+    if (s.formats.text || s.formats.html) {
+        // Rich text stands for the plain text: the viewer shows the rich text.
+        if (s.formats.rtf) {
+            if (!fetch(offer.rtf, s.rtf)) return stop();
+        } else if (s.formats.text) {
+            if (!fetch(offer.text, s.text)) return stop();
+            if (offer.textIsLatin1) s.text = Latin1ToUtf8(s.text);
+        }
+        if (s.formats.html) {
+            std::string html;
+            if (!fetch(offer.html, html)) return stop();
+            std::string url;
+            if (!offer.sourceUrl.empty()) {
+                std::string raw;
+                if (!fetch(offer.sourceUrl, raw)) return stop();
+                url = SourceUrlFromBytes(raw);
+            }
+            s.htmlFormat = BuildHtmlFormat(HtmlBytesToUtf8(html), url);
+        }
+    } else if (s.formats.image) {
+        std::string raw;
+        if (!fetch(offer.image, raw)) return stop();
+        s.image = QImage::fromData(reinterpret_cast<const uchar*>(raw.data()), static_cast<int>(raw.size()));
+    }
+    if (!StillOwned(change)) return fail(Got::Changed);
+    return s;
+}
+
+void XcbClipboardReader::Impl::Run() {
+    for (;;) {
+        if (!pending) {
+            const Got got = Wait([](const xcb_generic_event_t*) { return false; }, Clock::time_point::max(), nullptr);
+            if (got == Got::Stopped) return;
+            continue;
+        }
+        // Changes that queued up meanwhile supersede this one: their owners
+        // have already lost the selection.
+        while (xcb_generic_event_t* raw = xcb_poll_for_event(c)) {
+            Event ev(raw);
+            Note(ev.get());
+        }
+        const Change change = *pending;
+        pending.reset();
+        if (change.owner == XCB_NONE || (isOwn && isOwn(change.owner))) continue;
+        bool stopped = false;
+        ClipboardSnapshot snapshot = Read(change, stopped);
+        if (stopped) return;
+        deliver(std::move(snapshot));
+    }
+}
+
+std::unique_ptr<XcbClipboardReader> XcbClipboardReader::Start(const std::string& display, IsOwnWindow isOwnWindow,
+                                                              Deliver deliver) {
+    std::unique_ptr<XcbClipboardReader> reader(new XcbClipboardReader);
+    reader->impl_ = std::make_unique<Impl>();
+    Impl& impl = *reader->impl_;
+    if (!impl.Init(display)) return nullptr;
+    impl.isOwn = std::move(isOwnWindow);
+    impl.deliver = std::move(deliver);
+    impl.sizeLimit = &reader->sizeLimit_;
+    impl.answerTimeout = &reader->answerTimeout_;
+    reader->thread_ = std::thread([&impl] { impl.Run(); });
+    return reader;
+}
+
+XcbClipboardReader::~XcbClipboardReader() {
+    if (thread_.joinable()) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(impl_->stopPipe[1], &byte, 1);
+        thread_.join();
+    }
+}
+
+}  // namespace sb::platform
