@@ -1,6 +1,7 @@
 // StartProgram: one instance per data folder, the splash, the main window.
 #include "platform/desktop.h"
 #include "shell/about_box.h"
+#include "shell/guarded_application.h"
 #include "shell/main_window.h"
 
 #include <QApplication>
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
 
     // The web view of the HTML tab needs this before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    // An exception escaping a handler is shown, not lost.
+    sb::shell::GuardedApplication app(argc, argv);
     std::unique_ptr<sb::platform::Platform> platform = sb::platform::CreateDesktopPlatform();
     // A second start on the same data folder ends at once, silently.
     if (!platform->instanceLock->acquire(dataFolder)) return 0;
@@ -56,7 +58,8 @@ int main(int argc, char** argv) {
     app.setApplicationDisplayName(QString());
 
     sb::shell::TForm1 form(*platform, dataFolder);
-    form.InitialiseMainWindow();
+    // A start-up that failed has told the user; ending releases the lock.
+    if (!form.InitialiseMainWindow()) return 1;
     const int code = app.exec();
     return code;
 }
