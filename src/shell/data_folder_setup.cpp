@@ -10,6 +10,81 @@
 
 namespace sb::shell {
 
+const store::LineList& DefaultExtensionList() {
+    static const store::LineList list = {".gif", ".GIF", ".jpg", ".JPG", ".jpeg", ".JPEG", ".png", ".PNG",
+                                         ".bmp", ".BMP", ".css", ".js",  ".swf", ".ico",  ".svg",  ".webp"};
+    return list;
+}
+
+const std::vector<std::string>& DeliveredDataFiles() {
+    static const std::vector<std::string> files = {
+        "List.dat",  "CategoryName.dat", "keyword.dat", "TitleSetup.dat", "HFileExt.dat",         "readme.txt",
+        "help.html", "data/1.bmp",       "data/2.bmp",  "data/disableicon.ico", "data/scrapbinder.png"};
+    return files;
+}
+
+SetupResult CopyMissingDeliveredFiles(const store::DataFolder& data, const std::filesystem::path& delivered,
+                                      const std::filesystem::path& programFolder) {
+    SetupResult result;
+    store::Env& env = data.env();
+    auto note = [&result](const store::Status& s) {
+        if (result.status) result.status = s;
+    };
+    if (!env.FileExists(data.root())) {
+        if (store::Status s = env.CreateDirectories(data.root()); !s) {
+            result.status = s;
+            return result;
+        }
+        result.created.push_back(".");
+    }
+    if (!delivered.empty()) {
+        for (const std::string& name : DeliveredDataFiles()) {
+            const std::filesystem::path relative(name);
+            const std::filesystem::path from = env.ResolveCaseInsensitive(delivered / relative.parent_path(),
+                                                                          relative.filename().string());
+            if (!env.FileSize(from)) continue;  // not delivered in this build
+            const std::filesystem::path dir = relative.has_parent_path()
+                                                  ? env.ResolveCaseInsensitive(data.root(), relative.parent_path().string())
+                                                  : data.root();
+            if (env.FileExists(env.ResolveCaseInsensitive(dir, relative.filename().string()))) continue;
+            if (!env.FileExists(dir))
+                if (store::Status s = env.CreateDirectories(dir); !s) {
+                    note(s);
+                    continue;
+                }
+            if (store::Status s = env.CopyFile(from, dir / relative.filename()); !s) {
+                note(s);
+                continue;
+            }
+            result.created.push_back(name);
+        }
+    }
+    // The tool is started from the data folder: a folder away from the
+    // program gets a small script that starts the installed one, so that it
+    // stays right when the program is updated.
+    const std::filesystem::path tool = programFolder / "Ravelin";
+    if (!programFolder.empty() && env.FileSize(tool) &&
+        !env.FileExists(env.ResolveCaseInsensitive(data.root(), "Ravelin"))) {
+        const std::filesystem::path script = data.root() / "Ravelin";
+        std::string quoted = "'";
+        for (char c : tool.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        quoted += "'";
+        if (store::Status s = env.ReplaceFileAtomically(script, "#!/bin/sh\nexec " + quoted + " \"$@\"\n"); !s) {
+            note(s);
+        } else {
+            std::error_code ec;
+            std::filesystem::permissions(script, std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                                     std::filesystem::perms::others_exec,
+                                         std::filesystem::perm_options::add, ec);
+            if (ec)
+                note(store::Status::Error("Cannot make \"" + script.string() + "\" executable: " + ec.message()));
+            else
+                result.created.push_back("Ravelin");
+        }
+    }
+    return result;
+}
+
 SetupResult CreateMissingDataFiles(const store::DataFolder& data) {
     SetupResult result;
     store::Env& env = data.env();
@@ -31,7 +106,7 @@ SetupResult CreateMissingDataFiles(const store::DataFolder& data) {
         {store::kCategoryNameFile, {}},
         {store::kKeywordFile, {}},
         {store::kTitleSetupFile, {}},
-        {store::kExtensionFile, {".gif", ".jpg", ".jpeg", ".png", ".bmp", ".css", ".js", ".ico", ".svg", ".webp"}},
+        {store::kExtensionFile, DefaultExtensionList()},
     };
     for (const auto& [name, lines] : files) {
         if (env.FileExists(data.File(name))) continue;

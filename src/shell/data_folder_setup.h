@@ -19,6 +19,23 @@ struct SetupResult {
     store::Status status;              // the first thing that could not be made
 };
 
+// The file-name endings the page grab looks for, as delivered in
+// "HFileExt.dat"; also the content of that file when it is missing.
+const store::LineList& DefaultExtensionList();
+
+// The files delivered with the program that a data folder needs, relative to
+// the folder: the rule files, the documents and the pictures of "data".
+const std::vector<std::string>& DeliveredDataFiles();
+
+// Fills a data folder other than the delivered one: makes the folder when
+// it is missing and copies every delivered file it lacks from `delivered`
+// (a file present in any spelling is kept). When `programFolder` holds the
+// tool program and the data folder does not, a script that starts it is
+// made, since the tool is started from the data folder. An empty
+// `delivered` copies nothing.
+SetupResult CopyMissingDeliveredFiles(const store::DataFolder& data, const std::filesystem::path& delivered,
+                                      const std::filesystem::path& programFolder);
+
 // The folders "data", "Image", "Image/Trush" and the rule files "List.dat",
 // "CategoryName.dat", "keyword.dat", "TitleSetup.dat", "HFileExt.dat".
 // First removes the "*.tmp~" files a killed save left in those folders.

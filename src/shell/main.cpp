@@ -1,50 +1,141 @@
-// StartProgram: one instance per data folder, the splash, the main window.
+// StartProgram: the command line, one instance per data folder, the splash,
+// the main window; or a command handed to the running program.
 #include "platform/desktop.h"
+#include "platform/desktop/instance_lock.h"
+#include "remote/clip_queries.h"
+#include "remote/command_line.h"
+#include "remote/command_socket.h"
 #include "shell/about_box.h"
 #include "shell/guarded_application.h"
+#include "shell/data_folder_choice.h"
+#include "shell/data_folder_setup.h"
 #include "shell/main_window.h"
+#include "shell/remote_actions.h"
+#include "store/env.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <iterator>
+#include <string>
 #include <unistd.h>
+
+// Only these two of Xlib: its header's macros (Status, None, Bool) clash
+// with the program's names.
+extern "C" {
+struct _XDisplay;
+_XDisplay* XOpenDisplay(const char* name);
+int XCloseDisplay(_XDisplay* display);
+}
 
 namespace {
 
-// The data folder is the program's own folder; "--data-folder" or the
-// environment variable SCRAPBINDER_DATA_FOLDER point it elsewhere.
-std::filesystem::path ChooseDataFolder(const QStringList& arguments) {
-    for (qsizetype i = 1; i + 1 < arguments.size(); ++i)
-        if (arguments[i] == QLatin1String("--data-folder")) return QDir(arguments[i + 1]).absolutePath().toStdString();
-    const QByteArray env = qgetenv("SCRAPBINDER_DATA_FOLDER");
-    if (!env.isEmpty()) return QDir(QString::fromLocal8Bit(env)).absolutePath().toStdString();
-    return QFileInfo(arguments.value(0)).absoluteDir().absolutePath().toStdString();
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Everything the program says on the terminal starts with its name.
+void Say(const std::string& text) { std::fputs(("Scrapbinder: " + text + "\n").c_str(), stderr); }
+
+// A command for the running program; without one, the read-only commands
+// read the folder themselves.
+int RunCommand(const sb::remote::ProgramArguments& arguments, const std::filesystem::path& dataFolder) {
+    using namespace sb::remote;
+    Request request = arguments.request;
+    if (arguments.textFromStdin)
+        request.text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    std::optional<Reply> reply = SendRequest(CommandSocketPath(dataFolder), request);
+    if (!reply) {
+        if (!ReadsOnly(request.command)) {
+            Say("the program is not running on the data folder \"" + dataFolder.string() + "\"; start it first.");
+            return kStatusNotRunning;
+        }
+        reply = AnswerQuery(sb::store::DataFolder(sb::store::DefaultEnv(), dataFolder), request);
+    }
+    std::fputs(reply->output.c_str(), reply->status == kStatusOk ? stdout : stderr);
+    return reply->status;
+}
+
+// Qt aborts without a display; say so in one line instead. The program works
+// with X11 only (under Wayland through XWayland).
+bool DisplayReachable() {
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb") return true;  // offscreen and the like need none
+    _XDisplay* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XCloseDisplay(display);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    using sb::remote::ProgramArguments;
+    const ProgramArguments arguments = sb::remote::ParseProgramArguments(std::vector<std::string>(argv + 1, argv + argc));
+    switch (arguments.action) {
+        case ProgramArguments::Action::Help:
+            std::fputs(sb::remote::HelpText().c_str(), stdout);
+            return 0;
+        case ProgramArguments::Action::Version:
+            std::fputs(sb::remote::VersionText().c_str(), stdout);
+            return 0;
+        case ProgramArguments::Action::Error:
+            Say(arguments.error + " (see Scrapbinder --help)");
+            return sb::remote::kStatusUsage;
+        case ProgramArguments::Action::Command:
+        case ProgramArguments::Action::Run:
+            break;
+    }
+
+    const std::filesystem::path programFolder = sb::shell::RunningProgramFolder();
+    const sb::shell::DataFolderChoice choice = sb::shell::ChooseDataFolder(
+        {arguments.dataFolder, Env("SCRAPBINDER_DATA_FOLDER"), programFolder, Env("XDG_DATA_HOME"), Env("HOME")});
+    const std::filesystem::path& dataFolder = choice.folder;
+    if (arguments.action == ProgramArguments::Action::Command) return RunCommand(arguments, dataFolder);
+
     // The program works with X11 (clipboard, hotkeys, key injection); under
     // Wayland it runs through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     // The web view's sandbox cannot run as root.
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const std::filesystem::path dataFolder = ChooseDataFolder(arguments);
+    // A new data folder gets the delivered files before anything looks at it
+    // (a folder that cannot be written is told about below).
+    sb::store::DataFolder data(sb::store::DefaultEnv(), dataFolder);
+    std::error_code ec;
+    if (choice.delivered != dataFolder &&
+        (!std::filesystem::exists(dataFolder, ec) || sb::platform::FolderWritable(dataFolder))) {
+        const sb::shell::SetupResult made = sb::shell::CopyMissingDeliveredFiles(data, choice.delivered, programFolder);
+        if (!made.status) Say(made.status.message());
+    }
+
+    // A second start on the same data folder leaves the first one alone.
+    sb::platform::FlockInstanceLock lock;
+    if (!lock.acquire(dataFolder)) {
+        Say("already running on the data folder \"" + dataFolder.string() + "\".");
+        return 0;
+    }
+    const bool writable = sb::platform::FolderWritable(dataFolder);
+    const QString readOnlyText =
+        QStringLiteral("The data folder \"%1\" cannot be written: clips cannot be stored there. "
+                       "Start Scrapbinder with --data-folder on a folder you can write.")
+            .arg(QString::fromStdString(dataFolder.string()));
+    if (!writable) Say(readOnlyText.toStdString());
+    if (!DisplayReachable()) {
+        Say("cannot open the X display \"" + Env("DISPLAY") +
+            "\" (DISPLAY must name a running X server; it is a desktop program).");
+        return 1;
+    }
 
     // The web view of the HTML tab needs this before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // An exception escaping a handler is shown, not lost.
     sb::shell::GuardedApplication app(argc, argv);
     std::unique_ptr<sb::platform::Platform> platform = sb::platform::CreateDesktopPlatform();
-    // A second start on the same data folder ends at once, silently.
-    if (!platform->instanceLock->acquire(dataFolder)) return 0;
 
     app.setQuitOnLastWindowClosed(false);  // the program lives in the tray
     {
@@ -60,6 +151,12 @@ int main(int argc, char** argv) {
     sb::shell::TForm1 form(*platform, dataFolder);
     // A start-up that failed has told the user; ending releases the lock.
     if (!form.InitialiseMainWindow()) return 1;
-    const int code = app.exec();
-    return code;
+    if (!writable) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Scrapbinder"), readOnlyText, QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    }
+    sb::shell::RemoteCommands remote(form, *platform->clipboard, dataFolder);
+    if (sb::store::Status s = remote.Listen(); !s) Say(s.message() + " Commands from the command line cannot reach it.");
+    return app.exec();
 }

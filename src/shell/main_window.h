@@ -93,6 +93,9 @@ public:
     void EditTitle1Click();
     void ListView1Edited(int row, const QString& text);
     void NewItem1Click();
+    // Stores text given on the command line as a new clip, as a capture
+    // would; true when it was stored.
+    bool StoreTextAsClip(const std::string& text);
     void SpeedButton2Click();
     void SpeedButton3Click();
     void SpeedButton27Click();

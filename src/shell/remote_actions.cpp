@@ -1,0 +1,59 @@
+#include "shell/remote_actions.h"
+
+#include "organize/clip_text_reader.h"
+#include "platform/clipboard.h"
+#include "remote/program_commands.h"
+#include "shell/main_window.h"
+#include "shell/switches.h"
+#include "store/index_paths.h"
+
+#include <QImage>
+#include <QSocketNotifier>
+
+namespace sb::shell {
+
+RemoteCommands::RemoteCommands(TForm1& form, platform::Clipboard& clipboard, const std::filesystem::path& dataFolder,
+                               QObject* parent)
+    : QObject(parent), form_(form), clipboard_(clipboard), dataFolder_(dataFolder) {}
+
+store::Status RemoteCommands::Listen() {
+    if (store::Status s = listener_.Listen(remote::CommandSocketPath(dataFolder_)); !s) return s;
+    notifier_ = new QSocketNotifier(listener_.fd(), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &RemoteCommands::ServeWaiting);
+    return {};
+}
+
+void RemoteCommands::ServeWaiting() {
+    const store::DataFolder data(store::DefaultEnv(), dataFolder_);
+    remote::ProgramActions actions;
+    actions.addText = [this](const std::string& text) { return form_.StoreTextAsClip(text); };
+    actions.copyClip = [this, &data](std::int64_t, const store::ClipRecord& record) -> std::string {
+        const ScopedOwnClipboardWrite own(form_.state().Switches);
+        if (record.Kind == store::ckBitmap) {
+            const auto file = data.ImageOfTitle(store::ViewRole::History, record.Title);
+            const QImage picture = file ? QImage(QString::fromStdString(file->string())) : QImage();
+            if (picture.isNull()) return "The picture of this clip cannot be read.";
+            clipboard_.setImage(picture);
+            return {};
+        }
+        if (!data.Buffer().Damage(record).empty()) return "This clip cannot be read.";
+        organize::ClipTextReader reader(data.env(), data.File(store::kBufferFile));
+        const std::string plain(reader.Text(record.Kind, record.ContentOffset, record.HtmlOffset));
+        if (record.Kind == store::ckRtf || record.Kind == store::ckRtfHtml) {
+            std::string rtf = data.Buffer().ReadContentBlock(record).value_or(std::string());
+            rtf = rtf.substr(0, rtf.find('\0'));
+            clipboard_.setRichText(rtf, plain);
+        } else {
+            clipboard_.setText(plain);
+        }
+        return {};
+    };
+    actions.toggleCapture = [this] {
+        form_.SetCaptureSwitch();
+        return form_.state().Switches.CaptureEnabled;
+    };
+    actions.showWindow = [this] { form_.ShowMainWindow(); };
+    listener_.ServeOne([&](const remote::Request& request) { return remote::HandleRequest(data, request, actions); });
+}
+
+}  // namespace sb::shell

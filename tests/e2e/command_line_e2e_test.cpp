@@ -1,0 +1,173 @@
+// The real program's command line: --help and --version print and end, a
+// missing display is one line on stderr, a second start on a folder says so,
+// and every command against a program running under Xvfb (its socket is its
+// owner's only); without the program the read-only commands still answer.
+#include "store/clip_index_file.h"
+#include "support/x11/x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <thread>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sb::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kProgram = SB_E2E_SCRAPBINDER;
+
+std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(CommandLineE2eTest, HelpVersionWrongOptionsNoDisplayAndASecondStart) {
+    const CommandResult help = runCommand({kProgram.string(), "--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.describe();
+    EXPECT_NE(help.out.find("--data-folder DIR"), std::string::npos) << help.out;
+    const CommandResult version = runCommand({kProgram.string(), "--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "Scrapbinder 4.0\n");
+    const CommandResult wrong = runCommand({kProgram.string(), "--frobnicate"});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_EQ(Lines(wrong.err), 1u) << wrong.err;
+
+    test::TempFolder data;
+    const EnvChanges noDisplay = {{"DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}};
+    const CommandResult headless =
+        runCommand({kProgram.string(), "--data-folder", data.path().string()}, {10s, "", noDisplay});
+    EXPECT_EQ(headless.exitCode, 1) << headless.describe();
+    EXPECT_EQ(Lines(headless.err), 1u) << headless.err;
+    EXPECT_NE(headless.err.find("X display"), std::string::npos) << headless.err;
+
+    // Someone holds the folder's lock: the start says so and ends (here
+    // before it even looks for a display). The "=" form names the folder.
+    const int fd = ::open((data / ".scrapbinder.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, ::flock(fd, LOCK_EX | LOCK_NB));
+    const CommandResult second = runCommand({kProgram.string(), "--data-folder=" + data.path().string()}, {10s, "", noDisplay});
+    ::close(fd);
+    EXPECT_EQ(second.exitCode, 0) << second.describe();
+    EXPECT_NE(second.err.find("already running on the data folder \"" + data.path().string() + "\""),
+              std::string::npos)
+        << second.err;
+}
+
+// A folder the user cannot write: the start says that clips cannot be stored
+// there (the lock that still holds is tested with the platform layer). As
+// root the program runs as "nobody", for whom a root-owned folder is
+// read-only.
+TEST(CommandLineE2eTest, AFolderThatCannotBeWrittenIsToldAtStart) {
+    test::TempFolder data;
+    test::TempFolder runtime;
+    fs::permissions(runtime.path(), fs::perms::all);
+    std::vector<std::string> argv;
+    if (::geteuid() == 0) {
+        if (findExecutable("setpriv").empty()) GTEST_SKIP() << "not installed: setpriv";
+        fs::permissions(data.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+        argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    } else {
+        fs::permissions(data.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    argv.insert(argv.end(), {kProgram.string(), "--data-folder", data.path().string()});
+    const CommandResult r = runCommand(argv, {10s, "",
+                                              {{"DISPLAY", std::nullopt},
+                                               {"QT_QPA_PLATFORM", std::nullopt},
+                                               {"XDG_RUNTIME_DIR", runtime.path().string()},
+                                               {"HOME", runtime.path().string()}}});
+    fs::permissions(data.path(), fs::perms::owner_all);
+    EXPECT_EQ(r.exitCode, 1) << r.describe();
+    EXPECT_NE(r.err.find("clips cannot be stored there"), std::string::npos) << r.err;
+    EXPECT_EQ(Lines(r.err), 2u) << r.err;
+}
+
+TEST(CommandLineE2eTest, EveryCommandAgainstTheRunningProgram) {
+    std::vector<std::string> missing = XSession::missingTools();
+    if (findExecutable("trayer").empty()) missing.push_back("trayer");
+    if (!missing.empty()) GTEST_SKIP() << "not installed: " << join(missing, ", ");
+    XSession x;
+    x.startTray();
+    test::TempFolder place;
+    const fs::path folder = place / "new folder";  // made by the program
+    auto app = x.startProgram(kProgram, {"--data-folder", folder.string()});
+    auto cli = [&](std::vector<std::string> args, const std::string& input = {}) {
+        args.insert(args.begin(), {kProgram.string(), "--data-folder", folder.string()});
+        RunOptions options;
+        options.input = input;
+        return x.run(args, options);
+    };
+
+    // The socket appears in the session's runtime folder, owner-only.
+    fs::path runtime;
+    for (const std::string& v : x.environment())
+        if (v.rfind("XDG_RUNTIME_DIR=", 0) == 0) runtime = v.substr(16);
+    fs::path socket;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const auto& e : fs::directory_iterator(runtime))
+                if (e.path().extension() == ".socket") socket = e.path();
+            return !socket.empty() || !app.running();
+        },
+        30s));
+    ASSERT_FALSE(socket.empty()) << app.output();
+    struct stat st {};
+    ASSERT_EQ(0, ::lstat(socket.c_str(), &st));
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the socket is reachable by others";
+    EXPECT_EQ(st.st_uid, ::getuid());
+
+    // The new folder got every delivered file, the same list of endings included.
+    for (const char* name : {"List.dat", "HFileExt.dat", "help.html", "data/1.bmp", "data/2.bmp", "data/disableicon.ico"}) {
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    }
+    EXPECT_EQ(fs::file_size(folder / "HFileExt.dat"), fs::file_size(portableFolder() / "HFileExt.dat"));
+
+    CommandResult r = cli({"--add", "first clip"});
+    ASSERT_EQ(r.exitCode, 0) << r.describe() << app.output();
+    EXPECT_EQ(r.out, "Stored as clip 0.\n");
+    r = cli({"--add", "--json"}, "From STDIN, second\n");
+    EXPECT_EQ(r.out, "{\"position\":1}\n") << r.describe();
+
+    r = cli({"--list"});
+    EXPECT_EQ(r.exitCode, 0);
+    ASSERT_EQ(Lines(r.out), 2u) << r.out;
+    EXPECT_EQ(r.out.substr(0, 7), "1\ttext\t");
+    EXPECT_NE(r.out.find("\n0\ttext\t"), std::string::npos);
+    r = cli({"--list", "1", "--json"});
+    EXPECT_EQ(r.out.substr(0, 21), "[{\"position\":1,\"kind\"") << r.out;
+    EXPECT_EQ(cli({"--show", "0"}).out, "first clip\n");
+    EXPECT_EQ(cli({"--search", "stdin"}).out.substr(0, 2), "1\t");
+    EXPECT_EQ(cli({"--show", "7"}).exitCode, 1);
+
+    r = cli({"--copy", "0"});
+    EXPECT_EQ(r.exitCode, 0) << r.describe();
+    EXPECT_EQ(x.xclipGet("text/plain").value_or(""), "first clip");
+    EXPECT_EQ(store::CountRecords(folder / "clip.inx"), 2) << "the program stored its own copy again";
+
+    EXPECT_EQ(cli({"--toggle-capture"}).out, "Capture is off.\n");
+    x.xclipSet("text/plain", "not kept");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(store::CountRecords(folder / "clip.inx"), 2);
+    EXPECT_EQ(cli({"--toggle-capture", "--json"}).out, "{\"capture\":true}\n");
+    x.xclipSet("text/plain", "kept again");
+    EXPECT_TRUE(waitFor([&] { return store::CountRecords(folder / "clip.inx") == 3; }, 5s));
+
+    EXPECT_TRUE(x.windowsTitled("Scrapbinder").empty());
+    EXPECT_EQ(cli({"--show-window"}).exitCode, 0);
+    EXPECT_TRUE(waitFor([&] { return !x.windowsTitled("Scrapbinder").empty(); }, 10s));
+
+    // Without the program (ended by a signal, so its socket file stays):
+    // reading still works, the rest says it is not running.
+    app.stop();
+    r = cli({"--list", "1"});
+    EXPECT_EQ(r.exitCode, 0) << r.describe();
+    EXPECT_EQ(r.out.substr(0, 2), "2\t");
+    r = cli({"--add", "x"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("not running"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace sb::e2e
