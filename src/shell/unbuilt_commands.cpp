@@ -31,9 +31,6 @@ const std::vector<UnbuiltCommand>& UnbuiltCommands() {
         {Id::FormPaste6},
         {Id::FormPaste7},
         {Id::FormPaste8},
-        {Id::GrabWebPage, true},
-        {Id::OpenPageFolder, true},
-        {Id::RevisitSource, true},
     };
     return list;
 }
