@@ -143,7 +143,7 @@ BENCHMARK(BM_LoadRowsAndFill)->Unit(benchmark::kMillisecond);
 void SortAfterFill(benchmark::State& state, int column) {
     History& h = TheHistory();
     ClipListModel model;
-    const std::vector<ClipRow> rows = h.load().rows;
+    const ClipRowTable rows = h.load().rows;
     for (auto _ : state) {
         state.PauseTiming();
         model.fill(rows);

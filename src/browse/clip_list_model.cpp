@@ -13,7 +13,7 @@ constexpr const char* kCaptions[kClipColumnCount] = {
     "Title", "Size", "Date", "Sort", "Category", "Source Window", "Source URL ", "HotKey",
 };
 
-QString ToQString(const std::string& text) {
+QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -34,19 +34,22 @@ void ClipListModel::setKindIcons(std::vector<QIcon> icons) {
 
 // rows_ holds the rows bottom to top, so that the captured clip's new top
 // row is an append however long the history is.
-ClipRow& ClipListModel::at(int row) { return rows_[rows_.size() - 1 - static_cast<std::size_t>(row)]; }
-const ClipRow& ClipListModel::at(int row) const { return rows_[rows_.size() - 1 - static_cast<std::size_t>(row)]; }
-
 void ClipListModel::fill(std::vector<ClipRow> rows) {
+    ClipRowTable table;
+    for (const ClipRow& row : rows) table.push_back(row);
+    fill(std::move(table));
+}
+
+void ClipListModel::fill(ClipRowTable rows) {
     beginResetModel();
     rows_ = std::move(rows);
-    std::reverse(rows_.begin(), rows_.end());
+    rows_.reverse();
     endResetModel();
 }
 
 void ClipListModel::insertTop(ClipRow row) {
     beginInsertRows(QModelIndex(), 0, 0);
-    rows_.push_back(std::move(row));
+    rows_.push_back(row);
     endInsertRows();
 }
 
@@ -56,17 +59,12 @@ void ClipListModel::sortByColumn(int column, bool ascending) {
 
     // The permutation is needed anyway to move the persistent indexes (the
     // selection) along with their rows.
-    std::reverse(rows_.begin(), rows_.end());  // to list order for the sort
-    const std::vector<std::size_t> order = SortOrder(rows_, column, ascending);
-    std::vector<ClipRow> sorted;
-    sorted.reserve(rows_.size());
+    rows_.reverse();  // to list order for the sort
+    const std::vector<std::size_t> order = rows_.sortOrder(column, ascending);
     std::vector<int> newRowOf(rows_.size());
-    for (std::size_t to = 0; to < order.size(); ++to) {
-        sorted.push_back(std::move(rows_[order[to]]));
-        newRowOf[order[to]] = static_cast<int>(to);
-    }
-    rows_ = std::move(sorted);
-    std::reverse(rows_.begin(), rows_.end());
+    for (std::size_t to = 0; to < order.size(); ++to) newRowOf[order[to]] = static_cast<int>(to);
+    rows_.permute(order);
+    rows_.reverse();
 
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
@@ -80,22 +78,24 @@ void ClipListModel::sortByColumn(int column, bool ascending) {
 
 void ClipListModel::setTitle(int row, const QString& text) {
     if (!validRow(row)) return;
-    at(row).texts[colTitle] = text.toStdString();
+    rows_.setText(at(row), colTitle, text.toStdString());
     const QModelIndex at = index(row, colTitle);
     emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
 }
 
 std::int64_t ClipListModel::recordPosition(int row) const {
-    return validRow(row) ? at(row).position : -1;
+    return validRow(row) ? rows_.position(at(row)) : -1;
 }
 
 int ClipListModel::rowOfPosition(std::int64_t position) const {
-    const auto it = std::find_if(rows_.rbegin(), rows_.rend(), [&](const ClipRow& r) { return r.position == position; });
-    return it == rows_.rend() ? -1 : static_cast<int>(it - rows_.rbegin());
+    for (int row = 0; row < rowCount(); ++row)
+        if (rows_.position(at(row)) == position) return row;
+    return -1;
 }
 
-const ClipRow* ClipListModel::rowAt(int row) const {
-    return validRow(row) ? &at(row) : nullptr;
+std::optional<ClipRow> ClipListModel::rowAt(int row) const {
+    if (!validRow(row)) return std::nullopt;
+    return rows_[at(row)];
 }
 
 int ClipListModel::rowCount(const QModelIndex& parent) const {
@@ -109,16 +109,18 @@ int ClipListModel::columnCount(const QModelIndex& parent) const {
 QVariant ClipListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !validRow(index.row()) || index.column() < 0 || index.column() >= kClipColumnCount)
         return {};
-    const ClipRow& row = at(index.row());
+    const std::size_t slot = at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return ToQString(row.text(index.column()));
+        return ToQString(rows_.text(slot, index.column()));
     case Qt::EditRole:
-        return index.column() == colTitle ? QVariant(ToQString(row.text(colTitle))) : QVariant();
-    case Qt::DecorationRole:
-        if (index.column() == colTitle && row.kind >= 0 && static_cast<std::size_t>(row.kind) < kindIcons_.size())
-            return kindIcons_[static_cast<std::size_t>(row.kind)];
+        return index.column() == colTitle ? QVariant(ToQString(rows_.text(slot, colTitle))) : QVariant();
+    case Qt::DecorationRole: {
+        const std::int32_t kind = rows_.kind(slot);
+        if (index.column() == colTitle && kind >= 0 && static_cast<std::size_t>(kind) < kindIcons_.size())
+            return kindIcons_[static_cast<std::size_t>(kind)];
         return {};
+    }
     default:
         return {};
     }
@@ -134,7 +136,7 @@ Qt::ItemFlags ClipListModel::flags(const QModelIndex& index) const {
     if (!index.isValid() || !validRow(index.row())) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     // A picture's title is its file name: it is not edited in place.
-    if (index.column() == colTitle && at(index.row()).kind != sb::store::ckBitmap)
+    if (index.column() == colTitle && rows_.kind(at(index.row())) != sb::store::ckBitmap)
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -159,7 +161,7 @@ QMimeData* ClipListModel::mimeData(const QModelIndexList& indexes) const {
         if (i.isValid() && validRow(i.row())) rows.insert(i.row());
     QByteArray text;
     for (int r : rows) {
-        text += QByteArray::number(static_cast<qlonglong>(at(r).position));
+        text += QByteArray::number(static_cast<qlonglong>(rows_.position(at(r))));
         text += '\n';
     }
     auto* mime = new QMimeData;

@@ -1,7 +1,7 @@
 #pragma once
-// The clip list's rows as a table model for the list view. The texts stay
-// UTF-8 in the rows and become QStrings only when the view asks for them,
-// which keeps a list of 100,000 clips small.
+// The clip list's rows as a table model for the list view. The rows are kept
+// in a ClipRowTable; their texts stay UTF-8 and become QStrings only when the
+// view asks for them, which keeps a list of 100,000 clips small.
 #include "browse/clip_rows.h"
 
 #include <QAbstractTableModel>
@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace sb::browse {
@@ -28,6 +29,7 @@ public:
 
     // Replaces every row at once (one reset, so the view redraws once).
     void fill(std::vector<ClipRow> rows);
+    void fill(ClipRowTable rows);
     // Puts a newly captured clip's row on top.
     void insertTop(ClipRow row);
     // Sorts the rows by a column (see CompareRows); rows that compare equal
@@ -42,7 +44,8 @@ public:
     std::int64_t recordPosition(int row) const;
     // The row that shows record `position`, or -1.
     int rowOfPosition(std::int64_t position) const;
-    const ClipRow* rowAt(int row) const;
+    // A copy of the row, none for a row that does not exist.
+    std::optional<ClipRow> rowAt(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -61,10 +64,10 @@ signals:
 private:
     bool validRow(int row) const { return row >= 0 && static_cast<std::size_t>(row) < rows_.size(); }
 
-    ClipRow& at(int row);
-    const ClipRow& at(int row) const;
+    // The slot in rows_ of a list row.
+    std::size_t at(int row) const { return rows_.size() - 1 - static_cast<std::size_t>(row); }
 
-    std::vector<ClipRow> rows_;  // bottom row first
+    ClipRowTable rows_;  // bottom row first
     std::vector<QIcon> kindIcons_;
 };
 

@@ -4,6 +4,7 @@
 #include "store/clip_index_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <system_error>
 
@@ -13,10 +14,24 @@ namespace store = sb::store;
 
 namespace {
 
-std::string SizeColumnText(const store::ClipRecord& record, std::int64_t contentLength) {
+// A record's column texts as views into the record, the context or `numbers`
+// (Size and Sort written there); the hotkey's text lives in `hotkey`.
+struct RecordTexts {
+    std::array<std::string_view, kClipColumnCount> views;
+    char numbers[48];
+    std::string hotkey;
+};
+
+// `at` has room for 24 characters.
+std::string_view WriteNumber(char* at, std::int64_t value) {
+    const auto written = std::to_chars(at, at + 24, value);
+    return {at, static_cast<std::size_t>(written.ptr - at)};
+}
+
+std::string_view SizeColumnText(const store::ClipRecord& record, std::int64_t contentLength, char* at) {
     // A picture has no content block; its size is the "WxH" it was saved with.
     if (record.Kind == store::ckBitmap) return record.SizeText;
-    return std::to_string(contentLength);
+    return WriteNumber(at, contentLength);
 }
 
 // The CategoryNameList line at `index`, when there is one.
@@ -25,19 +40,31 @@ const std::string* CategoryLine(std::span<const std::string> names, std::int32_t
     return &names[static_cast<std::size_t>(index)];
 }
 
-std::string CategoryColumnText(std::int32_t categoryIndex, const RowContext& context) {
+std::string_view CategoryColumnText(std::int32_t categoryIndex, const RowContext& context) {
     if (categoryIndex == store::ciUnfiledImage || categoryIndex == store::ciUnfiledText) return "None";
     // A category's own list always names that category, whatever its records
     // hold: records are copied between categories with their old index.
-    if (context.categoryView) return std::string(context.nodeText);
+    if (context.categoryView) return context.nodeText;
     if (const std::string* line = CategoryLine(context.categoryNames, categoryIndex)) return *line;
-    return std::string(context.nodeText);
+    return context.nodeText;
 }
 
 std::string HotKeyColumnText(std::int32_t hotkeyIndex, std::span<const store::ItemHotkey> hotkeys) {
     if (hotkeyIndex < 0 || hotkeyIndex > store::kMaxItemHotkeyIndex) return {};
     if (static_cast<std::size_t>(hotkeyIndex) >= hotkeys.size()) return {};
     return sb::paste::ItemHotkeyText(hotkeys[static_cast<std::size_t>(hotkeyIndex)]);
+}
+
+void TextsOf(const store::ClipRecord& record, std::int64_t position, const RowContext& context, RecordTexts& out) {
+    out.views[colTitle] = record.Title;
+    out.views[colSize] = SizeColumnText(record, record.ContentLength(), out.numbers);
+    out.views[colDate] = record.DateText;
+    out.views[colSort] = WriteNumber(out.numbers + 24, position + 1);
+    out.views[colCategory] = CategoryColumnText(record.CategoryIndex, context);
+    out.views[colSourceWindow] = record.SourceWindow;
+    out.views[colSourceUrl] = record.SourceUrl;
+    out.hotkey = HotKeyColumnText(record.HotkeyIndex, context.hotkeys);
+    out.views[colHotKey] = out.hotkey;
 }
 
 int ClampToInt(std::int64_t v) {
@@ -58,27 +85,63 @@ int CompareBytes(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-int CompareColumn(const ClipRow& a, const ClipRow& b, int column) {
+int CompareTexts(std::string_view a, std::string_view b, int column) {
     if (column < 0 || column >= kClipColumnCount) return 0;  // absent texts are equal
-    if (column == colSize || column == colSort)
-        return ClampToInt(ColumnNumber(a.text(column)) - ColumnNumber(b.text(column)));
-    return CompareBytes(a.text(column), b.text(column));
+    if (column == colSize || column == colSort) return ClampToInt(ColumnNumber(a) - ColumnNumber(b));
+    return CompareBytes(a, b);
+}
+
+// Sorts n rows whose texts of `column` textOf(i) gives (see SortOrder).
+template <class TextOf>
+std::vector<std::size_t> SortOrderBy(std::size_t n, const TextOf& textOf, int column, bool ascending) {
+    // Each row's key sits next to its index: numbers parsed once, and for
+    // texts the first eight bytes in big-endian order (zero-padded), so most
+    // comparisons never touch the texts themselves. Equal prefixes fall back
+    // to the full comparison, which decides exactly as CompareRows would.
+    struct Keyed {
+        std::int64_t key;
+        std::uint64_t prefix;
+        std::size_t index;
+    };
+    std::vector<Keyed> keyed(n);
+    const bool numeric = column == colSize || column == colSort;
+    const bool valid = column >= 0 && column < kClipColumnCount;
+    for (std::size_t i = 0; i < n; ++i) {
+        Keyed& k = keyed[i];
+        k.index = i;
+        k.key = 0;
+        k.prefix = 0;
+        if (!valid) continue;
+        const std::string_view text = textOf(i);
+        if (numeric) {
+            k.key = ColumnNumber(text);
+        } else {
+            for (std::size_t b = 0; b < 8; ++b)
+                k.prefix = (k.prefix << 8) | (b < text.size() ? static_cast<unsigned char>(text[b]) : 0u);
+        }
+    }
+    const auto before = [&](const Keyed& a, const Keyed& b) {
+        const Keyed& x = ascending ? a : b;
+        const Keyed& y = ascending ? b : a;
+        if (numeric) return x.key < y.key;
+        if (x.prefix != y.prefix) return x.prefix < y.prefix;
+        return CompareTexts(textOf(x.index), textOf(y.index), column) < 0;
+    };
+    if (valid) std::stable_sort(keyed.begin(), keyed.end(), before);
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].index;
+    return order;
 }
 
 }  // namespace
 
 ClipRow MakeRow(const store::ClipRecord& record, std::int64_t position, const RowContext& context) {
+    RecordTexts texts;
+    TextsOf(record, position, context, texts);
     ClipRow row;
     row.kind = record.Kind;
     row.position = position;
-    row.texts[colTitle] = record.Title;
-    row.texts[colSize] = SizeColumnText(record, record.ContentLength());
-    row.texts[colDate] = record.DateText;
-    row.texts[colSort] = std::to_string(position + 1);
-    row.texts[colCategory] = CategoryColumnText(record.CategoryIndex, context);
-    row.texts[colSourceWindow] = record.SourceWindow;
-    row.texts[colSourceUrl] = record.SourceUrl;
-    row.texts[colHotKey] = HotKeyColumnText(record.HotkeyIndex, context.hotkeys);
+    for (int c = 0; c < kClipColumnCount; ++c) row.texts[static_cast<std::size_t>(c)] = texts.views[static_cast<std::size_t>(c)];
     return row;
 }
 
@@ -88,7 +151,8 @@ ClipRow MakeCapturedRow(const store::ClipRecord& record, std::int64_t contentLen
     row.kind = record.Kind;
     row.position = recordCount - 1;
     row.texts[colTitle] = record.Title;
-    row.texts[colSize] = SizeColumnText(record, contentLength);
+    char number[24];
+    row.texts[colSize] = SizeColumnText(record, contentLength, number);
     row.texts[colDate] = record.DateText;
     row.texts[colSort] = std::to_string(recordCount);
     if (record.CategoryIndex == store::ciUnfiledImage) {
@@ -122,48 +186,87 @@ std::int64_t ColumnNumber(std::string_view text) {
 }
 
 int CompareRows(const ClipRow& a, const ClipRow& b, int column, bool ascending) {
-    return ascending ? CompareColumn(a, b, column) : CompareColumn(b, a, column);
+    if (column < 0 || column >= kClipColumnCount) return 0;
+    return ascending ? CompareTexts(a.text(column), b.text(column), column)
+                     : CompareTexts(b.text(column), a.text(column), column);
 }
 
 std::vector<std::size_t> SortOrder(std::span<const ClipRow> rows, int column, bool ascending) {
-    // Each row's key sits next to its index: numbers parsed once, and for
-    // texts the first eight bytes in big-endian order (zero-padded), so most
-    // comparisons never touch the texts themselves. Equal prefixes fall back
-    // to CompareRows, which decides exactly as the full comparison would.
-    struct Keyed {
-        std::int64_t key;
-        std::uint64_t prefix;
-        std::size_t index;
-    };
-    std::vector<Keyed> keyed(rows.size());
-    const bool numeric = column == colSize || column == colSort;
-    const bool valid = column >= 0 && column < kClipColumnCount;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        Keyed& k = keyed[i];
-        k.index = i;
-        k.key = 0;
-        k.prefix = 0;
-        if (!valid) continue;
-        const std::string& text = rows[i].text(column);
-        if (numeric) {
-            k.key = ColumnNumber(text);
-        } else {
-            for (std::size_t b = 0; b < 8; ++b)
-                k.prefix = (k.prefix << 8) | (b < text.size() ? static_cast<unsigned char>(text[b]) : 0u);
-        }
-    }
-    const auto before = [&](const Keyed& a, const Keyed& b) {
-        const Keyed& x = ascending ? a : b;
-        const Keyed& y = ascending ? b : a;
-        if (numeric) return x.key < y.key;
-        if (x.prefix != y.prefix) return x.prefix < y.prefix;
-        return CompareRows(rows[a.index], rows[b.index], column, ascending) < 0;
-    };
-    if (valid) std::stable_sort(keyed.begin(), keyed.end(), before);
-    std::vector<std::size_t> order(rows.size());
-    for (std::size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].index;
-    return order;
+    return SortOrderBy(
+        rows.size(), [&](std::size_t i) -> std::string_view { return rows[i].text(column); }, column, ascending);
 }
+
+std::vector<std::size_t> ClipRowTable::sortOrder(int column, bool ascending) const {
+    return SortOrderBy(
+        size(), [&](std::size_t i) { return text(i, column); }, column, ascending);
+}
+
+// --- ClipRowTable ----------------------------------------------------------------
+
+void ClipRowTable::reserve(std::size_t rows, std::size_t textBytes) {
+    slots_.reserve(rows);
+    bytes_.reserve(textBytes);
+}
+
+void ClipRowTable::push_back(std::int64_t position, std::int32_t kind,
+                             const std::array<std::string_view, kClipColumnCount>& texts) {
+    Slot slot;
+    slot.position = position;
+    slot.kind = kind;
+    slot.start = bytes_.size();
+    std::uint32_t end = 0;
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+        bytes_.append(texts[c]);
+        end += static_cast<std::uint32_t>(texts[c].size());
+        slot.end[c] = end;
+    }
+    slots_.push_back(slot);
+}
+
+void ClipRowTable::push_back(const ClipRow& row) {
+    std::array<std::string_view, kClipColumnCount> texts;
+    for (std::size_t c = 0; c < texts.size(); ++c) texts[c] = row.texts[c];
+    push_back(row.position, row.kind, texts);
+}
+
+std::string_view ClipRowTable::text(std::size_t i, int column) const {
+    if (column < 0 || column >= kClipColumnCount) return {};
+    const Slot& slot = slots_[i];
+    const auto c = static_cast<std::size_t>(column);
+    const std::uint32_t from = c == 0 ? 0 : slot.end[c - 1];
+    return std::string_view(bytes_).substr(slot.start + from, slot.end[c] - from);
+}
+
+void ClipRowTable::setText(std::size_t i, int column, std::string_view text) {
+    if (column < 0 || column >= kClipColumnCount) return;
+    ClipRow row = (*this)[i];
+    row.texts[static_cast<std::size_t>(column)] = text;
+    // The old texts stay behind unused until the next fill.
+    std::array<std::string_view, kClipColumnCount> texts;
+    for (std::size_t c = 0; c < texts.size(); ++c) texts[c] = row.texts[c];
+    push_back(row.position, row.kind, texts);
+    slots_[i] = slots_.back();
+    slots_.pop_back();
+}
+
+ClipRow ClipRowTable::operator[](std::size_t i) const {
+    ClipRow row;
+    row.kind = slots_[i].kind;
+    row.position = slots_[i].position;
+    for (int c = 0; c < kClipColumnCount; ++c) row.texts[static_cast<std::size_t>(c)] = text(i, c);
+    return row;
+}
+
+void ClipRowTable::permute(std::span<const std::size_t> order) {
+    std::vector<Slot> moved;
+    moved.reserve(order.size());
+    for (std::size_t from : order) moved.push_back(slots_[from]);
+    slots_ = std::move(moved);
+}
+
+void ClipRowTable::reverse() { std::reverse(slots_.begin(), slots_.end()); }
+
+// --- loading ---------------------------------------------------------------------
 
 LoadedRows LoadRows(const std::filesystem::path& indexPath, const ViewNode& node,
                     std::span<const std::string> categoryNames, store::ItemHotkeyTable& hotkeys) {
@@ -181,10 +284,14 @@ LoadedRows LoadRows(store::Env& env, const std::filesystem::path& indexPath, con
     }
 
     const RowContext context{node.text, node.level == 1, categoryNames, hotkeys};
-    out.rows.reserve(static_cast<std::size_t>(store::CountRecords(env, indexPath)));
+    // About 100 bytes of texts a row; the store grows by doubling past that.
+    const auto records = static_cast<std::size_t>(std::max<std::int64_t>(0, store::CountRecords(env, indexPath)));
+    out.rows.reserve(records, records * 100);
+    RecordTexts texts;
     const bool read = store::ForEachRecord(env, indexPath, [&](std::int64_t i, const store::ClipRecord& record) {
         if (record.IsDeleted()) return;
-        out.rows.push_back(MakeRow(record, i, context));
+        TextsOf(record, i, context, texts);
+        out.rows.push_back(i, record.Kind, texts.views);
         const std::int32_t h = record.HotkeyIndex;
         if (h >= 0 && h <= store::kMaxItemHotkeyIndex && static_cast<std::size_t>(h) < hotkeys.size()) {
             store::ItemHotkey& entry = hotkeys[static_cast<std::size_t>(h)];
@@ -194,12 +301,12 @@ LoadedRows LoadRows(store::Env& env, const std::filesystem::path& indexPath, con
         }
     });
     if (!read) {
-        out.rows.clear();
+        out.rows = {};
         out.status = store::Status::Error("Cannot read \"" + indexPath.string() + "\"");
         return out;
     }
     // The list shows the newest clip first.
-    std::reverse(out.rows.begin(), out.rows.end());
+    out.rows.reverse();
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "store/status.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -37,6 +38,64 @@ struct ClipRow {
     std::int64_t position = 0;              // record number in the view's index file
 
     const std::string& text(int column) const { return texts[static_cast<std::size_t>(column)]; }
+};
+
+// Rows kept compactly: the texts of all rows in one byte store, each row a
+// fixed slot (record number, kind, where its texts end). A list of 100,000
+// clips is then a few large allocations instead of up to 800,000 small ones;
+// the list turns a text into a QString only when it is painted.
+class ClipRowTable {
+public:
+    std::size_t size() const { return slots_.size(); }
+    bool empty() const { return slots_.empty(); }
+    void reserve(std::size_t rows, std::size_t textBytes);
+
+    // Appends a row; its texts are copied.
+    void push_back(const ClipRow& row);
+    void push_back(std::int64_t position, std::int32_t kind, const std::array<std::string_view, kClipColumnCount>& texts);
+
+    std::string_view text(std::size_t i, int column) const;
+    std::int32_t kind(std::size_t i) const { return slots_[i].kind; }
+    std::int64_t position(std::size_t i) const { return slots_[i].position; }
+    // Replaces one text of row i (the row's texts move to the store's end).
+    void setText(std::size_t i, int column, std::string_view text);
+
+    // Row i as a row of its own (texts copied).
+    ClipRow operator[](std::size_t i) const;
+    // The order of the rows sorted by a column, as SortOrder gives it for rows
+    // of their own: element k is the row that goes to place k.
+    std::vector<std::size_t> sortOrder(int column, bool ascending) const;
+    // Reorders the rows: row k becomes the old row order[k].
+    void permute(std::span<const std::size_t> order);
+    void reverse();
+
+    class const_iterator {
+    public:
+        using value_type = ClipRow;
+        using difference_type = std::ptrdiff_t;
+        const_iterator() = default;
+        const_iterator(const ClipRowTable* table, std::size_t i) : table_(table), i_(i) {}
+        ClipRow operator*() const { return (*table_)[i_]; }
+        const_iterator& operator++() { ++i_; return *this; }
+        const_iterator operator++(int) { const_iterator old = *this; ++i_; return old; }
+        bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+
+    private:
+        const ClipRowTable* table_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, slots_.size()}; }
+
+private:
+    struct Slot {
+        std::int64_t position = 0;
+        std::uint64_t start = 0;                            // first byte of the row's texts
+        std::int32_t kind = sb::store::ckText;
+        std::array<std::uint32_t, kClipColumnCount> end{};  // end of each text, from start
+    };
+    std::string bytes_;
+    std::vector<Slot> slots_;
 };
 
 // What the rows of a view depend on besides their records.
@@ -80,7 +139,7 @@ struct ViewNode {
 };
 
 struct LoadedRows {
-    std::vector<ClipRow> rows;   // newest (last record) first
+    ClipRowTable rows;           // newest (last record) first
     sb::store::Status status;    // why the index file could not be read or created
 };
 
