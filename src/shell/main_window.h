@@ -38,6 +38,13 @@ namespace sb::web {
 class HtmlView;
 class WebTabController;
 }  // namespace sb::web
+namespace sb::organize {
+class CategoryController;
+class ClipDropController;
+class ClipFilterBox;
+class SearchController;
+class TrashController;
+}  // namespace sb::organize
 namespace sb::settings {
 class OptionController;
 }
@@ -118,6 +125,12 @@ public:
     void N21Click();
     settings::OptionController& optionController() { return *options_; }
 
+    // --- categories, trash, search and the filter box ------------------------------------
+    organize::CategoryController& categoryController() { return *categories_; }
+    organize::SearchController& searchController() { return *search_; }
+    organize::ClipDropController& dropController() { return *drops_; }
+    organize::ClipFilterBox& filterBox() { return *filter_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -144,6 +157,11 @@ private:
     TrayController* tray_ = nullptr;                 // a child QObject
     settings::OptionController* options_ = nullptr;  // a child QObject
     CommandTable* commands_ = nullptr;               // a child QObject
+    organize::CategoryController* categories_ = nullptr;  // child QObjects
+    organize::TrashController* trash_ = nullptr;
+    organize::SearchController* search_ = nullptr;
+    organize::ClipDropController* drops_ = nullptr;
+    organize::ClipFilterBox* filter_ = nullptr;
     std::unique_ptr<CaptureViewAdapter> captureView_;
     std::unique_ptr<capture::CapturePipeline> capture_;
     bool watching_ = false;

@@ -8,14 +8,6 @@ namespace sb::shell {
 const std::vector<UnbuiltCommand>& UnbuiltCommands() {
     using Id = CommandId;
     static const std::vector<UnbuiltCommand> list = {
-        {Id::NewCategory},
-        {Id::DeleteCategory},
-        {Id::CategorySetup},
-        {Id::Search},
-        {Id::DeleteSelectedClips},
-        {Id::EmptyTrash},
-        {Id::PurgeHistory},
-        {Id::UpdateOldData},
         {Id::ItemManager},
         {Id::AutoTitleSetup},
         {Id::ItemHotkey},

@@ -1,0 +1,434 @@
+// The organising commands through the real main window on the offscreen
+// platform: categories through the Category Manager, drops and "Move to
+// Category", Delete / Empty Trash / Purge, Search with its scope panel, the
+// rule file upgrade and the filter box.
+#include "browse/clip_list_model.h"
+#include "organize/category_controller.h"
+#include "organize/category_dialog.h"
+#include "organize/clip_drop_controller.h"
+#include "organize/clip_filter_box.h"
+#include "organize/search_controller.h"
+#include "shell/command_table.h"
+#include "store/line_list.h"
+#include "support/main_window_harness.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace sb::organize {
+namespace {
+
+using store::LineList;
+
+class OrganizeWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(w.start());
+        ASSERT_TRUE(w.show());
+    }
+
+    QTreeWidget* tree() { return w.form->ui().TreeView1; }
+    QTreeView* list() { return w.form->ui().ListView1; }
+    QTreeWidgetItem* category(const QString& name) {
+        QTreeWidgetItem* h = tree()->topLevelItem(0);
+        for (int i = 0; i < h->childCount(); ++i)
+            if (h->child(i)->text(0) == name) return h->child(i);
+        return nullptr;
+    }
+    LineList file(const char* name) { return store::LoadLineList(w.folder / name).value_or(LineList{"unreadable"}); }
+    std::vector<std::string> titles(const std::filesystem::path& index) {
+        std::vector<std::string> out;
+        for (const auto& r : w.records(index))
+            if (!r.IsDeleted()) out.push_back(r.Title);
+        return out;
+    }
+    std::filesystem::path categoryFile(const std::string& name) { return w.folder / "data" / (name + "clip.inx"); }
+
+    // The dialog's name field typed over, a keyword for condition 1, then OK.
+    void FillAndOk(TForm2* d, const QString& name, const QString& keyword) {
+        ASSERT_TRUE(d);
+        if (!name.isNull()) {
+            d->Edit1->selectAll();
+            QTest::keyClicks(d->Edit1, name);
+        }
+        if (!keyword.isNull()) QTest::keyClicks(d->Edit2, keyword);
+        QTest::mouseClick(d->OkButton, Qt::LeftButton);
+        w.flush();
+    }
+    // New Category through the menu, named, with a keyword.
+    void AddCategory(const QString& name, const QString& keyword) {
+        w.form->ui().NewCategory1->trigger();
+        w.flush();
+        FillAndOk(w.form->categoryController().dialog(), name, keyword);
+    }
+    // Selects the rows of the list with these titles (clicks, Ctrl for the rest).
+    void SelectRows(const std::vector<QString>& wanted) {
+        list()->clearSelection();
+        for (int r = 0; r < w.form->listModel().rowCount(); ++r) {
+            const QModelIndex i = w.form->listModel().index(r, 0);
+            for (const QString& t : wanted)
+                if (i.data().toString() == t)
+                    list()->selectionModel()->select(i, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    void ClickRow(const QString& title) {
+        for (int r = 0; r < w.form->listModel().rowCount(); ++r) {
+            const QModelIndex i = w.form->listModel().index(r, 0);
+            if (i.data().toString() == title) {
+                list()->scrollTo(i);
+                QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualRect(i).center());
+                w.flush();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row " << title.toStdString();
+    }
+    // Drags the selected rows over a node: whether the tree takes them, and
+    // drops them when it does.
+    bool Drop(QTreeWidgetItem* node, bool drop = true) {
+        QMimeData* mime = w.form->listModel().mimeData(list()->selectionModel()->selectedIndexes());
+        const QPoint at = tree()->visualItemRect(node).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree()->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree()->viewport(), &move);
+        const bool accepted = move.isAccepted();
+        if (drop) {
+            QDropEvent dropEvent(QPointF(at), Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tree()->viewport(), &dropEvent);
+            w.flush();
+        }
+        delete mime;
+        return accepted;
+    }
+
+    test::MainWindowHarness w;
+};
+
+TEST_F(OrganizeWindowTest, NewCategoryFilesMatchingClipsAndRefusesDuplicates) {
+    AddCategory("Mail", "invoice");
+    ASSERT_TRUE(category("Mail"));
+    EXPECT_TRUE(std::filesystem::exists(categoryFile("Mail")));
+    EXPECT_EQ(file("CategoryName.dat"), (LineList{"Mail"}));
+    EXPECT_EQ(file("keyword.dat"), (LineList{"0", "invoice", "-1", "-1", "", "0", "-1"}));
+    EXPECT_EQ(file("List.dat"), (LineList{"Clip History", "\tMail", "Trash", "Search Results"}));
+    EXPECT_FALSE(w.form->state().Switches.Busy);
+
+    w.copyText("Your INVOICE for May");
+    w.copyText("a note");
+    EXPECT_EQ(titles(categoryFile("Mail")).size(), 1u);
+    EXPECT_EQ(w.history()[0].CategoryIndex, 0);
+    EXPECT_EQ(w.history()[1].CategoryIndex, -2);
+
+    // "New Category" kept once is fine; a second one left so is refused.
+    w.form->ui().NewCategory1->trigger();
+    w.flush();
+    FillAndOk(w.form->categoryController().dialog(), QString(), QString());
+    ASSERT_TRUE(category("New Category"));
+    w.form->ui().AddNewList1->trigger();
+    w.flush();
+    EXPECT_TRUE(w.form->state().Switches.Busy);  // the dialog is open: copies are not captured
+    FillAndOk(w.form->categoryController().dialog(), QString(), QString());
+    ASSERT_FALSE(w.messages.empty());
+    EXPECT_EQ(w.messages.back(),
+              " You had already setuped a category with the same name, please change the cagegory name!");
+    EXPECT_EQ(tree()->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(w.form->state().CategoryTable.size(), 14u);
+
+    // Typing a taken name into Category Setup is refused; nothing changes.
+    tree()->setCurrentItem(category("New Category"));
+    w.form->ui().CategorySetup1->trigger();
+    w.flush();
+    FillAndOk(w.form->categoryController().dialog(), "Mail", QString());
+    EXPECT_TRUE(category("New Category"));
+    EXPECT_EQ(w.messages.back(),
+              "You had already setuped a category with the same name, please change the cagegory name!");
+
+    // Cancel on a category being added: tree and rules as before; its file stays.
+    const LineList rules = file("keyword.dat");
+    w.form->ui().SpeedButton5->click();
+    w.flush();
+    ASSERT_TRUE(w.form->categoryController().dialog());
+    QTest::mouseClick(w.form->categoryController().dialog()->CancelButton, Qt::LeftButton);
+    w.flush();
+    EXPECT_EQ(tree()->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(w.form->state().CategoryTable, rules);
+    EXPECT_EQ(file("keyword.dat"), rules);
+    EXPECT_FALSE(w.form->state().Switches.Busy);
+}
+
+TEST_F(OrganizeWindowTest, DialogEnablingFollowsTheCheckBoxes) {
+    w.form->ui().NewCategory1->trigger();
+    w.flush();
+    TForm2* d = w.form->categoryController().dialog();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->CheckBox2->isChecked());
+    EXPECT_EQ(d->ComboBox4->currentIndex(), 0);
+    EXPECT_EQ(d->ComboBox1->currentIndex(), 0);
+    EXPECT_FALSE(d->CheckBox1->isChecked());
+    EXPECT_FALSE(d->ComboBox3->isEnabled());
+    EXPECT_FALSE(d->Edit3->isEnabled());
+    QTest::mouseClick(d->CheckBox1, Qt::LeftButton);
+    EXPECT_EQ(d->ComboBox3->currentText(), "Or");
+    EXPECT_EQ(d->ComboBox2->currentText(), "Contains");
+    EXPECT_EQ(d->StoreRuleDialog(), (LineList{"0", "", "1", "0", "", "0", "-1"}));
+    QTest::mouseClick(d->CheckBox2, Qt::LeftButton);  // condition 1 off switches the rule off
+    EXPECT_FALSE(d->CheckBox1->isChecked());
+    EXPECT_EQ(d->StoreRuleDialog(), (LineList{"-1", "", "-1", "-1", "", "0", "-1"}));
+    QTest::mouseClick(d->CancelButton, Qt::LeftButton);
+    w.flush();
+}
+
+// After a category was deleted its place in the tree and its line in
+// CategoryName.dat differ: rename, delete, drops and captures all go by name.
+TEST_F(OrganizeWindowTest, AfterADeletionEveryCommandHitsTheCategorysOwnLine) {
+    AddCategory("Old", "zzzz");
+    AddCategory("Work", "report");
+    AddCategory("Home", "garden");
+    tree()->setCurrentItem(category("Old"));
+    w.form->ui().DeleteCategory1->trigger();
+    w.flush();
+    EXPECT_EQ(w.dialogs.confirmations.back(), "Do you really want to delete this category?");
+    EXPECT_FALSE(category("Old"));
+    EXPECT_FALSE(std::filesystem::exists(categoryFile("Old")));
+    EXPECT_EQ(file("CategoryName.dat"), (LineList{"Deleted", "Work", "Home"}));
+    EXPECT_EQ(file("keyword.dat").size(), 14u);
+
+    // Rename "Home" (tree index 1, line 2) to "Garden".
+    tree()->setCurrentItem(category("Home"));
+    w.form->ui().SpeedButton17->click();
+    w.flush();
+    FillAndOk(w.form->categoryController().dialog(), "Garden", QString());
+    ASSERT_TRUE(category("Garden"));
+    EXPECT_EQ(file("CategoryName.dat"), (LineList{"Deleted", "Work", "Garden"}));
+    EXPECT_TRUE(std::filesystem::exists(categoryFile("Garden")));
+    EXPECT_FALSE(std::filesystem::exists(categoryFile("Home")));
+    EXPECT_EQ(file("keyword.dat")[8], "garden");  // the rules stayed with the category
+
+    w.copyText("the garden needs water");  // captured into "Garden": line 2
+    EXPECT_EQ(w.history().back().CategoryIndex, 2);
+    w.copyText("unfiled words");
+    tree()->setCurrentItem(tree()->topLevelItem(0));
+    w.flush();
+    SelectRows({"unfiled words.."});
+    ClickRow("unfiled words..");
+    ASSERT_TRUE(Drop(category("Work")));
+    ASSERT_EQ(w.records(categoryFile("Work")).size(), 1u);
+    EXPECT_EQ(w.records(categoryFile("Work"))[0].CategoryIndex, 1);  // Work's line, not its tree index 0
+
+    tree()->setCurrentItem(category("Work"));
+    w.flush();
+    EXPECT_EQ(w.form->listModel().index(0, 4).data().toString(), "Work");
+    tree()->setCurrentItem(category("Garden"));
+    w.flush();
+    EXPECT_EQ(w.form->listModel().index(0, 4).data().toString(), "Garden");
+
+    // Delete "Garden": its own line becomes "Deleted", the others stay.
+    w.form->ui().DeleteThisList1->trigger();
+    w.flush();
+    EXPECT_EQ(file("CategoryName.dat"), (LineList{"Deleted", "Work", "Deleted"}));
+    EXPECT_EQ(file("keyword.dat"), (LineList{"0", "report", "-1", "-1", "", "0", "-1"}));
+    EXPECT_EQ(tree()->currentItem(), category("Work"));  // the last category is selected
+}
+
+TEST_F(OrganizeWindowTest, DragAndDropAcceptanceMovesAndCopies) {
+    AddCategory("Work", "report");
+    w.copyText("a report");  // filed into Work
+    w.copyText("loose one");
+    w.copyText("loose two");
+    tree()->setCurrentItem(tree()->topLevelItem(0));
+    w.flush();
+    QTreeWidgetItem* history = tree()->topLevelItem(0);
+    QTreeWidgetItem* trash = tree()->topLevelItem(1);
+    QTreeWidgetItem* results = tree()->topLevelItem(2);
+
+    // A filed clip on show in the history may go only to the trash.
+    ClickRow("a report..");
+    EXPECT_FALSE(Drop(category("Work"), false));
+    EXPECT_FALSE(Drop(results, false));
+    EXPECT_FALSE(Drop(history, false));  // never onto the history
+    EXPECT_TRUE(Drop(trash, false));
+
+    // Unfiled clips: onto Search Results they are copied (rows stay).
+    ClickRow("loose one..");
+    SelectRows({"loose one..", "loose two.."});
+    ASSERT_TRUE(Drop(results));
+    EXPECT_EQ(titles(w.folder / "searchclip.inx"), (std::vector<std::string>{"loose two..", "loose one.."}));
+    EXPECT_EQ(titles(w.folder / "clip.inx").size(), 3u);
+    EXPECT_EQ(w.records(w.folder / "searchclip.inx")[0].CategoryIndex, -2);  // kept as it was
+
+    // Onto the trash through the keyboard path: moved, source slot marked deleted.
+    ClickRow("loose one..");
+    SelectRows({"loose one.."});
+    QMenu* move = w.form->dropController().moveMenu();
+    ASSERT_TRUE(move);
+    emit move->aboutToShow();
+    QAction* toTrash = nullptr;
+    for (QAction* a : move->actions())
+        if (a->text() == "Trash") toTrash = a;
+    ASSERT_TRUE(toTrash);
+    EXPECT_TRUE(toTrash->isEnabled());
+    toTrash->trigger();
+    w.flush();
+    EXPECT_EQ(titles(w.folder / "trushclip.inx"), (std::vector<std::string>{"loose one.."}));
+    EXPECT_EQ(w.records(w.folder / "trushclip.inx")[0].CategoryIndex, -2);
+    EXPECT_EQ(w.form->listModel().rowCount(), 2);
+
+    // Rows of a category dropped onto the view they came from are refused.
+    tree()->setCurrentItem(category("Work"));
+    w.flush();
+    ClickRow("a report..");
+    EXPECT_FALSE(Drop(category("Work"), false));
+    EXPECT_TRUE(Drop(trash));
+    EXPECT_TRUE(titles(categoryFile("Work")).empty());
+    EXPECT_EQ(w.records(w.folder / "trushclip.inx").back().CategoryIndex, 0);
+}
+
+TEST_F(OrganizeWindowTest, DeleteEmptyTrashAndPurge) {
+    AddCategory("Work", "report");
+    w.copyText("a report");
+    w.copyText("loose one");
+    w.copyText("loose two");
+    tree()->setCurrentItem(tree()->topLevelItem(0));
+    w.flush();
+
+    ClickRow("a report..");
+    w.form->ui().DeleteSelectedClips1->trigger();
+    w.flush();
+    EXPECT_EQ(w.messages.back(), "Please use Purge Clip History to delete categoized clips from Clip History.");
+    EXPECT_EQ(titles(w.folder / "clip.inx").size(), 3u);
+
+    ClickRow("loose one..");
+    SelectRows({"loose one..", "loose two.."});
+    w.form->ui().DeleteThieItem1->trigger();  // the list pop-up's item
+    w.flush();
+    EXPECT_EQ(titles(w.folder / "trushclip.inx"), (std::vector<std::string>{"loose two..", "loose one.."}));
+    EXPECT_EQ(w.form->listModel().rowCount(), 1);
+
+    // Empty Trash asks first; Cancel keeps everything.
+    w.dialogs.confirmAnswers = {false};
+    w.form->ui().EmptyTrash1->trigger();
+    w.flush();
+    EXPECT_EQ(w.dialogs.confirmations.back(), "Do you want to empty Trash?");
+    EXPECT_EQ(titles(w.folder / "trushclip.inx").size(), 2u);
+    w.form->ui().SpeedButton20->click();
+    w.flush();
+    EXPECT_TRUE(titles(w.folder / "trushclip.inx").empty());
+
+    // Purge: the filed clip leaves the history, it stays in its category.
+    w.copyText("loose three");
+    w.form->ui().PachData1->trigger();
+    w.flush();
+    EXPECT_EQ(w.dialogs.confirmations.back(), "Clear the categorized clips from Clip History?");
+    EXPECT_EQ(titles(w.folder / "clip.inx"), (std::vector<std::string>{"loose three.."}));
+    EXPECT_EQ(titles(categoryFile("Work")), (std::vector<std::string>{"a report.."}));
+    EXPECT_EQ(w.form->listModel().rowCount(), 1);
+    EXPECT_FALSE(std::filesystem::exists(w.folder / "data" / "clip.bak"));
+}
+
+TEST_F(OrganizeWindowTest, SearchThroughTheDialogNeverWritesKeywordDat) {
+    AddCategory("Work", "report");
+    w.copyText("a report on apples");
+    w.copyText("apples and pears");
+    w.copyText("nothing");
+    const LineList rules = file("keyword.dat");
+
+    w.form->ui().Search1->trigger();
+    w.flush();
+    TForm2* d = w.form->searchController().dialog();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->Panel3->isVisible());
+    EXPECT_TRUE(w.form->state().Switches.Busy);
+    EXPECT_EQ(w.form->state().CategoryTable, rules);  // the search's rule is not in the table
+    QTest::mouseClick(d->RadioButton2, Qt::LeftButton);
+    FillAndOk(d, QString(), "APPLES");
+    EXPECT_EQ(tree()->currentItem(), tree()->topLevelItem(2));
+    // The filed clip is found once, from its category.
+    EXPECT_EQ(titles(w.folder / "searchclip.inx"),
+              (std::vector<std::string>{"apples and pears..", "a report on apples.."}));
+    EXPECT_EQ(w.form->listModel().rowCount(), 2);
+    EXPECT_EQ(file("keyword.dat"), rules);
+    EXPECT_FALSE(w.form->state().Switches.Busy);
+
+    // Cancel leaves the results as they were.
+    tree()->setCurrentItem(tree()->topLevelItem(0));
+    w.flush();
+    w.form->ui().Search1->trigger();
+    w.flush();
+    QTest::mouseClick(w.form->searchController().dialog()->CancelButton, Qt::LeftButton);
+    w.flush();
+    EXPECT_EQ(titles(w.folder / "searchclip.inx").size(), 2u);
+    EXPECT_EQ(tree()->currentItem(), tree()->topLevelItem(0));
+}
+
+TEST_F(OrganizeWindowTest, FilterBoxHidesRowsOnly) {
+    w.copyText("Grocery LIST: milk");
+    w.copyText("Meeting notes");
+    w.copyText("Großer Ärger");
+    QLineEdit* box = w.form->filterBox().box();
+    ASSERT_TRUE(box);
+    QTest::keyClick(w.form.get(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(box->hasFocus());
+    box->insert(QStringLiteral("ärger"));  // QTest types ASCII only
+    EXPECT_EQ(w.form->filterBox().shownRows(), 1);
+    box->clear();
+    QTest::keyClicks(box, "MILK");
+    EXPECT_EQ(w.form->filterBox().shownRows(), 1);
+    w.copyText("more milk please");  // a new clip while filtering is filtered too
+    w.flush();
+    EXPECT_EQ(w.form->filterBox().shownRows(), 2);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_EQ(w.form->filterBox().shownRows(), 4);
+    EXPECT_FALSE(std::filesystem::exists(w.folder / "searchclip.inx") &&
+                 std::filesystem::file_size(w.folder / "searchclip.inx") > 0);
+}
+
+}  // namespace
+}  // namespace sb::organize
+
+namespace sb::organize {
+namespace {
+
+TEST(OrganizeUpgradeTest, OldRulesAreConvertedOnceAndTheCommandIsDisabled) {
+    test::MainWindowHarness w;
+    w.folder.write("List.dat", "Clip History\r\n\tA\r\n\tB\r\nTrash\r\nSearch Results\r\n");
+    w.folder.write("CategoryName.dat", "A\r\nB\r\n");
+    w.folder.write("keyword.dat", "0\r\nabc\r\n-1\r\n0\r\n\r\n1\r\nx\r\n0\r\n0\r\ny\r\n");
+    ASSERT_TRUE(w.start());
+    QAction* upgrade = w.form->ui().BETA21;
+    ASSERT_TRUE(upgrade->isEnabled());
+    upgrade->trigger();
+    w.flush();
+    EXPECT_EQ(w.messages.back(), "Now Fix Keyword\xEF\xBC\x81");
+    EXPECT_EQ(store::LoadLineList(w.folder / "keyword.dat"),
+              (LineList{"0", "abc", "-1", "0", "", "0", "0", "1", "x", "0", "0", "y", "0", "0"}));
+    EXPECT_FALSE(upgrade->isEnabled());
+
+    // A table that fits neither form is refused and left as it is.
+    test::MainWindowHarness odd;
+    odd.folder.write("List.dat", "Clip History\r\n\tA\r\nTrash\r\nSearch Results\r\n");
+    odd.folder.write("CategoryName.dat", "A\r\n");
+    odd.folder.write("keyword.dat", "0\r\nabc\r\n-1\r\n");
+    ASSERT_TRUE(odd.start());
+    odd.form->ui().BETA21->trigger();
+    odd.flush();
+    EXPECT_NE(odd.messages.back().find("left unchanged"), std::string::npos);
+    EXPECT_EQ(odd.folder.read("keyword.dat"), "0\r\nabc\r\n-1\r\n");
+    EXPECT_TRUE(odd.form->ui().BETA21->isEnabled());
+}
+
+}  // namespace
+}  // namespace sb::organize
