@@ -9,3 +9,6 @@ cd build
 # The web view's sandbox cannot start as root.
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 ctest --output-on-failure -j 2 --timeout 300
+cd ..
+# The Debian package builds, passes its checks and starts when installed.
+scripts/check-package.sh build
