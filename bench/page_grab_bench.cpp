@@ -27,7 +27,10 @@ constexpr int kReferences = 30;
 const std::string kSite = "https://news.example";
 
 std::string UrlOf(int i) {
-    if (i < 20) return kSite + "/assets/" + std::to_string(i) + (i % 2 ? "/app.js" : "/site.css");
+    // Distinct names: two references with one name are fetched once.
+    if (i < 20)
+        return kSite + "/assets/v" + std::to_string(i) + (i % 2 ? "/app" : "/site") + std::to_string(i) +
+               (i % 2 ? ".js" : ".css");
     return kSite + "/img/photo" + std::to_string(i) + ".jpg";
 }
 
@@ -79,8 +82,8 @@ void BM_Grab(benchmark::State& state, const fs::path& (*folderOf)(Fixture&)) {
     std::size_t saved = 0;
     for (auto _ : state) {
         Cache cache(folderOf(f).string(), kSite + "/story/today.html");
-        GrabInput in{f.data, "Story -" + std::to_string(run++), f.html, kSite + "/story/today.html",
-                     {".css", ".js", ".png"}};
+        GrabInput in{
+            f.data, "Story -" + std::to_string(run++), f.html, kSite + "/story/today.html", {".css", ".js", ".png"}};
         const GrabResult r = GrabWebPage(in, cache);
         saved = r.filesSaved.size();
         state.PauseTiming();
