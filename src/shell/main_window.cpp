@@ -385,9 +385,6 @@ void TForm1::NewItem1Click() { editor_->NewEmptyClip(); }
 bool TForm1::StoreTextAsClip(const std::string& text) {
     return editor_->StoreOwnTextAsClip(text, "Scrapbinder command line");
 }
-bool TForm1::StoreTextAsClip(const std::string& text) {
-    return editor_->StoreOwnTextAsClip(text, "Scrapbinder command line");
-}
 void TForm1::SpeedButton2Click() { editor_->CopyWholeClip(); }
 void TForm1::SpeedButton3Click() { editor_->ChooseFont(); }
 void TForm1::SpeedButton27Click() { viewer_->SpeedButton27Click(); }

@@ -48,6 +48,10 @@ class TrashController;
 namespace sb::settings {
 class OptionController;
 }
+namespace sb::paste {
+class ItemManagerController;
+class PasteController;
+}  // namespace sb::paste
 
 namespace sb::shell {
 
@@ -131,6 +135,16 @@ public:
     organize::ClipDropController& dropController() { return *drops_; }
     organize::ClipFilterBox& filterBox() { return *filter_; }
 
+    // --- paste, merge and the Item Manager ----------------------------------------------
+    paste::PasteController& pasteController() { return *paste_; }
+    paste::ItemManagerController& itemManager() { return *itemManager_; }
+    void FindPasteTarget();
+    void QuickPaste1Click();
+    void MagicFormPaste(int n);
+    void SendPasteKeys();
+    std::string CollectSelectedText();
+    void SpeedButton23Click();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -162,6 +176,8 @@ private:
     organize::SearchController* search_ = nullptr;
     organize::ClipDropController* drops_ = nullptr;
     organize::ClipFilterBox* filter_ = nullptr;
+    paste::PasteController* paste_ = nullptr;  // a child QObject
+    std::unique_ptr<paste::ItemManagerController> itemManager_;
     std::unique_ptr<CaptureViewAdapter> captureView_;
     std::unique_ptr<capture::CapturePipeline> capture_;
     bool watching_ = false;

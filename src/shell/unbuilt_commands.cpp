@@ -8,21 +8,6 @@ namespace sb::shell {
 const std::vector<UnbuiltCommand>& UnbuiltCommands() {
     using Id = CommandId;
     static const std::vector<UnbuiltCommand> list = {
-        {Id::ItemManager},
-        {Id::AutoTitleSetup},
-        {Id::ItemHotkey},
-        {Id::MergeToNewClip},
-        {Id::MergeToFile},
-        {Id::CopySelectedClips},
-        {Id::QuickPaste},
-        {Id::FormPaste1},
-        {Id::FormPaste2},
-        {Id::FormPaste3},
-        {Id::FormPaste4},
-        {Id::FormPaste5},
-        {Id::FormPaste6},
-        {Id::FormPaste7},
-        {Id::FormPaste8},
     };
     return list;
 }
