@@ -10,6 +10,7 @@
 #include "support/temp_folder.h"
 
 #include <QColor>
+#include <QImageReader>
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,23 @@ TEST(CapturePipelineTest, AStoreFailureIsToldOnceUntilACopyIsStoredAgain) {
     rig.env.CrashAt(rig.env.MutatingOps() + 1, FaultEnv::Fault::DiskFull);
     rig.copy(FakeClipContent::Text("full again"));
     EXPECT_EQ(rig.view.failures.size(), 3u) << "a failure after a recovery is told again";
+}
+
+// Pictures above Qt's 128 MB are decoded, and one that cannot be read at
+// all is told, not dropped without a word.
+TEST(CapturePipelineTest, LargePicturesAreDecodedAndAnUnreadableOneIsTold) {
+    Rig rig;
+    EXPECT_GE(QImageReader::allocationLimit(), 1024);
+    FakeClipContent unreadable;
+    unreadable.image = QImage(2, 2, QImage::Format_RGB32);
+    unreadable.image.fill(Qt::red);
+    rig.clipboard.setContent(unreadable, false);
+    sb::platform::ClipboardSnapshot snapshot = rig.clipboard.snapshot();
+    snapshot.image = QImage();  // offered, but beyond the limit (or gone)
+    rig.pipeline.OnClipboardChange(snapshot);
+    ASSERT_EQ(rig.view.failures.size(), 1u);
+    EXPECT_NE(rig.view.failures[0].find("1024 MB"), std::string::npos) << rig.view.failures[0];
+    EXPECT_EQ(rig.data.History().Count(), 0);
 }
 
 }  // namespace
