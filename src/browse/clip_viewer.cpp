@@ -4,6 +4,7 @@
 #include "capture/capture_pipeline.h"
 #include "capture/rtf_reader.h"
 #include "platform/clipboard.h"
+#include "platform/html_format.h"
 #include "store/clip_index_file.h"
 #include "store/image_files.h"
 #include "store/index_paths.h"
@@ -132,7 +133,18 @@ void ClipViewer::LoadClip(std::int64_t position) {
         ClearEditor(memo);
         memo.setPlainText(QString::fromStdString(text));
         SetViewerText(text);
-        if (magicPasteOn_) WriteOwnClipboard([&] { clipboard_.setText(text); });
+        // An HTML clip goes back with its HTML, so that it pastes as a page
+        // fragment where HTML is taken and as text elsewhere.
+        std::optional<std::string> html;
+        if (r.Kind == store::ckHtml && r.HtmlLength > 0) html = buffer_.ReadHtmlBlock(r);
+        if (magicPasteOn_) {
+            if (html && !html->empty()) {
+                const std::string part = platform::HtmlOfHtmlFormat(store::UpToNul(*html));
+                WriteOwnClipboard([&] { clipboard_.setHtml(part, text); });
+            } else {
+                WriteOwnClipboard([&] { clipboard_.setText(text); });
+            }
+        }
         if (r.Kind == store::ckText) {
             (void)web::WriteScratchFile(df, web::kTextBufferFile, block);  // the HTML tab shows it
         } else {

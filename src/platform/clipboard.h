@@ -73,6 +73,8 @@ public:
     virtual void setText(const std::string& text) = 0;
     // Rich text together with its plain text, as an editor's copy offers.
     virtual void setRichText(const std::string& rtf, const std::string& plainText) = 0;
+    // HTML ("text/html") together with its plain text, as a browser's copy offers.
+    virtual void setHtml(const std::string& html, const std::string& plainText) = 0;
     virtual void setImage(const QImage& image) = 0;
     virtual void clear() = 0;
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 namespace sb::platform {
 
@@ -162,6 +163,34 @@ std::string BuildHtmlFormat(std::string_view html, std::string_view sourceUrl) {
     out += tail;
     out += body;
     return out;
+}
+
+namespace {
+
+// The decimal number after "<name>:" in the header, if there is one.
+std::optional<std::size_t> HeaderNumber(std::string_view header, std::string_view name) {
+    const std::size_t at = header.find(name);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::size_t pos = at + name.size();
+    std::size_t value = 0;
+    bool any = false;
+    while (pos < header.size() && header[pos] >= '0' && header[pos] <= '9' && value < (std::size_t{1} << 40)) {
+        value = value * 10 + static_cast<std::size_t>(header[pos++] - '0');
+        any = true;
+    }
+    return any ? std::optional<std::size_t>(value) : std::nullopt;
+}
+
+}  // namespace
+
+std::string HtmlOfHtmlFormat(std::string_view data) {
+    if (data.substr(0, 8) != "Version:") return std::string(data);
+    const std::size_t firstTag = data.find('<');
+    const std::string_view header = data.substr(0, firstTag == std::string_view::npos ? data.size() : firstTag);
+    const auto start = HeaderNumber(header, "StartHTML:");
+    const auto end = HeaderNumber(header, "EndHTML:");
+    if (start && end && *start <= *end && *end <= data.size()) return std::string(data.substr(*start, *end - *start));
+    return firstTag == std::string_view::npos ? std::string() : std::string(data.substr(firstTag));
 }
 
 }  // namespace sb::platform

@@ -25,4 +25,10 @@ std::string SourceUrlFromBytes(std::string_view bytes);
 // "<!--StartFragment-->" and "<!--EndFragment-->" around it.
 std::string BuildHtmlFormat(std::string_view html, std::string_view sourceUrl);
 
+// The HTML of "HTML Format" data, as another program takes it as
+// "text/html": the bytes from StartHTML to EndHTML when the header names a
+// range inside the data, else everything after the header's lines (data
+// without a header is returned whole).
+std::string HtmlOfHtmlFormat(std::string_view data);
+
 }  // namespace sb::platform

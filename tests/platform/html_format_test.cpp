@@ -120,5 +120,25 @@ TEST(SourceUrlFromBytesTest, TakesTheFirstLineOfEitherBrowsersFormat) {
     EXPECT_EQ(SourceUrlFromBytes(""), "");
 }
 
+// What goes back on the clipboard as "text/html" for stored "HTML Format" data.
+TEST(HtmlOfHtmlFormatTest, TakesTheHtmlRangeOrWhatFollowsTheHeader) {
+    const std::string page = "<html><body><!--StartFragment--><b>x</b><!--EndFragment--></body></html>";
+    struct Case {
+        const char* name;
+        std::string data;
+        std::string html;
+    };
+    const Case cases[] = {
+        {"built here", BuildHtmlFormat(page, "https://a.example/"), page},
+        {"bare HTML", "<p>plain</p>", "<p>plain</p>"},
+        {"offsets past the end", "Version:0.9\r\nStartHTML:0000000050\r\nEndHTML:0000009999\r\n<p>y</p>", "<p>y</p>"},
+        {"header only", "Version:0.9\r\nStartHTML:x\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HtmlOfHtmlFormat(c.data), c.html);
+    }
+}
+
 }  // namespace
 }  // namespace sb::platform

@@ -2,6 +2,7 @@
 // come from copies in another program, then are shown, edited and titled.
 #include "browse/clip_list_model.h"
 #include "capture/rtf_reader.h"
+#include "platform/html_format.h"
 #include "store/clip_index_file.h"
 #include "store/index_paths.h"
 #include "support/main_window_harness.h"
@@ -312,7 +313,9 @@ TEST_F(ViewerTest, ClickAfterASavedEditPutsTheNewContentOnTheClipboard) {
         ASSERT_FALSE(w().inEditMode());
         clickRow(0);
         EXPECT_EQ(fakes_.clipboard->text(), "after the edit");
-        if (c.content.rtf) EXPECT_NE(fakes_.clipboard->rtf().find("after the edit"), std::string::npos);
+        if (c.content.rtf) {
+            EXPECT_NE(fakes_.clipboard->rtf().find("after the edit"), std::string::npos);
+        }
         EXPECT_EQ(memo().toPlainText(), QStringLiteral("after the edit"));
     }
 }
@@ -427,6 +430,18 @@ TEST_F(ViewerTest, PictureLeavesTheViewerWhenTheViewChanges) {
     EXPECT_FALSE(w().ui().Image1->isVisibleTo(&w()));
     EXPECT_TRUE(w().ui().TabControlPanel->isVisibleTo(&w()));
     EXPECT_TRUE(w().ui().Panel2->isVisibleTo(&w()));
+}
+
+// Magic paste offers an HTML clip as HTML and as text, not as text only.
+TEST_F(ViewerTest, AnHtmlClipGoesBackWithItsHtmlAndItsText) {
+    copy(FakeClipContent::Html("Hello page", "<b>Hello</b> page", "https://a.example/"));
+    copyText("something else");
+    clickRow(1);
+    const FakeClipContent& now = fakes_.clipboard->content();
+    EXPECT_EQ(now.text.value_or(""), "Hello page");
+    ASSERT_TRUE(now.htmlFormat.has_value());
+    EXPECT_NE(platform::HtmlOfHtmlFormat(*now.htmlFormat).find("<b>Hello</b> page"), std::string::npos);
+    EXPECT_EQ(store::CountRecords(historyIndex()), 2);  // not stored again
 }
 
 TEST_F(ViewerTest, MagicPasteOffLeavesTheClipboardButAPictureIsAlwaysPut) {

@@ -158,6 +158,15 @@ void QtClipboard::setRichText(const std::string& rtf, const std::string& plainTe
     board->setMimeData(data, QClipboard::Clipboard);  // the clipboard owns it now
 }
 
+void QtClipboard::setHtml(const std::string& html, const std::string& plainText) {
+    QClipboard* board = Board();
+    if (!board) return;
+    auto* data = new QMimeData;
+    data->setHtml(QString::fromStdString(html));
+    data->setText(QString::fromStdString(plainText));
+    board->setMimeData(data, QClipboard::Clipboard);  // the clipboard owns it now
+}
+
 void QtClipboard::setImage(const QImage& image) {
     if (QClipboard* board = Board()) board->setImage(image, QClipboard::Clipboard);
 }

@@ -32,6 +32,7 @@ public:
 
     void setText(const std::string& text) override;
     void setRichText(const std::string& rtf, const std::string& plainText) override;
+    void setHtml(const std::string& html, const std::string& plainText) override;
     void setImage(const QImage& image) override;
     void clear() override;
     void setSizeLimit(std::uint64_t bytes) override;

@@ -91,6 +91,14 @@ void FakeClipboard::setRichText(const std::string& rtf, const std::string& plain
     setContent(std::move(c));
 }
 
+void FakeClipboard::setHtml(const std::string& html, const std::string& plainText) {
+    ++writes_.html;
+    FakeClipContent c;
+    c.htmlFormat = BuildHtmlFormat(html, {});
+    c.text = plainText;
+    setContent(std::move(c));
+}
+
 void FakeClipboard::setImage(const QImage& image) {
     ++writes_.image;
     FakeClipContent c;

@@ -49,9 +49,10 @@ public:
     struct Writes {
         int text = 0;
         int richText = 0;
+        int html = 0;
         int image = 0;
         int clear = 0;
-        int total() const { return text + richText + image + clear; }
+        int total() const { return text + richText + html + image + clear; }
     };
 
     using Clipboard::Clipboard;
@@ -74,6 +75,8 @@ public:
     // changed() before they return.
     void setText(const std::string& text) override;
     void setRichText(const std::string& rtf, const std::string& plainText) override;
+    // Offered back in the "HTML Format" shape, as the desktop clipboard reads it.
+    void setHtml(const std::string& html, const std::string& plainText) override;
     void setImage(const QImage& image) override;
     void clear() override;
     void setSizeLimit(std::uint64_t bytes) override { sizeLimit_ = bytes; }
