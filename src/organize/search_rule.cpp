@@ -18,24 +18,19 @@ RuleField FieldOf(const std::string& line) {
     }
 }
 
-bool IsAscii(std::string_view text) {
-    for (unsigned char c : text)
-        if (c >= 0x80) return false;
-    return true;
-}
-
 }  // namespace
 
 void LowerInto(std::string_view text, std::string& out) {
-    if (IsAscii(text)) {
-        out.resize(text.size());
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-        }
-        return;
+    // One branch-free pass the compiler can vectorise; any byte with the top
+    // bit set sends the text through the Unicode-aware path instead.
+    out.resize(text.size());
+    unsigned char high = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        high |= c;
+        out[i] = static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0));
     }
-    out = capture::LowerForMatching(std::string(text));
+    if (high & 0x80) out = capture::LowerForMatching(std::string(text));
 }
 
 bool Occurs(std::string_view needle, std::string_view haystack) {

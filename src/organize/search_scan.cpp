@@ -9,6 +9,13 @@ namespace {
 
 constexpr std::int64_t kChunkRecords = 1024;
 
+// A little-endian field of a raw record, read in place.
+std::int32_t Int32At(const char* record, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int b = 3; b >= 0; --b) v = (v << 8) | static_cast<unsigned char>(record[at + static_cast<std::size_t>(b)]);
+    return static_cast<std::int32_t>(v);
+}
+
 std::string_view Field(const char* record, std::size_t at, std::size_t length) {
     const std::string_view f(record + at, length);
     return f.substr(0, f.find('\0'));
@@ -39,13 +46,12 @@ SearchScan::SearchScan(store::Env& env, std::filesystem::path bufferFile, std::v
 
 void SearchScan::Test(const char* record, bool unfiledTextOnly) {
     using namespace store::layout;
-    const std::int32_t category = store::GetInt32(record + CategoryIndex);
+    const std::int32_t category = Int32At(record, CategoryIndex);
     if (category == store::ciDeleted) return;
     if (unfiledTextOnly && category != store::ciUnfiledText) return;
     std::string_view text;
     if (rule_.needsClipText())
-        text = texts_.Text(store::GetInt32(record + Kind), store::GetInt32(record + ContentOffset),
-                           store::GetInt32(record + HtmlOffset));
+        text = texts_.Text(Int32At(record, Kind), Int32At(record, ContentOffset), Int32At(record, HtmlOffset));
     auto pick = [&](RuleField f) {
         switch (f) {
         case RuleField::SourceWindow: return Field(record, SourceWindow, SourceWindowLen);
