@@ -4,13 +4,16 @@
 // through the fake desktop.
 #include "support/main_window_harness.h"
 #include "web/cache/cache_locations.h"
+#include "web/html_view.h"
 #include "web/page_folder.h"
 #include "web/scratch_files.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -149,6 +152,33 @@ TEST_F(PageGrabWindowTest, GoHandsTheSourceUrlBoxToTheBrowserAsOneArgument) {
     ui().Edit1->setText("http://127.0.0.1:18765/a page.html");
     QTest::mouseClick(ui().SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(h_.fake.launcher->opened(), (std::vector<std::string>{kPageUrl, "http://127.0.0.1:18765/a page.html"}));
+}
+
+// A picture of the rebuilt page on the HTML tab for people to look at, not
+// a check: runs only when SB_SCREENSHOTS names the folder to write it to.
+TEST_F(PageGrabWindowTest, Screenshot) {
+    const QByteArray out = qgetenv("SB_SCREENSHOTS");
+    if (out.isEmpty()) GTEST_SKIP() << "set SB_SCREENSHOTS to a folder to take the picture";
+    if (!HtmlView::hasWebEngine()) GTEST_SKIP() << "built without Qt WebEngine";
+    setAutoGrab(true);
+    copyFromBrowser();
+    h_.form->resize(900, 640);
+    QEventLoop loop;
+    bool loaded = false;
+    QObject::connect(&h_.form->htmlView(), &HtmlView::loadFinished, &loop, [&](bool ok) {
+        loaded = ok;
+        loop.quit();
+    });
+    clickHtmlTab();
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!loaded) GTEST_SKIP() << "the web engine did not load the page";
+    QEventLoop settle;
+    QTimer::singleShot(1500, &settle, &QEventLoop::quit);
+    settle.exec();
+    fs::create_directories(out.toStdString());
+    ASSERT_TRUE(
+        h_.form->grab().save(QString::fromStdString((fs::path(out.toStdString()) / "grabbed-page.png").string())));
 }
 
 }  // namespace
