@@ -1,0 +1,167 @@
+// Pasting into another program under Xvfb with openbox: Quick Paste of one
+// clip and of three, Magic Form Paste filling three fields, and an item
+// hotkey pressed with xdotool while another program is in front. The
+// program pasted into is tests/e2e/paste_form_main.cpp.
+#include "store/clip_buffer.h"
+#include "store/clip_index_file.h"
+#include "store/hotkey_file.h"
+#include "support/x11/x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace sb::e2e {
+namespace {
+
+const std::filesystem::path kProgram = SB_E2E_SCRAPBINDER;
+const std::filesystem::path kForm = SB_E2E_PASTE_FORM;
+
+std::vector<std::string> Fields(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::string> out(1);
+    for (char c : all) {
+        if (c == '\x1e') {
+            out.emplace_back();
+        } else {
+            out.back() += c;
+        }
+    }
+    return out;
+}
+
+std::string Show(const std::vector<std::string>& fields) {
+    std::string s;
+    for (const auto& f : fields) s += "[" + f + "]";
+    return s;
+}
+
+// Clips "A", "B", "C" in the list from the top; "B" has the item hotkey Ctrl+Alt+K.
+void WriteClips(const TempDataFolder& data) {
+    store::ClipBuffer buffer(data / "clipsave.buf");
+    buffer.Open();
+    const char* texts[] = {"C", "B", "A"};  // oldest first: the list shows the newest on top
+    for (int i = 0; i < 3; ++i) {
+        std::int64_t offset = 0, length = 0;
+        ASSERT_TRUE(buffer.AppendViewerText(texts[i], &offset, &length));
+        store::ClipRecord r;
+        r.ContentOffset = static_cast<std::int32_t>(offset);
+        r.HtmlOffset = static_cast<std::int32_t>(offset + length);
+        r.Title = texts[i];
+        r.DateText = "1/2/2024  10:11:12";
+        r.HotkeyIndex = i == 1 ? 0 : -1;
+        ASSERT_TRUE(store::AppendRecord(data / "clip.inx", r));
+    }
+    ASSERT_TRUE(store::SaveItemHotkeys(data / "Hotkey.dat", {{0, 0, 1, 10, 2}}));
+}
+
+struct Form {
+    ChildProcess process;
+    unsigned long window = 0;
+    std::filesystem::path file;
+};
+
+TEST(PasteE2eTest, QuickPasteFormPasteAndItemHotkeyIntoAnotherProgram) {
+    std::vector<std::string> missing = XSession::missingTools();
+    if (findExecutable("xdotool").empty()) missing.push_back("xdotool");
+    if (!missing.empty()) GTEST_SKIP() << "not installed: " << join(missing, ", ");
+
+    XSession x;  // no tray: the main window shows itself
+    TempDataFolder data;
+    WriteClips(data);
+
+    int forms = 0;
+    auto startForm = [&](Form& f) {
+        const std::string title = "Paste Form " + std::to_string(++forms);
+        f.file = data / ("form" + std::to_string(forms) + ".txt");
+        f.process = x.startProgram(kForm, {f.file.string(), title});
+        ASSERT_TRUE(waitFor([&] { return !x.windowsTitled(title).empty(); }, 15s)) << f.process.output();
+        f.window = x.windowsTitled(title).front();
+        x.activateWindow(f.window);
+        ASSERT_TRUE(waitFor([&] { return x.activeWindow().value_or(0) == f.window; }, 10s));
+        ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(f.file); }, 5s));
+    };
+    Form form;
+    startForm(form);
+
+    auto app = x.startProgram(kProgram, {"--data-folder", data.path().string()});
+    ASSERT_TRUE(waitFor([&] { return !app.running() || x.windowsTitled("Scrapbinder").size() == 1; }, 30s))
+        << app.output();
+    const unsigned long main = x.windowsTitled("Scrapbinder").front();
+    // Comes to the main window from the form: the form is the paste target.
+    auto toMain = [&] {
+        x.activateWindow(main);
+        ASSERT_TRUE(waitFor([&] { return x.activeWindow().value_or(0) == main; }, 10s));
+        std::this_thread::sleep_for(300ms);  // the activation reaches the program
+    };
+    auto key = [&](std::vector<std::string> keys) {
+        std::vector<std::string> argv{"xdotool", "key", "--delay", "80"};
+        argv.insert(argv.end(), keys.begin(), keys.end());
+        const auto r = x.run(argv);
+        ASSERT_TRUE(r.ok()) << r.describe();
+    };
+
+    // Quick Paste of three clips: F5 selects them all, Ins pastes.
+    toMain();
+    key({"F5", "Insert"});
+    EXPECT_TRUE(waitFor([&] { return Fields(form.file)[0] == "A\nB\nC\n"; }, 10s))
+        << Show(Fields(form.file)) << app.output();
+    EXPECT_EQ(x.activeWindow().value_or(0), form.window);
+
+    // Quick Paste of one clip into the next field: Down selects and shows
+    // "B", which puts it on the clipboard.
+    key({"Tab"});
+    toMain();
+    key({"F5", "Down"});
+    key({"Insert"});
+    EXPECT_TRUE(waitFor([&] { return Fields(form.file)[1] == "B"; }, 10s)) << Show(Fields(form.file));
+
+    // Magic Form Paste into a fresh form, one clip at a time (Ctrl+Ins):
+    // each paste is followed by Tab and, 700 ms later, by the next clip
+    // selected and put on the clipboard, so three rounds fill the fields.
+    Form second;
+    startForm(second);
+    toMain();
+    key({"Home", "Down", "Up"});  // "A" shown, and so on the clipboard
+    for (int round = 1; round <= 3; ++round) {
+        if (round > 1) toMain();
+        key({"ctrl+Insert"});
+        ASSERT_TRUE(waitFor([&] { return !Fields(second.file)[round - 1].empty(); }, 10s))
+            << round << Show(Fields(second.file)) << app.output();
+        std::this_thread::sleep_for(900ms);  // the next clip is selected after 700 ms
+    }
+    EXPECT_EQ(Fields(second.file), (std::vector<std::string>{"A", "B", "C"})) << Show(Fields(second.file));
+
+    // The item hotkey, pressed in a third form: modifiers down, the key, the
+    // key up, the modifiers up a little later.
+    Form third;
+    startForm(third);
+    const auto pressed = x.run({"xdotool", "keydown", "ctrl+alt+k", "sleep", "0.15", "keyup", "k", "sleep", "0.1",
+                                "keyup", "ctrl+alt"});
+    ASSERT_TRUE(pressed.ok()) << pressed.describe();
+    EXPECT_TRUE(waitFor([&] { return Fields(third.file)[0] == "B"; }, 10s)) << Show(Fields(third.file)) << app.output();
+    EXPECT_EQ(x.activeWindow().value_or(0), third.window);  // nothing raised
+
+    // From the release of the combination to the text in the field (no
+    // wait for the user's modifiers left), measured a few times.
+    std::vector<double> ms;
+    for (int i = 0; i < 5; ++i) {
+        key({"ctrl+a", "Delete"});
+        ASSERT_TRUE(waitFor([&] { return Fields(third.file)[0].empty(); }, 5s));
+        const auto r = x.run({"xdotool", "keydown", "ctrl+alt+k", "sleep", "0.05", "keyup", "k", "ctrl+alt"});
+        ASSERT_TRUE(r.ok()) << r.describe();
+        const auto start = std::chrono::steady_clock::now();  // the keys are up
+        ASSERT_TRUE(waitFor([&] { return Fields(third.file)[0] == "B"; }, 5s, 2ms))
+            << i << Show(Fields(third.file)) << app.output();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("item hotkey released to text in the field: median %.1f ms, max %.1f ms\n", ms[ms.size() / 2], ms.back());
+    RecordProperty("hotkey_to_text_median_ms", std::to_string(ms[ms.size() / 2]));
+}
+
+}  // namespace
+}  // namespace sb::e2e
