@@ -63,7 +63,11 @@ void CaptureViewAdapter::reportDamagedRules(const std::string& file, const std::
 }
 
 void CaptureViewAdapter::reportStoreFailure(const std::string& message) {
-    deferMessage_(QStringLiteral("A copied clip could not be stored.\n%1").arg(QString::fromStdString(message)));
+    // A notice, not a box: with a full disk every copy fails, and a box in
+    // front (titled "Scrapbinder") would make every later copy look like the
+    // program's own and be dropped. The capture tells each kind of failure
+    // once until it is stored again.
+    notify_(QStringLiteral("A copied clip could not be stored.\n%1").arg(QString::fromStdString(message)));
 }
 
 void CaptureViewAdapter::reportClipTooBig(std::uint64_t bytes, std::uint64_t limitBytes) {

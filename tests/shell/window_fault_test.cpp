@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -67,9 +68,14 @@ void ExpectFolderSound(const test::MainWindowHarness& h, const std::vector<std::
 }
 
 void ExpectReported(const test::MainWindowHarness& h, const FaultEnv::Op& op, const std::string& where) {
-    ASSERT_FALSE(h.messages.empty()) << where << ": the failure was not reported";
-    const std::string& said = h.messages.back();
-    EXPECT_NE(said.find(op.path.string()), std::string::npos) << where << ": the message names no file: " << said;
+    // A failed save is told in a box, a failed capture in a tray notice
+    // (the tray may also hold the first start's note of the taken hotkeys).
+    std::vector<std::string> told = h.messages;
+    for (const QString& notice : h.fake.tray->messages()) told.push_back(notice.toStdString());
+    ASSERT_FALSE(told.empty()) << where << ": the failure was not reported";
+    const bool named = std::any_of(told.begin(), told.end(),
+                                   [&](const std::string& said) { return said.find(op.path.string()) != std::string::npos; });
+    EXPECT_TRUE(named) << where << ": no message names the file: " << told.back();
 }
 
 // Runs `act` once without faults to count its writes, then once per write
@@ -120,6 +126,31 @@ std::vector<std::string> TwoClips(test::MainWindowHarness& h) {
     h.copyText("first clip");
     h.copyText("second clip");
     return {"first clip", "second clip"};
+}
+
+// A full disk fails every copy: one notice, and no box in front (a box
+// titled "Scrapbinder" would make every later copy look like the program's
+// own and be dropped).
+TEST(WindowFaultTest, AFullDiskIsToldOnceInANoticeNotABox) {
+    test::MainWindowHarness h;
+    FaultEnv env(store::DefaultEnv());
+    h.env = &env;
+    ASSERT_TRUE(h.start());
+    h.copyText("stored first");
+    h.flush();
+    const std::size_t noticesBefore = h.fake.tray->messages().size();
+    h.messages.clear();
+    env.CrashAt(env.MutatingOps() + 1, FaultEnv::Fault::DiskFull);  // every later write fails
+    for (const char* text : {"one", "two", "three"}) {
+        h.copyText(text);
+        h.flush();
+    }
+    EXPECT_TRUE(h.messages.empty()) << h.messages.front();
+    EXPECT_EQ(h.fake.tray->messages().size(), noticesBefore + 1);
+    env.Heal();
+    h.copyText("space again");
+    h.flush();
+    EXPECT_EQ(h.form->listModel().rowCount(), 2);
 }
 
 TEST(WindowFaultTest, TextCaptureCutAtEveryWrite) {
