@@ -1,6 +1,7 @@
 // The real program under Xvfb: clips copied in another window show up in the
 // list, and choosing one with the keyboard puts it back on the X clipboard
-// (magic paste) without storing it a second time.
+// (magic paste) without storing it a second time, also after a capture has
+// taken over the viewer.
 #include "store/clip_index_file.h"
 #include "support/x11/x_session.h"
 
@@ -93,6 +94,23 @@ TEST(BrowseE2eTest, ChosenClipGoesBackOnTheClipboardWithoutANewRecord) {
     EXPECT_TRUE(waitFor([&] { return x.xclipGet("text/plain", 2s) == second; }, 10s))
         << "clipboard: " << x.xclipGet("text/plain").value_or("<none>");
     EXPECT_EQ(count(), 2);
+
+    // The second clip is on show. A copy in another program takes over the
+    // viewer; choosing the second clip again must put it back on the
+    // clipboard, not leave the third there.
+    const std::string third = "third clip: copied while the second was on show";
+    x.activateWindow(notes.id());
+    ASSERT_TRUE(waitFor([&] { return x.activeWindow().value_or(0) == notes.id(); }, 10s));
+    ASSERT_TRUE(copyUntilCaptured(third, 3)) << activeTitle() << app.output();
+    x.activateWindow(mainWindow);
+    ASSERT_TRUE(waitFor([&] { return x.activeWindow().value_or(0) == mainWindow; }, 10s));
+    // The captured clip's row is on top and current; Down reaches the second.
+    const auto down = x.run({"xdotool", "key", "Down"});
+    ASSERT_TRUE(down.ok()) << down.describe();
+    EXPECT_TRUE(waitFor([&] { return x.xclipGet("text/plain", 2s) == second; }, 10s))
+        << "clipboard: " << x.xclipGet("text/plain").value_or("<none>") << "\n"
+        << app.output();
+    EXPECT_EQ(count(), 3);
 
     if (std::getenv("SB_E2E_SCREENSHOT") != nullptr && !findExecutable("import").empty()) {
         // Show the older clip again for the picture.
