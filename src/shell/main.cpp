@@ -10,6 +10,7 @@
 #include "shell/data_folder_choice.h"
 #include "shell/data_folder_setup.h"
 #include "shell/main_window.h"
+#include "web/html_view.h"
 #include "shell/remote_actions.h"
 #include "store/env.h"
 
@@ -131,8 +132,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The web view of the HTML tab needs this before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The HTML tab's web engine opens OpenGL when it is first shown, not at
+    // every start.
+    sb::web::HtmlView::deferEngineStartUp();
     // An exception escaping a handler is shown, not lost.
     sb::shell::GuardedApplication app(argc, argv);
     std::unique_ptr<sb::platform::Platform> platform = sb::platform::CreateDesktopPlatform();

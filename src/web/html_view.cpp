@@ -6,6 +6,8 @@
 #include <QUrl>
 
 #ifdef SB_HAVE_WEBENGINE
+#include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -16,9 +18,49 @@
 #include <QTextBrowser>
 #endif
 
+#ifdef SB_HAVE_WEBENGINE
+// Qt's global share context, which the web engine's own start-up uses too.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
+#endif
+
 namespace sb::web {
 
 namespace {
+
+#ifdef SB_HAVE_WEBENGINE
+// Stands in for the global share context from start-up until the first
+// browser: never created, so it opens no driver.
+QOpenGLContext* startUpPlaceholder = nullptr;
+
+QOpenGLContext* ownShareContext = nullptr;
+
+// Runs while the application is closing, before the window system goes
+// (the engine's own context is gone by then: its clean-up was added later).
+void DeleteShareContext() {
+    if (qt_gl_global_share_context() == ownShareContext) qt_gl_set_global_share_context(nullptr);
+    delete ownShareContext;
+    ownShareContext = nullptr;
+}
+
+// The real share context, made just before the first browser, as Qt would
+// have made it at start-up.
+void EnsureShareContext() {
+    QOpenGLContext* current = qt_gl_global_share_context();
+    if (current && current != startUpPlaceholder) return;
+    ownShareContext = new QOpenGLContext;
+    ownShareContext->setFormat(QSurfaceFormat::defaultFormat());
+    // Without OpenGL the engine draws in software; it says so itself.
+    ownShareContext->create();
+    qt_gl_set_global_share_context(ownShareContext);
+    qAddPostRoutine(DeleteShareContext);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    delete startUpPlaceholder;
+    startUpPlaceholder = nullptr;
+}
+#endif
 
 QUrl LocalUrl(const std::filesystem::path& file) {
     return QUrl::fromLocalFile(QString::fromStdString(file.string()));
@@ -62,11 +104,26 @@ bool HtmlView::hasWebEngine() {
 #endif
 }
 
+void HtmlView::deferEngineStartUp() {
+#ifdef SB_HAVE_WEBENGINE
+    // The web engine's library asks for a global OpenGL share context when
+    // the application starts (so does Qt with AA_ShareOpenGLContexts): that
+    // loads the GL driver, about 55 MB and 0.2 s, at every start, although
+    // most sessions never show the HTML tab. Both skip it while a share
+    // context is set; the placeholder is replaced by EnsureShareContext.
+    if (startUpPlaceholder || QCoreApplication::instance()) return;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, false);
+    startUpPlaceholder = new QOpenGLContext;
+    qt_gl_set_global_share_context(startUpPlaceholder);
+#endif
+}
+
 bool HtmlView::isCreated() const { return view_ != nullptr; }
 
 void HtmlView::ensureBrowser() {
     if (view_) return;
 #ifdef SB_HAVE_WEBENGINE
+    EnsureShareContext();
     // An off-the-record profile of our own: no cookies or cache on disk, and
     // the interceptor applies to this view only.
     profile_ = new QWebEngineProfile(this);

@@ -33,6 +33,9 @@ public:
     bool isCreated() const;
     // Whether the full web engine is available (else a plain text browser).
     static bool hasWebEngine();
+    // Called before the application object exists: keeps Qt and the web
+    // engine from opening OpenGL at start-up; the first browser does it.
+    static void deferEngineStartUp();
     // Title of the page on show (empty before the first page).
     QString pageTitle() const;
 
