@@ -13,19 +13,29 @@ std::vector<std::string> FilterTexts(store::Env& env, const std::filesystem::pat
                                      const std::filesystem::path& indexFile, const std::vector<std::int64_t>& positions,
                                      std::size_t maxTextBytes) {
     std::vector<std::string> out(positions.size());
-    const auto index = env.ReadWholeFile(indexFile);
-    if (!index) return out;
-    const auto count = static_cast<std::int64_t>(index->size() / store::kClipRecordSize);
-    // Read in record order, so the buffer is read forwards once.
+    const auto count = static_cast<std::int64_t>(env.FileSize(indexFile).value_or(0) / store::kClipRecordSize);
+    // Read in record order, so the index and the buffer are read forwards
+    // once, the index in chunks of records.
     std::vector<std::size_t> order(positions.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return positions[a] < positions[b]; });
+    constexpr std::int64_t kChunkRecords = 1024;
+    std::string chunk;
+    std::int64_t chunkStart = -1;
     ClipTextReader texts(env, bufferFile);
     std::string joined;
     for (std::size_t row : order) {
         const std::int64_t p = positions[row];
         if (p < 0 || p >= count) continue;
-        const char* r = index->data() + static_cast<std::size_t>(p) * store::kClipRecordSize;
+        if (chunkStart < 0 || p >= chunkStart + kChunkRecords) {
+            chunkStart = p;
+            if (!env.ReadAtInto(indexFile, static_cast<std::uint64_t>(p) * store::kClipRecordSize,
+                                kChunkRecords * store::kClipRecordSize, chunk))
+                return out;
+        }
+        const auto at = static_cast<std::size_t>(p - chunkStart) * store::kClipRecordSize;
+        if (at + store::kClipRecordSize > chunk.size()) continue;
+        const char* r = chunk.data() + at;
         using namespace store::layout;
         std::string_view title(r + Title, TitleLen);
         title = title.substr(0, title.find('\0'));
