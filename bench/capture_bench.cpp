@@ -3,7 +3,7 @@
 // title rule, 50 filing rules that all have to be tried, the history index
 // and the new row on top of a list that already shows the whole history.
 // Run with histories of 1,000 and 100,000 clips; the cost should not grow
-// with the history.
+// with the history. Also one 1080p picture.
 #include "support/fake_dialogs.h"
 #include "bench_data_folder.h"
 #include "platform/fake/fake_platform.h"
@@ -77,6 +77,44 @@ BENCHMARK(BM_CaptureTextClip)
     ->Args({100'000, 1})
     ->Iterations(1000)
     ->Unit(benchmark::kMillisecond);
+
+// One 1920 x 1080 picture captured through the main window (hidden): its
+// BMP file written durably, its record appended, the viewer showing it.
+// Argument: 1 when the picture has an alpha channel (laid onto white), as a
+// decoded PNG with transparency has; 0 for an opaque one (a screenshot).
+void BM_CapturePicture(benchmark::State& state) {
+    const bool alpha = state.range(0) != 0;
+    DataFolder folder(1'000);
+    sb::platform::FakeHandles fake;
+    auto platform = sb::platform::CreateFakePlatform(&fake);
+    fake.windows->setForegroundTitle("Image Viewer - photo.png");
+    sb::test::FakeDialogs dialogs;
+    auto form = std::make_unique<sb::shell::TForm1>(*platform, folder.dir, &dialogs);
+    if (!form->InitialiseMainWindow()) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    // Two different pictures in turn, so that no copy repeats the one before.
+    QImage pictures[2];
+    for (int p = 0; p < 2; ++p) {
+        pictures[p] = QImage(1920, 1080, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        for (int y = 0; y < 1080; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(pictures[p].scanLine(y));
+            for (int x = 0; x < 1920; ++x) line[x] = qRgba(x + p * 40, y, (x ^ y) & 0xFF, alpha ? (x + y) & 0xFF : 0xFF);
+        }
+    }
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        sb::platform::FakeClipContent content;
+        content.image = pictures[n++ % 2];
+        fake.clipboard->setContent(content);
+        QApplication::processEvents();
+    }
+    const std::int64_t stored = store::CountRecords(store::HistoryIndexPath(folder.dir)) - 1'000;
+    if (stored != n) state.SkipWithError("not every picture was captured");
+}
+
+BENCHMARK(BM_CapturePicture)->ArgName("alpha")->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

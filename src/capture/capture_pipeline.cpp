@@ -20,28 +20,29 @@
 namespace sb::capture {
 namespace {
 
-store::RgbImage ToRgb(const QImage& image) {
-    QImage rgb;
+// The picture's rows as the BMP writer reads them. A decoded picture is
+// 32-bit already in most cases, so the writer takes its rows as they are
+// (no RGB copy of 6 MB for a 1080p picture); `held` keeps a converted one.
+// BMP keeps no transparency: the writer lays transparent areas (black
+// underneath in most pictures) onto white, as they look on a page.
+store::PixelRows RowsOf(const QImage& image, QImage& held) {
+    store::PixelLayout layout = store::PixelLayout::Rgb24;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // 0xAARRGGBB words: bytes blue, green, red, alpha.
     if (image.hasAlphaChannel()) {
-        // BMP keeps no transparency: transparent areas (black underneath in
-        // most pictures) are laid onto white, as they look on a page.
-        rgb = QImage(image.size(), QImage::Format_RGB888);
-        rgb.fill(Qt::white);
-        QPainter painter(&rgb);
-        painter.drawImage(0, 0, image);
+        held = image.convertToFormat(QImage::Format_ARGB32);
+        layout = store::PixelLayout::Bgra32;
     } else {
-        rgb = image.convertToFormat(QImage::Format_RGB888);
+        held = image.convertToFormat(QImage::Format_RGB32);
+        layout = store::PixelLayout::Bgrx32;
     }
-    store::RgbImage out;
-    out.width = rgb.width();
-    out.height = rgb.height();
-    out.rgb.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
-    for (int y = 0; y < out.height; ++y) {
-        const uchar* line = rgb.constScanLine(y);
-        std::copy(line, line + static_cast<std::size_t>(out.width) * 3,
-                  out.rgb.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * out.width * 3));
-    }
-    return out;
+#else
+    held = QImage(image.size(), QImage::Format_RGB888);
+    held.fill(Qt::white);
+    QPainter painter(&held);
+    painter.drawImage(0, 0, image);
+#endif
+    return {held.width(), held.height(), held.constBits(), static_cast<std::size_t>(held.bytesPerLine()), layout};
 }
 
 }  // namespace
@@ -285,13 +286,14 @@ void CapturePipeline::CaptureBitmap(const platform::ClipboardSnapshot& clip) {
         return;
     }
     view_.showCapturedImage(image);
-    const store::RgbImage rgb = ToRgb(image);
+    QImage held;
+    const store::PixelRows rows = RowsOf(image, held);
     // The picture file is written durably before its record exists.
-    if (store::Status s = store::SaveBmp(data_.env(), picture.path, rgb); !s) {
+    if (store::Status s = store::SaveBmp(data_.env(), picture.path, rows); !s) {
         ReportFailure(StoreFailure::Picture, s.message());
         return;
     }
-    record.SizeText = std::to_string(rgb.width) + "x" + std::to_string(rgb.height);
+    record.SizeText = std::to_string(rows.width) + "x" + std::to_string(rows.height);
 
     const store::ClipIndex history = data_.History();
     if (store::Status s = history.Append(record, store::Durability::Synced); !s) {

@@ -2,6 +2,7 @@
 
 #include "clip_record.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 #include <unordered_set>
@@ -41,11 +42,55 @@ std::optional<fs::path> ImagePathForTitle(Env& env, const fs::path& imageFolder,
     return env.ResolveCaseInsensitive(imageFolder, title + ".BMP");
 }
 
+namespace {
+
+PixelRows RowsOf(const RgbImage& image) {
+    return {image.width, image.height, image.rgb.data(), static_cast<std::size_t>(image.width) * 3, PixelLayout::Rgb24};
+}
+
+// One BMP row (blue, green, red) from a row of `layout`.
+void WriteBgrRow(const std::uint8_t* in, PixelLayout layout, int width, char* out) {
+    const auto n = static_cast<std::size_t>(width);
+    switch (layout) {
+    case PixelLayout::Rgb24:
+        for (std::size_t x = 0; x < n; ++x, in += 3, out += 3) {
+            out[0] = static_cast<char>(in[2]);
+            out[1] = static_cast<char>(in[1]);
+            out[2] = static_cast<char>(in[0]);
+        }
+        break;
+    case PixelLayout::Bgrx32:
+        for (std::size_t x = 0; x < n; ++x, in += 4, out += 3) {
+            out[0] = static_cast<char>(in[0]);
+            out[1] = static_cast<char>(in[1]);
+            out[2] = static_cast<char>(in[2]);
+        }
+        break;
+    case PixelLayout::Bgra32:
+        for (std::size_t x = 0; x < n; ++x, in += 4, out += 3) {
+            const unsigned a = in[3];
+            // Each colour over white, rounded.
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<char>((in[c] * a + 255u * (255u - a) + 127u) / 255u);
+        }
+        break;
+    }
+}
+
+}  // namespace
+
 std::string EncodeBmp(const RgbImage& image) {
+    std::string out;
+    EncodeBmpInto(RowsOf(image), out);
+    return out;
+}
+
+void EncodeBmpInto(const PixelRows& image, std::string& out) {
     const std::size_t rowBytes = (static_cast<std::size_t>(image.width) * 3 + 3) & ~std::size_t(3);
     const std::size_t pixelBytes = rowBytes * static_cast<std::size_t>(image.height);
     const std::size_t headerBytes = 14 + 40;
-    std::string out(headerBytes + pixelBytes, '\0');
+    // resize() keeps the capacity: a buffer used before is not allocated again.
+    out.resize(headerBytes + pixelBytes);
+    std::fill_n(out.begin(), headerBytes, '\0');
     out[0] = 'B';
     out[1] = 'M';
     PutInt32(&out[2], static_cast<std::int32_t>(out.size()));
@@ -58,16 +103,12 @@ std::string EncodeBmp(const RgbImage& image) {
     PutInt32(&out[34], static_cast<std::int32_t>(pixelBytes));
     PutInt32(&out[38], 2835);  // 72 dpi
     PutInt32(&out[42], 2835);
+    const std::size_t padding = rowBytes - static_cast<std::size_t>(image.width) * 3;
     for (int y = 0; y < image.height; ++y) {
         char* row = &out[headerBytes + rowBytes * static_cast<std::size_t>(image.height - 1 - y)];
-        for (int x = 0; x < image.width; ++x) {
-            const std::size_t src = (static_cast<std::size_t>(y) * image.width + x) * 3;
-            row[x * 3 + 0] = static_cast<char>(image.rgb[src + 2]);
-            row[x * 3 + 1] = static_cast<char>(image.rgb[src + 1]);
-            row[x * 3 + 2] = static_cast<char>(image.rgb[src + 0]);
-        }
+        WriteBgrRow(image.pixels + image.stride * static_cast<std::size_t>(y), image.layout, image.width, row);
+        std::fill_n(row + (rowBytes - padding), padding, '\0');
     }
-    return out;
 }
 
 std::optional<RgbImage> DecodeBmp(std::string_view b) {
@@ -104,10 +145,23 @@ std::optional<RgbImage> DecodeBmp(std::string_view b) {
 }
 
 Status SaveBmp(Env& env, const fs::path& path, const RgbImage& image) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgb.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3)
+    if (image.rgb.size() != static_cast<std::size_t>(std::max(image.width, 0)) * static_cast<std::size_t>(std::max(image.height, 0)) * 3)
         return Status::Error("Cannot save an empty or inconsistent picture as \"" + path.string() + "\"");
-    return env.ReplaceFileAtomically(path, EncodeBmp(image));
+    return SaveBmp(env, path, RowsOf(image));
+}
+
+Status SaveBmp(Env& env, const fs::path& path, const PixelRows& image) {
+    const std::size_t pixelBytes = image.layout == PixelLayout::Rgb24 ? 3 : 4;
+    if (image.width <= 0 || image.height <= 0 || !image.pixels ||
+        image.stride < static_cast<std::size_t>(image.width) * pixelBytes)
+        return Status::Error("Cannot save an empty or inconsistent picture as \"" + path.string() + "\"");
+    // Kept for the next picture unless it is unusually large.
+    constexpr std::size_t kKeptBufferBytes = 64u << 20;
+    thread_local std::string buffer;
+    EncodeBmpInto(image, buffer);
+    Status status = env.ReplaceFileAtomically(path, buffer);
+    if (buffer.capacity() > kKeptBufferBytes) std::string().swap(buffer);
+    return status;
 }
 
 std::int64_t NextImageNumber(const fs::path& imageFolder) { return NextImageNumber(DefaultEnv(), imageFolder); }

@@ -30,8 +30,25 @@ struct RgbImage {
     std::vector<std::uint8_t> rgb;  // width * height * 3
 };
 
+// A picture held elsewhere (e.g. an image the window layer decoded), read
+// row by row, so that the BMP writer takes the pixels straight from it.
+enum class PixelLayout {
+    Rgb24,   // bytes R, G, B
+    Bgrx32,  // bytes B, G, R, unused
+    Bgra32,  // bytes B, G, R, alpha (not premultiplied): laid onto white, as a BMP keeps no transparency
+};
+struct PixelRows {
+    int width = 0;
+    int height = 0;
+    const std::uint8_t* pixels = nullptr;  // the top row
+    std::size_t stride = 0;                // bytes from one row to the next
+    PixelLayout layout = PixelLayout::Rgb24;
+};
+
 // Encodes a standard 24-bit uncompressed BMP file.
 std::string EncodeBmp(const RgbImage& image);
+// The same into `out`, whose memory is reused.
+void EncodeBmpInto(const PixelRows& image, std::string& out);
 // Decodes 24- and 32-bit uncompressed BMP files; nullopt for anything else
 // or for damaged data.
 std::optional<RgbImage> DecodeBmp(std::string_view bytes);
@@ -40,5 +57,8 @@ std::optional<RgbImage> DecodeBmp(std::string_view bytes);
 // success).
 Status SaveBmp(Env& env, const fs::path& path, const RgbImage& image);
 Status SaveBmp(const fs::path& path, const RgbImage& image);  // through DefaultEnv()
+// The same from rows held elsewhere. The file's bytes are built in a buffer
+// kept for the next picture (a 1080p picture is 6 MB).
+Status SaveBmp(Env& env, const fs::path& path, const PixelRows& image);
 
 }  // namespace sb::store

@@ -36,6 +36,43 @@ TEST(ImageFilesTest, BmpRoundTripAndSizeOfOddWidths) {
     EXPECT_EQ(back->rgb, img.rgb);
 }
 
+// Rows taken straight from another program's image: each layout, rows
+// with bytes past the picture's width, and a second picture of another size
+// through the buffer the first one left behind.
+TEST(ImageFilesTest, BmpFromRowsOfEachLayout) {
+    struct Case {
+        const char* name;
+        PixelLayout layout;
+        std::size_t stride;
+        std::vector<std::uint8_t> pixels;  // 2 x 2
+        std::vector<std::uint8_t> expectedRgb;
+    };
+    const std::vector<std::uint8_t> rgb = {10, 20, 30, 40, 50, 60, 70, 80, 90, 1, 2, 3};
+    const std::vector<Case> cases = {
+        {"RGB, padded rows", PixelLayout::Rgb24, 8, {10, 20, 30, 40, 50, 60, 99, 99, 70, 80, 90, 1, 2, 3, 99, 99}, rgb},
+        {"BGRX", PixelLayout::Bgrx32, 8, {30, 20, 10, 0, 60, 50, 40, 7, 90, 80, 70, 0, 3, 2, 1, 255}, rgb},
+        // Opaque, transparent (white), half transparent black and red over white.
+        {"BGRA on white", PixelLayout::Bgra32, 8, {30, 20, 10, 255, 60, 50, 40, 0, 0, 0, 0, 128, 0, 0, 255, 128},
+         {10, 20, 30, 255, 255, 255, 127, 127, 127, 255, 127, 127}},
+    };
+    TempFolder t;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SaveBmp(DefaultEnv(), t / "Image1.BMP", PixelRows{2, 2, c.pixels.data(), c.stride, c.layout}));
+        const auto back = DecodeBmp(t.read("Image1.BMP"));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->width, 2);
+        EXPECT_EQ(back->height, 2);
+        EXPECT_EQ(back->rgb, c.expectedRgb);
+    }
+    const std::vector<std::uint8_t> one = {5, 6, 7};
+    ASSERT_TRUE(SaveBmp(DefaultEnv(), t / "Image2.BMP", PixelRows{1, 1, one.data(), 3, PixelLayout::Rgb24}));
+    EXPECT_EQ(t.read("Image2.BMP").size(), 54u + 4u);
+    EXPECT_EQ(DecodeBmp(t.read("Image2.BMP"))->rgb, one);
+    EXPECT_FALSE(SaveBmp(DefaultEnv(), t / "Image3.BMP", PixelRows{2, 1, one.data(), 3, PixelLayout::Rgb24}));
+    EXPECT_FALSE(std::filesystem::exists(t / "Image3.BMP"));
+}
+
 TEST(ImageFilesTest, DamagedBmpIsRefusedAndEmptyImagesAreNotSaved) {
     RgbImage img;
     img.width = 2;
