@@ -6,6 +6,7 @@
 #include "browse/clip_list_model.h"
 #include "platform/fake/fake_platform.h"
 #include "shell/main_window.h"
+#include "store/clip_index_file.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -17,6 +18,8 @@
 #include <memory>
 
 namespace {
+
+namespace store = sb::store;
 
 double ResidentMegabytes() {
     std::ifstream status("/proc/self/status");
@@ -77,8 +80,45 @@ void BM_ShowClip(benchmark::State& state) {
     }
 }
 
+// A 20 MB text clip (250,000 lines of 80 characters) shown after a small
+// one: the time the window is blocked, i.e. ShowClip and the events it left
+// (a viewer that loads in steps keeps working afterwards, in the event loop).
+void BM_ShowLargeText(benchmark::State& state) {
+    Window w(1'000);
+    std::string text;
+    for (int line = 0; text.size() < (20u << 20); ++line)
+        text += "line " + std::to_string(line) + " of a large log file: " + std::string(48, 'x') + "\n";
+    const std::string block = store::MakeContentBlock(text);
+    const std::filesystem::path buffer = w.folder.dir / store::kBufferFile;
+    store::ClipRecord r;
+    r.Kind = store::ckText;
+    r.ContentOffset = static_cast<std::int32_t>(std::filesystem::file_size(buffer));
+    r.HtmlOffset = r.ContentOffset + static_cast<std::int32_t>(block.size());
+    r.Title = "large log";
+    r.DateText = "1/2/2024  10:11:12";
+    r.CategoryIndex = store::ciUnfiledText;
+    std::ofstream(buffer, std::ios::binary | std::ios::app).write(block.data(), static_cast<std::streamsize>(block.size()));
+    if (!store::AppendRecord(store::HistoryIndexPath(w.folder.dir), r)) {
+        state.SkipWithError("cannot append the large clip");
+        return;
+    }
+    w.form->FillClipList();
+    const std::int64_t large = 1'000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.form->state().View.ClipPosition = 5;
+        w.form->ShowClip();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        w.form->state().View.ClipPosition = large;
+        w.form->ShowClip();
+        QApplication::processEvents();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_ShowLargeText)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillHistoryList)->Arg(1'000)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByTitle)->Arg(1'000)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowClip)->Arg(1'000)->Arg(100'000)->Iterations(200)->Unit(benchmark::kMillisecond);
