@@ -2,16 +2,18 @@
 //
 //  1. 300 text copies by xclip, one every 20 ms (window hidden in the tray):
 //     how many are kept, and the program's CPU time per clip.
-//  2. An owner that announces text and never answers (window shown): how
-//     long the window takes to answer a _NET_WM_PING meanwhile (the window's
-//     thread answers it), against the same pings with no such owner.
+//  2. Owners that announce text and never answer (window shown): the round
+//     trip of "Scrapbinder --list 1" (a second process asking the running
+//     one over its command socket, which the window thread's event loop
+//     serves) and of the same request sent straight to the socket, N calls
+//     each (50 by default), against the same calls with no such owner.
 //  3. Peak memory (VmHWM) around a 200 MB text copy (above the default size
 //     limit: not stored) and a 48 MB one (stored), by xclip.
 //  4. Soak: N captures (10,000 by default) with the window shown, by an
 //     owner in this process, each waited for on disk: resident memory at
 //     the start and the end.
 //
-//     capture_x11_bench [--soak N] [--skip-big] [--only-soak] [--program PATH]
+//     capture_x11_bench [--soak N] [--skip-big] [--only-soak] [--only-hang [N]] [--program PATH]
 //
 // --program runs another build of the program (one from before a change).
 //
@@ -19,8 +21,6 @@
 #include "store/clip_index_file.h"
 #include "support/x11/x_session.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -32,6 +32,9 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -87,43 +90,44 @@ struct Program {
     }
 };
 
-// Times a _NET_WM_PING round trip to `window`; -1 when no answer within 20 s.
-struct Pinger {
-    Display* d;
-    Atom protocols, ping;
-    explicit Pinger(const std::string& display) {
-        d = XOpenDisplay(display.c_str());
-        if (!d) throw std::runtime_error("cannot open " + display);
-        protocols = XInternAtom(d, "WM_PROTOCOLS", False);
-        ping = XInternAtom(d, "_NET_WM_PING", False);
-        XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
-    }
-    ~Pinger() { XCloseDisplay(d); }
-    double Ping(Window w, long stamp) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = protocols;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(ping);
-        e.xclient.data.l[1] = stamp;
-        e.xclient.data.l[2] = static_cast<long>(w);
-        const auto start = Clock::now();
-        XSendEvent(d, w, False, NoEventMask, &e);
-        XFlush(d);
-        while (Clock::now() - start < 20s) {
-            while (XPending(d)) {
-                XEvent r;
-                XNextEvent(d, &r);
-                if (r.type == ClientMessage && r.xclient.data.l[0] == static_cast<long>(ping) &&
-                    r.xclient.data.l[1] == stamp)
-                    return Ms(Clock::now() - start);
-            }
-            std::this_thread::sleep_for(1ms);
-        }
+// The program's command socket, served by its main thread's event loop: a
+// round trip there shows how soon the window thread gets to its events.
+fs::path CommandSocket(e2e::XSession& x) {
+    for (const auto& entry : fs::directory_iterator(x.tempDir() / "runtime"))
+        if (entry.path().filename().string().rfind("scrapbinder-", 0) == 0 && entry.path().extension() == ".socket")
+            return entry.path();
+    throw std::runtime_error("the program has no command socket");
+}
+
+// One "--list 1" request sent straight to the socket; -1 when no full answer
+// within 20 s.
+double SocketRoundTrip(const fs::path& socket) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
+    const auto start = Clock::now();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
         return -1;
     }
-};
+    const std::string request = "SB1 list 1 0 0\n";
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+        ::close(fd);
+        return -1;
+    }
+    std::string reply;
+    char piece[4096];
+    pollfd pfd{fd, POLLIN, 0};
+    while (Clock::now() - start < 20s && ::poll(&pfd, 1, 20000) > 0) {
+        const ssize_t n = ::recv(fd, piece, sizeof piece, 0);
+        if (n <= 0) break;  // the program closes the connection after its reply
+        reply.append(piece, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return reply.empty() ? -1 : Ms(Clock::now() - start);
+}
 
 // Owns the clipboard from this process with one text after another, fast.
 class FastOwner {
@@ -235,28 +239,53 @@ void RapidCopies(e2e::XSession& x) {
                 static_cast<long long>(kept), n, spacing, cpu, cpu / static_cast<double>(std::max<std::int64_t>(kept, 1)));
 }
 
-void HungOwner(e2e::XSession& x, const fs::path& awkwardOwner) {
+// The window thread's answers over the command socket, with no copy going on
+// and while owners that announce text and never answer hold the clipboard:
+// a new such owner comes every second (the program gives up on one after
+// its answer timeout, 2 s), so every call falls inside a hang.
+void HungOwner(e2e::XSession& x, const fs::path& awkwardOwner, int calls) {
     Program p(x);
-    const unsigned long w = MainWindow(x);
-    if (!w) throw std::runtime_error("no main window");
-    Pinger pinger(x.display());
-    auto series = [&](const char* what, Clock::duration length) {
-        std::vector<double> times;
-        const auto end = Clock::now() + length;
-        long stamp = 1;
-        while (Clock::now() < end) {
-            times.push_back(pinger.Ping(w, stamp++));
-            std::this_thread::sleep_for(50ms);
+    if (!MainWindow(x)) throw std::runtime_error("no main window");
+    const fs::path socket = CommandSocket(x);
+    const std::vector<std::string> listCommand = {kProgram.string(), "--data-folder", p.data.path().string(),
+                                                  "--list", "1"};
+    e2e::RunOptions runOptions;
+    runOptions.timeout = 20s;
+    std::vector<e2e::ChildProcess> owners;
+    Clock::time_point lastOwner{};
+    auto series = [&](const char* what, bool hang) {
+        std::vector<double> line, direct;
+        int failed = 0;
+        for (int i = 0; i < calls; ++i) {
+            if (hang && Clock::now() - lastOwner > 1s) {
+                owners.push_back(x.startProgram(awkwardOwner, {"hang", "never delivered " + std::to_string(i)}));
+                if (!e2e::waitFor([&] { return owners.back().output().find("owned") != std::string::npos; }, 10s))
+                    throw std::runtime_error("the hung owner did not take the clipboard");
+                lastOwner = Clock::now();
+            }
+            auto start = Clock::now();
+            const e2e::CommandResult r = x.run(listCommand, runOptions);
+            if (r.ok()) line.push_back(Ms(Clock::now() - start));
+            else ++failed;
+            const double d = SocketRoundTrip(socket);
+            if (d >= 0) direct.push_back(d);
+            else ++failed;
+            std::this_thread::sleep_for(20ms);
         }
-        std::sort(times.begin(), times.end());
-        std::printf("window answers (%s): %zu pings, median %.1f ms, max %.1f ms\n", what, times.size(),
-                    times[times.size() / 2], times.back());
+        auto report = [&](const char* how, std::vector<double>& t) {
+            std::sort(t.begin(), t.end());
+            if (t.empty()) return std::printf("%s (%s): no answers\n", how, what), void();
+            std::printf("%s (%s): %zu calls, median %.1f ms, max %.1f ms\n", how, what, t.size(), t[t.size() / 2],
+                        t.back());
+        };
+        report("Scrapbinder --list 1", line);
+        report("socket round trip  ", direct);
+        if (failed) std::printf("  %d calls got no answer\n", failed);
     };
-    series("no copy going on", 2s);
-    auto owner = x.startProgram(awkwardOwner, {"hang", "never delivered"});
-    e2e::waitFor([&] { return owner.output().find("owned") != std::string::npos; }, 10s);
-    series("an owner that never answers", 3s);
-    std::printf("clips after the hung owner: %lld (0 expected)\n", static_cast<long long>(Count(p.data)));
+    series("no copy going on", false);
+    series("an owner that never answers", true);
+    std::printf("hung owners started: %zu; clips after them: %lld (0 expected)\n", owners.size(),
+                static_cast<long long>(Count(p.data)));
 }
 
 void BigCopies(e2e::XSession& x) {
@@ -317,16 +346,27 @@ int main(int argc, char** argv) {
     int soak = 10000;
     bool big = true;
     bool onlySoak = false;
+    bool onlyHang = false;
+    int hangCalls = 50;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--soak") == 0 && i + 1 < argc) soak = std::atoi(argv[++i]);
         if (std::strcmp(argv[i], "--skip-big") == 0) big = false;
         if (std::strcmp(argv[i], "--only-soak") == 0) onlySoak = true;
+        if (std::strcmp(argv[i], "--only-hang") == 0) {
+            onlyHang = true;
+            if (i + 1 < argc && std::atoi(argv[i + 1]) > 0) hangCalls = std::atoi(argv[++i]);
+        }
         if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) kProgram = argv[++i];
     }
     try {
+        if (onlyHang) {
+            e2e::XSession x;
+            HungOwner(x, SB_BENCH_AWKWARD_OWNER, hangCalls);
+            return 0;
+        }
         if (!onlySoak) {
             { e2e::XSession x; RapidCopies(x); }
-            { e2e::XSession x; HungOwner(x, SB_BENCH_AWKWARD_OWNER); }
+            { e2e::XSession x; HungOwner(x, SB_BENCH_AWKWARD_OWNER, hangCalls); }
             if (big) { e2e::XSession x; BigCopies(x); }
         }
         if (soak > 0) { e2e::XSession x; Soak(x, soak); }
