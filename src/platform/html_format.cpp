@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace sb::platform {
 
@@ -191,6 +192,181 @@ std::string HtmlOfHtmlFormat(std::string_view data) {
     const auto end = HeaderNumber(header, "EndHTML:");
     if (start && end && *start <= *end && *end <= data.size()) return std::string(data.substr(*start, *end - *start));
     return firstTag == std::string_view::npos ? std::string() : std::string(data.substr(firstTag));
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool StartsWithIgnoringCase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (Lower(s[i]) != prefix[i]) return false;
+    return true;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// The character of the entity at the start of `s` ("&...;") and its length;
+// nullopt for text that is no entity known here (it is kept as written).
+std::optional<std::pair<char32_t, std::size_t>> Entity(std::string_view s) {
+    const std::size_t semi = s.find(';');
+    if (semi == std::string_view::npos || semi < 2 || semi > 10) return std::nullopt;
+    const std::string_view name = s.substr(1, semi - 1);
+    if (name[0] == '#') {
+        const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+        const std::string_view digits = name.substr(hex ? 2 : 1);
+        if (digits.empty()) return std::nullopt;
+        char32_t value = 0;
+        for (const char d : digits) {
+            int v = -1;
+            if (d >= '0' && d <= '9') v = d - '0';
+            else if (hex && Lower(d) >= 'a' && Lower(d) <= 'f') v = Lower(d) - 'a' + 10;
+            if (v < 0) return std::nullopt;
+            value = value * (hex ? 16 : 10) + static_cast<char32_t>(v);
+            if (value > 0x10FFFF) return std::nullopt;
+        }
+        // NUL and surrogates are no characters: the replacement character stands in.
+        if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) value = 0xFFFD;
+        return std::pair{value, semi + 1};
+    }
+    static constexpr std::pair<std::string_view, char32_t> kNamed[] = {
+        {"amp", U'&'},  {"lt", U'<'},      {"gt", U'>'},      {"quot", U'"'},    {"apos", U'\''},
+        {"nbsp", U' '}, {"copy", U'\u00A9'}, {"reg", U'\u00AE'}, {"hellip", U'\u2026'},
+        {"mdash", U'\u2014'}, {"ndash", U'\u2013'}, {"lsquo", U'\u2018'}, {"rsquo", U'\u2019'},
+        {"ldquo", U'\u201C'}, {"rdquo", U'\u201D'}, {"euro", U'\u20AC'},
+    };
+    for (const auto& [n, c] : kNamed)
+        if (n == name) return std::pair{c, semi + 1};
+    return std::nullopt;
+}
+
+// Elements that stand on lines of their own.
+bool IsBlockElement(std::string_view name) {
+    static constexpr std::string_view kBlocks[] = {
+        "address", "article", "aside", "blockquote", "br", "dd", "div", "dl", "dt", "figcaption", "figure",
+        "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hr", "li", "main", "nav", "ol",
+        "p", "pre", "section", "table", "td", "th", "tr", "ul",
+    };
+    for (const std::string_view b : kBlocks)
+        if (b == name) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string HtmlTextContent(std::string_view html) {
+    std::string text;      // lines joined by "\n", each line's blanks collapsed
+    bool pendingBlank = false;
+    // A <br> always ends a line (two make an empty one); a block element
+    // only starts a new line when its text is not on one already.
+    auto breakLine = [&](bool always) {
+        pendingBlank = false;
+        if (always || (!text.empty() && text.back() != '\n')) text.push_back('\n');
+    };
+    auto put = [&](std::string_view chars) {
+        if (pendingBlank && !text.empty() && text.back() != '\n') text.push_back(' ');
+        pendingBlank = false;
+        text.append(chars);
+    };
+    std::size_t i = 0;
+    while (i < html.size()) {
+        const char c = html[i];
+        if (c == '<') {
+            const std::string_view rest = html.substr(i);
+            if (rest.substr(0, 4) == "<!--") {
+                const std::size_t end = html.find("-->", i + 4);
+                i = end == std::string_view::npos ? html.size() : end + 3;
+                continue;
+            }
+            // A ">" inside a quoted attribute value does not end the tag; an
+            // apostrophe in an unquoted one starts no quote.
+            std::size_t close = i + 1;
+            for (char quote = 0; close < html.size(); ++close) {
+                const char t = html[close];
+                if (quote) {
+                    if (t == quote) quote = 0;
+                } else if ((t == '"' || t == '\'') && html[close - 1] == '=') {
+                    quote = t;
+                } else if (t == '>') {
+                    break;
+                }
+            }
+            if (close >= html.size()) break;  // a cut-off tag shows nothing
+            std::size_t n = i + 1;
+            const bool closing = n < close && html[n] == '/';
+            if (closing) ++n;
+            std::string name;
+            while (n < close && !IsBlank(html[n]) && html[n] != '/' && html[n] != '>') name.push_back(Lower(html[n++]));
+            i = close + 1;
+            if (!closing && (name == "script" || name == "style" || name == "head" || name == "title")) {
+                // Their contents are not text on the page: skip to the closing tag.
+                const std::string endTag = "</" + name;
+                std::size_t at = i;
+                while (at < html.size() && !StartsWithIgnoringCase(html.substr(at), endTag)) ++at;
+                const std::size_t end = html.find('>', at);
+                i = end == std::string_view::npos ? html.size() : end + 1;
+                continue;
+            }
+            if (IsBlockElement(name)) breakLine(name == "br");
+            continue;
+        }
+        if (IsBlank(c)) {
+            pendingBlank = true;
+            ++i;
+            continue;
+        }
+        if (c == '&') {
+            if (const auto entity = Entity(html.substr(i))) {
+                std::string ch;
+                AppendUtf8(ch, entity->first);
+                put(ch);
+                i += entity->second;
+                continue;
+            }
+        }
+        put(std::string_view(&html[i], 1));
+        ++i;
+    }
+
+    // Lines trimmed; no empty lines at the ends, at most one in a row.
+    std::string out;
+    bool emptyBefore = false;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        if (line.empty()) {
+            emptyBefore = !out.empty();
+        } else {
+            if (!out.empty()) out += emptyBefore ? "\n\n" : "\n";
+            out.append(line);
+            emptyBefore = false;
+        }
+        start = end + 1;
+    }
+    return out;
 }
 
 }  // namespace sb::platform

@@ -31,4 +31,11 @@ std::string BuildHtmlFormat(std::string_view html, std::string_view sourceUrl);
 // without a header is returned whole).
 std::string HtmlOfHtmlFormat(std::string_view data);
 
+// The text a reader sees in `html` (UTF-8): tags, comments and the contents
+// of head, script and style left out, entities decoded, blanks collapsed,
+// block elements and <br> on lines of their own, lines trimmed, no empty
+// lines at either end and no two in a row. What an HTML-only copy stores as
+// its text and takes its title from.
+std::string HtmlTextContent(std::string_view html);
+
 }  // namespace sb::platform

@@ -140,5 +140,34 @@ TEST(HtmlOfHtmlFormatTest, TakesTheHtmlRangeOrWhatFollowsTheHeader) {
     }
 }
 
+TEST(HtmlTextContentTest, ShowsTheTextAReaderSees) {
+    struct Case {
+        const char* name;
+        std::string html;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"inline tags and attributes", "<b>bold</b> and <a href=\"x>y\" title='a>b'>link</a><i class=don't>!</i>",
+         "bold and link!"},
+        {"named and numeric entities", "Fish &amp; chips &lt;3 &#233;t&#xE9; &quot;q&quot;", "Fish & chips <3 \u00e9t\u00e9 \"q\""},
+        {"unknown or unended entity kept", "a &bogus; b & c &amp", "a &bogus; b & c &amp"},
+        {"numeric NUL is no character", "x&#0;y", "x\ufffdy"},
+        {"blanks collapsed, lines trimmed", "  one \r\n\t two  ", "one two"},
+        {"blocks and breaks", "<p>first</p><p>second<br>third</p><ul><li>a</li><li>b</li></ul>",
+         "first\nsecond\nthird\na\nb"},
+        {"two breaks leave one empty line", "a<br><br><br><br>b", "a\n\nb"},
+        {"head, script, style and comments left out",
+         "<html><HEAD><title>T</title><style>p{}</style></HEAD><body><!--StartFragment-->"
+         "<script>var a = '<p>';</script>shown<!--EndFragment--></body></html>",
+         "shown"},
+        {"cut-off tag", "text<b class=", "text"},
+        {"no text at all", "<img src=\"a.png\"><br>&nbsp;", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HtmlTextContent(c.html), c.text);
+    }
+}
+
 }  // namespace
 }  // namespace sb::platform
