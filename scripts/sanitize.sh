@@ -30,7 +30,7 @@ cd "$dir"
 # base of the wrong size when a page goes away (new-delete-type-mismatch), and
 # it, fontconfig and Xlib keep allocations until exit (leaks).
 # Other tests that show the HTML tab are named here too.
-outside='^(HtmlViewTest\.|HtmlTabTest\.|X11Test\.|ExportWindowTest\.SendThisWebPage)'
+outside='^(HtmlViewTest\.|HtmlViewDeferredTest\.|PageGrabWindowTest\.|HtmlTabTest\.|X11Test\.|ExportWindowTest\.SendThisWebPage)'
 status=0
 ctest -LE e2e -E "$outside" --output-on-failure -j "$(nproc)" --timeout 600 "$@" || status=1
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0:new_delete_type_mismatch=0" \
