@@ -3,7 +3,12 @@
 #include "capture/filing_rules.h"
 #include "store/rule_tables.h"
 
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sb::organize {
 namespace {
@@ -33,6 +38,73 @@ void LowerInto(std::string_view text, std::string& out) {
     if (high & 0x80) out = capture::LowerForMatching(std::string(text));
 }
 
+namespace {
+
+bool IsAscii(std::string_view text) {
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t high = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        high |= w;
+    }
+    for (; n > 0; ++p, --n) high |= static_cast<unsigned char>(*p);
+    return (high & 0x8080808080808080u) == 0;
+}
+
+// ASCII lower-casing changes letters only.
+unsigned char LowerAscii(unsigned char c) { return static_cast<unsigned char>(c + (static_cast<unsigned>(c - 'A') < 26u ? 32 : 0)); }
+
+// Whether the already lower-cased ASCII `needle` occurs in the ASCII `text`
+// once `text` is lower-cased, without writing a lower-cased copy.
+bool OccursAsciiFolded(std::string_view needle, std::string_view text) {
+    const std::size_t m = needle.size();
+    if (m == 0 || m > text.size()) return false;
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* k = reinterpret_cast<const unsigned char*>(needle.data());
+    const std::size_t last = text.size() - m;  // last start that fits
+    auto rest = [&](std::size_t at) {
+        for (std::size_t j = 1; j < m; ++j)
+            if (LowerAscii(t[at + j]) != k[j]) return false;
+        return true;
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Candidates are the starts whose first byte folds to the needle's first
+    // byte: a lower-case letter is matched in either case by setting the
+    // 0x20 bit, any other byte exactly.
+    const bool letter = static_cast<unsigned>(k[0] - 'a') < 26u;
+    const __m128i first = _mm_set1_epi8(static_cast<char>(k[0]));
+    const __m128i fold = _mm_set1_epi8(letter ? 0x20 : 0);
+    for (; i + 16 <= last + 1; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(block, fold), first)));
+        while (bits != 0) {
+            const auto at = i + static_cast<std::size_t>(__builtin_ctz(bits));
+            if (rest(at)) return true;
+            bits &= bits - 1;
+        }
+    }
+#endif
+    for (; i <= last; ++i)
+        if (LowerAscii(t[i]) == k[0] && rest(i)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool OccursFolded(std::string_view loweredNeedle, std::string_view text, std::string& scratch) {
+    if (loweredNeedle.empty()) return false;
+    if (IsAscii(text)) {
+        // The lower-cased text is ASCII too: a needle with other bytes cannot be in it.
+        if (!IsAscii(loweredNeedle)) return false;
+        return OccursAsciiFolded(loweredNeedle, text);
+    }
+    LowerInto(text, scratch);
+    return Occurs(loweredNeedle, scratch);
+}
+
 bool Occurs(std::string_view needle, std::string_view haystack) {
     if (needle.empty() || needle.size() > haystack.size()) return false;
     return ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
@@ -56,8 +128,7 @@ bool SearchRule::needsClipText() const {
 }
 
 bool SearchRule::Condition(int op, const std::string& key, std::string_view text) const {
-    LowerInto(text, lowered_);
-    const bool found = Occurs(key, lowered_);
+    const bool found = OccursFolded(key, text, lowered_);
     return op == 1 ? !found : found;
 }
 

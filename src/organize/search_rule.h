@@ -48,6 +48,11 @@ private:
 // taking a short cut for plain ASCII.
 void LowerInto(std::string_view text, std::string& out);
 
+// Whether `loweredNeedle` occurs in `text` once `text` is lower-cased as
+// LowerInto does; plain ASCII text is matched in place without a copy, other
+// text is lower-cased into `scratch`.
+bool OccursFolded(std::string_view loweredNeedle, std::string_view text, std::string& scratch);
+
 // Whether `needle` occurs in `haystack` (an empty needle never does).
 bool Occurs(std::string_view needle, std::string_view haystack);
 

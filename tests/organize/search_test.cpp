@@ -40,6 +40,28 @@ TEST(SearchRuleTest, AgreesWithTheFilingMatcherOutsideACapture) {
     EXPECT_FALSE(SearchRule(LineList{"0", "a"}).canMatch());
 }
 
+// The in-place ASCII matching must agree with lower-casing the whole text:
+// needles at block edges and at the very end, letters in either case,
+// non-letters first, and texts whose non-ASCII letters lower-case to ASCII
+// (the Kelvin sign becomes "k").
+TEST(SearchRuleTest, FoldedMatchingAgreesWithLowerCasingTheText) {
+    const std::string pad(15, '-');
+    const std::vector<std::string> texts = {
+        "", "N", "xNEEDLx", pad + "NeEdLe", pad + pad + "x-needlE", pad + "needl", "@needle@", "needle" + pad + pad,
+        "\xE2\x84\xAA" "ey", pad + "K\xC3\xA9y", "\xC3\x84RGER " + pad + "Needle", "[1]" + pad, "a\nb"};
+    const std::vector<std::string> needles = {"needle", "n", "e", "@need", "key", "k\xC3\xA9y", "\xC3\xA4rger",
+                                              "[1]", "\n", "-x-", "needle" + pad + pad + "x"};
+    std::string scratch;
+    std::string lowered;
+    for (const std::string& text : texts)
+        for (const std::string& raw : needles) {
+            const std::string needle = sb::capture::LowerForMatching(raw);
+            LowerInto(text, lowered);
+            EXPECT_EQ(OccursFolded(needle, text, scratch), Occurs(needle, lowered))
+                << "\"" << needle << "\" in \"" << text << "\"";
+        }
+}
+
 namespace {
 
 struct SearchFolder : ClipFolder {
