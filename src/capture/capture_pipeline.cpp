@@ -5,6 +5,7 @@
 #include "capture/rtf_reader.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
+#include "platform/html_format.h"
 #include "store/clip_index_file.h"
 #include "store/image_files.h"
 #include "store/index_paths.h"
@@ -161,6 +162,11 @@ void CapturePipeline::CaptureText(const platform::ClipboardSnapshot& clip) {
     } else {
         plain = std::string(store::UpToNul(clip.text));
     }
+    // An HTML-only copy takes its text from what the HTML shows; with no
+    // text there either (a lone picture), the source window's title stands
+    // in, so the clip still has a title and a text to paste.
+    if (formats.html && !formats.rtf && plain.empty())
+        plain = platform::HtmlTextContent(platform::HtmlOfHtmlFormat(store::UpToNul(clip.htmlFormat)));
     if (formats.html && !formats.rtf && plain.empty()) plain = record.SourceWindow;
     view_.showCapturedText(plain, formats.rtf ? &rich : nullptr);
 

@@ -8,6 +8,8 @@
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
@@ -246,12 +248,12 @@ TEST(CaptureTest, TitleAndContentBlockOfUnusualTexts) {
     }
 }
 
-TEST(CaptureTest, HtmlWithoutTextShowsTheSourceWindowAndItsAddress) {
+TEST(CaptureTest, HtmlWithoutTextShowsItsTextContentAndItsAddress) {
     MainWindowHarness w;
     ASSERT_TRUE(w.start());
     w.fake.windows->setForegroundTitle("Example Page - Browser");
     FakeClipContent c;
-    c.htmlFormat = sb::platform::BuildHtmlFormat("<b>bold</b>", "https://example.org/a?b=1");
+    c.htmlFormat = sb::platform::BuildHtmlFormat("<p><b>Fish</b> &amp; chips</p><p>daily</p>", "https://example.org/a?b=1");
     w.copy(c);
 
     const auto records = w.history();
@@ -259,15 +261,16 @@ TEST(CaptureTest, HtmlWithoutTextShowsTheSourceWindowAndItsAddress) {
     const ClipRecord& r = records[0];
     EXPECT_EQ(r.Kind, sb::store::ckHtml);
     EXPECT_EQ(r.SourceUrl, "https://example.org/a?b=1");
-    EXPECT_EQ(r.Title, "Example Page - Browser..");
-    EXPECT_EQ(w.form->ui().Memo1->toPlainText().toStdString(), "Example Page - Browser");
+    EXPECT_EQ(r.SourceWindow, "Example Page - Browser");
+    EXPECT_EQ(r.Title, "Fish & chips..daily..");
+    EXPECT_EQ(w.form->ui().Memo1->toPlainText().toStdString(), "Fish & chips\ndaily");
     EXPECT_EQ(w.form->ui().Edit1->text().toStdString(), "https://example.org/a?b=1");
     EXPECT_TRUE(w.form->ui().SpeedButton1->isEnabled());
 
-    // Content block first (the memo's line), then the HTML block.
-    const std::string block = "Example Page - Browser\0\0"s;
+    // Content block first (the text content), then the HTML block.
+    const std::string block = "Fish & chips\ndaily\0\0"s;
     const std::string html = sb::store::CutHtmlFormat(*c.htmlFormat).htmlBlock;
-    EXPECT_NE(html.find("<b>bold</b>"), std::string::npos);
+    EXPECT_NE(html.find("<b>Fish</b>"), std::string::npos);
     EXPECT_EQ(BufferBytes(w), block + html);
     EXPECT_EQ(r.ContentOffset, 0);
     EXPECT_EQ(r.HtmlOffset, static_cast<std::int32_t>(block.size()));
@@ -275,6 +278,58 @@ TEST(CaptureTest, HtmlWithoutTextShowsTheSourceWindowAndItsAddress) {
     EXPECT_EQ(w.form->state().HtmlPartOffset, r.HtmlOffset);
     EXPECT_EQ(w.form->state().HtmlPartLength, r.HtmlLength);
     EXPECT_EQ(Cell(w, 0, 6), "https://example.org/a?b=1");
+
+    // HTML without any text (a lone picture): the source window's title
+    // stands for its text, so the row still has a title.
+    FakeClipContent picture;
+    picture.htmlFormat = sb::platform::BuildHtmlFormat("<img src=\"https://example.org/a.png\">", "");
+    w.copy(picture);
+    ASSERT_EQ(w.history().size(), 2u);
+    EXPECT_EQ(w.history()[1].Title, "Example Page - Browser..");
+    EXPECT_EQ(w.form->ui().Memo1->toPlainText().toStdString(), "Example Page - Browser");
+}
+
+TEST(CaptureTest, ClickOnAnHtmlOnlyClipPutsItsHtmlAndTextBackAndShowsItOnTheHtmlTab) {
+    MainWindowHarness w;
+    ASSERT_TRUE(w.start());
+    ASSERT_TRUE(w.show());
+    // Each clip its own date, so each has its own page folder.
+    int second = 10;
+    w.form->capturePipeline().dateText = [&second] { return "1/2/2024  10:11:" + std::to_string(second++); };
+    w.fake.windows->setForegroundTitle("Browser");
+    FakeClipContent c;
+    c.htmlFormat = sb::platform::BuildHtmlFormat("<p>Only <i>HTML</i> here</p>", "");
+    w.copy(c);
+    w.copy(FakeClipContent::Html("other", "<p>other page</p>"));
+    w.copyText("plain");
+    ASSERT_EQ(w.history().size(), 3u);
+    EXPECT_EQ(w.history()[0].Title, "Only HTML here..");
+    EXPECT_EQ(Cell(w, 2, 0), "Only HTML here..");
+
+    QTabBar* tabs = w.form->ui().TabControl1;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    QTreeView* list = w.form->ui().ListView1;
+    auto shownPage = [&w] {
+        return sb::store::ReadWholeFile(w.form->state().PageLocation).value_or("(no page)");
+    };
+    auto clickRow = [&](int row) {
+        const QRect rect = list->visualRect(w.form->listModel().index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    };
+    clickRow(1);  // the other HTML clip first: the tab then holds a page
+    ASSERT_NE(shownPage().find("other page"), std::string::npos);
+    clickRow(2);
+
+    const FakeClipContent& now = w.fake.clipboard->content();
+    EXPECT_EQ(now.text.value_or(""), "Only HTML here");
+    ASSERT_TRUE(now.htmlFormat.has_value());
+    EXPECT_NE(sb::platform::HtmlOfHtmlFormat(*now.htmlFormat).find("<i>HTML</i>"), std::string::npos);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    const std::string page = shownPage();
+    EXPECT_NE(page.find("<i>HTML</i>"), std::string::npos);
+    EXPECT_EQ(page.find("other page"), std::string::npos);
+    EXPECT_EQ(w.history().size(), 3u);  // not stored again
 }
 
 TEST(CaptureTest, SourceUrlBoxFollowsTheCapturedClip) {
