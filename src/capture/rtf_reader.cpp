@@ -376,7 +376,10 @@ class Reader {
         if (!current_.runs.empty() && !current_.runs.back().text.empty() &&
             current_.runs.back().text.back() == '\t') {
           current_.runs.back().text.pop_back();
-          if (current_.runs.back().text.empty()) current_.runs.pop_back();
+          if (current_.runs.back().text.empty()) {
+            current_.runs.pop_back();
+            runHasFormat_ = false;  // the run before may have another format
+          }
         }
         EndParagraph();
         break;
@@ -510,14 +513,19 @@ class Reader {
     if (formatDirty_) {
       format_ = CurrentFormat();
       formatDirty_ = false;
+      runHasFormat_ = false;
     }
-    if (current_.runs.empty() || !(current_.runs.back().format == format_)) {
+    // Comparing formats (font names included) for every character was most
+    // of the reading time: the last run is known to have format_ until the
+    // format changes.
+    if (current_.runs.empty() || (!runHasFormat_ && !(current_.runs.back().format == format_))) {
       if (++pieces_ > kMaxRtfPieces) {
         done_ = true;
         return;
       }
       current_.runs.push_back(TextRun{{}, format_});
     }
+    runHasFormat_ = true;
     std::string& text = current_.runs.back().text;
     const std::size_t before = text.size();
     AppendUtf8(text, cp);
@@ -584,6 +592,7 @@ class Reader {
 
   CharFormat format_;
   bool formatDirty_ = true;
+  bool runHasFormat_ = false;  // whether current_.runs.back() has format_
   RichText doc_;
   Paragraph current_;
   std::size_t textBytes_ = 0;
