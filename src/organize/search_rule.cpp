@@ -74,12 +74,23 @@ bool OccursAsciiFolded(std::string_view needle, std::string_view text) {
     // Candidates are the starts whose first byte folds to the needle's first
     // byte: a lower-case letter is matched in either case by setting the
     // 0x20 bit, any other byte exactly.
-    const bool letter = static_cast<unsigned>(k[0] - 'a') < 26u;
-    const __m128i first = _mm_set1_epi8(static_cast<char>(k[0]));
-    const __m128i fold = _mm_set1_epi8(letter ? 0x20 : 0);
+    // The needle's second byte (its first again when it has one) narrows
+    // them further; that load stays inside the text because a start at most
+    // `last` leaves room for the whole needle.
+    auto folded = [](unsigned char c) { return _mm_set1_epi8(static_cast<std::int8_t>(
+                                            static_cast<unsigned>(c - 'a') < 26u ? 0x20 : 0)); };
+    const unsigned char second = m > 1 ? k[1] : k[0];
+    const std::size_t secondAt = m > 1 ? 1 : 0;
+    const __m128i first = _mm_set1_epi8(static_cast<std::int8_t>(k[0]));
+    const __m128i fold = folded(k[0]);
+    const __m128i next = _mm_set1_epi8(static_cast<std::int8_t>(second));
+    const __m128i foldNext = folded(second);
     for (; i + 16 <= last + 1; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-        auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(block, fold), first)));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + secondAt));
+        const __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(block, fold), first),
+                                           _mm_cmpeq_epi8(_mm_or_si128(after, foldNext), next));
+        auto bits = static_cast<unsigned>(_mm_movemask_epi8(hits));
         while (bits != 0) {
             const auto at = i + static_cast<std::size_t>(__builtin_ctz(bits));
             if (rest(at)) return true;
