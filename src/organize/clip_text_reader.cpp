@@ -24,6 +24,20 @@ std::string_view ClipTextReader::Block(std::int64_t offset, std::int64_t length)
     length = std::min(length, kMaxBlockBytes);
     const auto start = static_cast<std::uint64_t>(offset);
     const auto len = static_cast<std::uint64_t>(length);
+    if (!mapTried_) {
+        // A category's clips lie scattered over the whole buffer: reading it
+        // through windows copied it once per category searched.
+        mapTried_ = true;
+        mapped_ = env_.MapAppendOnlyFile(file_);
+    }
+    if (mapped_) {
+        const std::string_view all = mapped_->bytes();
+        if (start + len <= all.size()) return all.substr(start, len);
+    }
+    return ReadBlock(start, len);
+}
+
+std::string_view ClipTextReader::ReadBlock(std::uint64_t start, std::uint64_t len) {
     if (windowValid_ && start >= windowStart_ && start + len <= windowStart_ + window_.size())
         return std::string_view(window_).substr(start - windowStart_, len);
     if (len > kWindowBytes) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,7 @@ public:
 
 private:
     std::string_view Block(std::int64_t offset, std::int64_t length);
+    std::string_view ReadBlock(std::uint64_t start, std::uint64_t len);
 
     store::Env& env_;
     std::filesystem::path file_;
@@ -37,6 +39,10 @@ private:
     std::string large_;  // a block bigger than the window
     std::string rich_;   // the plain text of the last rich-text clip
     std::uint64_t bytesRead_ = 0;
+    // The buffer as far as it reached at the first read, when the Env maps
+    // files; blocks beyond it are read through the window.
+    std::unique_ptr<store::Env::FileView> mapped_;
+    bool mapTried_ = false;
 };
 
 }  // namespace sb::organize

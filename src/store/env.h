@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,19 @@ public:
     // (its capacity is kept); fewer bytes when the file ends first, none when
     // `offset` is at or past the end. False when the file cannot be read.
     virtual bool ReadAtInto(const fs::path& path, std::uint64_t offset, std::uint64_t length, std::string& out) = 0;
+
+    // A read-only view of the file's bytes as far as the file reached when
+    // it was mapped, without copying them (bytes appended later are not in
+    // it). Only for files that are appended to, never cut below what their
+    // records point at (the clip buffer): a mapped page cut off the file
+    // faults the reader. nullptr when this Env has no mappings or the file
+    // cannot be mapped: read through ReadAtInto instead.
+    class FileView {
+    public:
+        virtual ~FileView() = default;
+        virtual std::string_view bytes() const = 0;
+    };
+    virtual std::unique_ptr<FileView> MapAppendOnlyFile(const fs::path& /*path*/) { return nullptr; }
 
     // The same into a fresh string; nullopt when the file cannot be read.
     std::optional<std::string> ReadAt(const fs::path& path, std::uint64_t offset, std::uint64_t length);

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,6 +214,34 @@ bool PosixEnv::ReadAtInto(const fs::path& path, std::uint64_t offset, std::uint6
     }
     out.resize(got);
     return true;
+}
+
+namespace {
+
+class MappedFile final : public Env::FileView {
+public:
+    MappedFile(void* address, std::size_t size) : address_(address), size_(size) {}
+    ~MappedFile() override { ::munmap(address_, size_); }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    std::string_view bytes() const override { return {static_cast<const char*>(address_), size_}; }
+
+private:
+    void* address_;
+    std::size_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<Env::FileView> PosixEnv::MapAppendOnlyFile(const fs::path& path) {
+    Fd fd(OpenDataFile(path, O_RDONLY));
+    if (!fd.valid()) return nullptr;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || st.st_size <= 0) return nullptr;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    void* address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd.get(), 0);
+    if (address == MAP_FAILED) return nullptr;
+    return std::make_unique<MappedFile>(address, size);
 }
 
 std::optional<std::vector<std::string>> PosixEnv::ListDirectory(const fs::path& dir) {

@@ -2,6 +2,7 @@
 // matching.
 #include "capture/filing_rules.h"
 #include "organize/clip_filter.h"
+#include "organize/clip_text_reader.h"
 #include "organize/search_rule.h"
 #include "organize/search_scan.h"
 #include "organize_fixture.h"
@@ -98,6 +99,25 @@ struct SearchFolder : ClipFolder {
 const LineList kNeedleInText{"0", "needle", "-1", "0", "", "0", "0"};
 
 }  // namespace
+
+// The buffer is read in place as far as it reached at the first read; a
+// clip appended after that, and a block running past the end, still read as
+// through plain reads.
+TEST(ClipTextReaderTest, BlocksAppendedAfterTheFirstReadAndPastTheEnd) {
+    sb::test::TempFolder folder;
+    const fs::path buffer = folder.path() / "clipsave.buf";
+    Env& env = DefaultEnv();
+    const std::string first = MakeContentBlock("first clip");
+    ASSERT_TRUE(env.ReplaceFileAtomically(buffer, first));
+    ClipTextReader reader(env, buffer);
+    EXPECT_EQ(reader.Text(ckText, 0, static_cast<std::int64_t>(first.size())), "first clip");
+    const std::string second = MakeContentBlock("second clip");
+    ASSERT_TRUE(env.AppendBytes(buffer, second));
+    const auto end = static_cast<std::int64_t>(first.size() + second.size());
+    EXPECT_EQ(reader.Text(ckText, static_cast<std::int64_t>(first.size()), end), "second clip");
+    EXPECT_EQ(reader.Text(ckText, 6, end + 100), "clip");
+    EXPECT_EQ(reader.Text(ckText, end + 1, end + 10), "");
+}
 
 TEST(SearchScanTest, AllCategoriesFindAFiledClipOnceFromItsCategory) {
     SearchFolder f;
