@@ -145,6 +145,14 @@ TEST(PasteE2eTest, QuickPasteFormPasteAndItemHotkeyIntoAnotherProgram) {
     EXPECT_TRUE(waitFor([&] { return Fields(third.file)[0] == "B"; }, 10s)) << Show(Fields(third.file)) << app.output();
     EXPECT_EQ(x.activeWindow().value_or(0), third.window);  // nothing raised
 
+    // A quick press, as users make it: nothing held, the modifiers may be up
+    // while the hotkey's key is not.
+    key({"ctrl+a", "Delete"});
+    ASSERT_TRUE(waitFor([&] { return Fields(third.file)[0].empty(); }, 5s));
+    const auto quick = x.run({"xdotool", "key", "ctrl+alt+k"});
+    ASSERT_TRUE(quick.ok()) << quick.describe();
+    EXPECT_TRUE(waitFor([&] { return Fields(third.file)[0] == "B"; }, 10s)) << Show(Fields(third.file)) << app.output();
+
     // From the release of the combination to the text in the field (no
     // wait for the user's modifiers left), measured a few times.
     std::vector<double> ms;

@@ -151,6 +151,14 @@ bool X11Hotkeys::nativeEventFilter(const QByteArray& eventType, void* message, q
     const std::uint16_t mods = press->state & kWantedModifiers;
     for (const auto& [id, grab] : grabs_) {
         if (grab.keycode == press->detail && grab.modifiers == mods) {
+            // The press made the key grab active until the key goes up; a
+            // quick press may have its modifiers up first, and keys sent
+            // for the hotkey would then come back here instead of reaching
+            // the focused window. Only the press was wanted.
+            if (press->event == root_) {
+                xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+                xcb_flush(connection_);
+            }
             // Delivered from the event loop, not from inside the toolkit's
             // event dispatch: the handler may open dialogs.
             const int hotkeyId = id;

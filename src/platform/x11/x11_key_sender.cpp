@@ -1,5 +1,12 @@
 #include "platform/x11/x11_key_sender.h"
 
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+// Xlib's macros (None, Status) must come after the Qt headers.
 #include "platform/x11/keyboard_mapping.h"
 #include "platform/x11/virtual_keys.h"
 #include "platform/x11/x_error_trap.h"
@@ -47,6 +54,20 @@ std::vector<std::pair<KeyCode, Modifier>> ModifierKeysDown(Display* d, const Key
         if (const auto m = ModifierOf(mapping.base(code))) down.emplace_back(static_cast<KeyCode>(code), *m);
     }
     return down;
+}
+
+// Waits until the server has carried out what this program asked on the
+// toolkit's own connection (a hotkey's keyboard grab let go, a clipboard
+// taken). The keys go out on a connection of their own, and the server may
+// take them first; a hotkey pressed and let go at once meets no other wait
+// before the keys.
+void SettleToolkitConnection() {
+    auto* app = qGuiApp;
+    if (!app) return;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    xcb_connection_t* c = x11->connection();
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 // Presses keys and releases them in reverse order when it goes, whichever
@@ -126,6 +147,7 @@ SendResult X11KeySender::send(const KeyStroke& stroke) {
         modifierCodes.push_back(found->keycode);
     }
 
+    SettleToolkitConnection();
     XErrorTrap trap(d);
     PressedKeys pressed(d);
     for (const KeyCode code : modifierCodes) pressed.press(code);
