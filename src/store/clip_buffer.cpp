@@ -1,5 +1,6 @@
 #include "clip_buffer.h"
 
+#include "ascii_case.h"
 #include "text_fit.h"
 
 namespace sb::store {
@@ -11,11 +12,10 @@ std::string_view UpToNul(std::string_view bytes) {
 
 namespace {
 std::size_t FindIgnoringCase(std::string_view text, std::string_view lowerNeedle) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
     if (lowerNeedle.size() > text.size()) return std::string_view::npos;
     for (std::size_t i = 0; i + lowerNeedle.size() <= text.size(); ++i) {
         std::size_t k = 0;
-        while (k < lowerNeedle.size() && lower(text[i + k]) == lowerNeedle[k]) ++k;
+        while (k < lowerNeedle.size() && AsciiLower(text[i + k]) == lowerNeedle[k]) ++k;
         if (k == lowerNeedle.size()) return i;
     }
     return std::string_view::npos;

@@ -1,18 +1,8 @@
 #include "env.h"
 
+#include "ascii_case.h"
+
 namespace sb::store {
-namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
-}
-
-}  // namespace
 
 std::optional<std::string> Env::ReadAt(const fs::path& path, std::uint64_t offset, std::uint64_t length) {
     std::string out;
@@ -25,7 +15,7 @@ fs::path Env::ResolveCaseInsensitive(const fs::path& dir, std::string_view name)
     if (FileExists(exact)) return exact;
     if (const auto names = ListDirectory(dir.empty() ? fs::path(".") : dir))
         for (const std::string& entry : *names)
-            if (EqualsIgnoringCase(entry, name)) return dir / entry;
+            if (EqualsAsciiNoCase(entry, name)) return dir / entry;
     return exact;
 }
 

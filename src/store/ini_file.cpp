@@ -1,5 +1,6 @@
 #include "ini_file.h"
 
+#include "ascii_case.h"
 #include "line_list.h"
 
 #include <optional>
@@ -14,16 +15,6 @@ std::string_view Trim(std::string_view s) {
     return s.substr(b, e - b);
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // The section name of a "[Name]" line, or nullopt.
 std::optional<std::string_view> SectionName(std::string_view line) {
@@ -71,11 +62,11 @@ const std::string* IniFile::Find(std::string_view section, std::string_view key)
     bool inSection = false;
     for (const auto& line : lines_) {
         if (auto name = SectionName(line)) {
-            inSection = SameName(*name, section);
+            inSection = EqualsAsciiNoCase(*name, section);
             continue;
         }
         if (!inSection) continue;
-        if (auto kv = KeyValue(line); kv && SameName(kv->first, key)) {
+        if (auto kv = KeyValue(line); kv && EqualsAsciiNoCase(kv->first, key)) {
             scratch_ = std::string(kv->second);
             return &scratch_;
         }
@@ -109,13 +100,13 @@ Status IniFile::WriteString(std::string_view section, std::string_view key, std:
     bool written = false;
     for (std::size_t i = 0; i < lines.size() && !written; ++i) {
         if (auto name = SectionName(lines[i])) {
-            inSection = SameName(*name, section);
+            inSection = EqualsAsciiNoCase(*name, section);
             if (inSection) sectionEnd = i + 1;
             continue;
         }
         if (!inSection) continue;
         if (!Trim(lines[i]).empty()) sectionEnd = i + 1;
-        if (auto kv = KeyValue(lines[i]); kv && SameName(kv->first, key)) {
+        if (auto kv = KeyValue(lines[i]); kv && EqualsAsciiNoCase(kv->first, key)) {
             lines[i] = entry;
             written = true;
         }

@@ -3,28 +3,19 @@
 #include "web/page_folder.h"
 #include "web/page_folder_writer.h"
 #include "web/replace_all.h"
+#include "store/ascii_case.h"
 
 #include <map>
 
 namespace sb::web {
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // A local name is usable when its file is a plain name in the folder and
 // is not the page file.
 bool UsableLocalName(std::string_view localName) {
     const std::string disk = DiskName(localName);
-    return IsPlainFileName(disk) && !EqualsNoCase(disk, kPageFileName);
+    return IsPlainFileName(disk) && !store::EqualsAsciiNoCase(disk, kPageFileName);
 }
 
 // Where the reference that ends with the occurrence of `ext` at `p`

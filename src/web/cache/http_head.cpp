@@ -1,5 +1,7 @@
 #include "web/cache/http_head.h"
 
+#include "store/ascii_case.h"
+
 #include <charconv>
 
 namespace sb::web::cache {
@@ -11,22 +13,12 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
 std::optional<std::string_view> HttpHead::Header(std::string_view name) const {
     for (const auto& [key, value] : headers)
-        if (EqualsNoCase(key, name)) return std::string_view(value);
+        if (store::EqualsAsciiNoCase(key, name)) return std::string_view(value);
     return std::nullopt;
 }
 
