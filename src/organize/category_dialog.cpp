@@ -150,14 +150,7 @@ void TForm2::CheckBox2Click() {
     Edit2->clear();
     Edit2->setEnabled(false);
     CheckBox1->setChecked(false);
-    ComboBox3->setCurrentIndex(-1);
-    ComboBox3->setEnabled(false);
-    Edit3->clear();
-    Edit3->setEnabled(false);
-    ComboBox2->setEnabled(false);
-    ComboBox2->setCurrentIndex(-1);
-    ComboBox5->setCurrentIndex(-1);
-    ComboBox5->setEnabled(false);
+    DisableSecondCondition();
 }
 
 void TForm2::CheckBox1Click() {
@@ -171,6 +164,12 @@ void TForm2::CheckBox1Click() {
         ComboBox5->setEnabled(true);
         return;
     }
+    DisableSecondCondition();
+}
+
+// The second condition's boxes, emptied and greyed; also when the first
+// condition goes off with the second already off (no toggle then).
+void TForm2::DisableSecondCondition() {
     ComboBox3->setCurrentIndex(-1);
     ComboBox3->setEnabled(false);
     Edit3->clear();

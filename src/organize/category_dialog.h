@@ -63,6 +63,7 @@ public:
 private:
     void CheckBox1Click();
     void CheckBox2Click();
+    void DisableSecondCondition();
 };
 
 }  // namespace sb::organize
