@@ -143,12 +143,37 @@ std::string TrimBlanks(const std::string& s) {
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
+// kPlain: only the text is kept, appended to `plain` as RichText::PlainText()
+// would give it: no runs, formats, fonts or colours. Everything that decides
+// which characters are text (destinations, hidden text, \uc skips, code page,
+// the text limit) is the same code in both forms.
+template <bool kPlain>
 class Reader {
  public:
-  explicit Reader(std::string_view in)
-      : in_(in), textLimit_(std::min(kMaxRtfTextBytes, in.size() * 4 + 1024)) {}
+  explicit Reader(std::string_view in, std::string* plain = nullptr)
+      : in_(in), textLimit_(std::min(kMaxRtfTextBytes, in.size() * 4 + 1024)), plain_(plain) {}
 
   RichText Read() {
+    static_assert(!kPlain);
+    Scan();
+    if (!current_.runs.empty() && pieces_ < kMaxRtfPieces) {
+      doc_.paragraphs.push_back(std::move(current_));
+    }
+    return std::move(doc_);
+  }
+
+  // The caller makes sure that the input is too short to reach the piece
+  // limit: runs are not counted here.
+  void ReadPlain() {
+    static_assert(kPlain);
+    Scan();
+    // Every ended paragraph was followed by "\n"; an empty last one is no
+    // paragraph, so its separator goes.
+    if (paragraphs_ > 0 && plain_->size() == paragraphStart_) plain_->pop_back();
+  }
+
+ private:
+  void Scan() {
     while (!done_ && pos_ < in_.size()) {
       const char c = in_[pos_++];
       switch (c) {
@@ -174,13 +199,8 @@ class Reader {
           }
       }
     }
-    if (!current_.runs.empty() && pieces_ < kMaxRtfPieces) {
-      doc_.paragraphs.push_back(std::move(current_));
-    }
-    return std::move(doc_);
   }
 
- private:
   void OpenGroup() {
     skipPending_ = 0;
     if (stack_.size() >= static_cast<std::size_t>(kMaxRtfGroupDepth)) {
@@ -340,7 +360,7 @@ class Reader {
       case Word::kRed:
       case Word::kGreen:
       case Word::kBlue:
-        if (state_.dest == Dest::kColorTable) {
+        if (!kPlain && state_.dest == Dest::kColorTable) {
           const auto level = static_cast<std::uint8_t>(std::clamp(param, 0, 255));
           (info.word == Word::kRed     ? color_.red
            : info.word == Word::kGreen ? color_.green
@@ -373,7 +393,9 @@ class Reader {
         break;
       case Word::kRow:
         // A row's cells become one line, separated by tabs.
-        if (!current_.runs.empty() && !current_.runs.back().text.empty() &&
+        if constexpr (kPlain) {
+          if (plain_->size() > paragraphStart_ && plain_->back() == '\t') plain_->pop_back();
+        } else if (!current_.runs.empty() && !current_.runs.back().text.empty() &&
             current_.runs.back().text.back() == '\t') {
           current_.runs.back().text.pop_back();
           if (current_.runs.back().text.empty()) {
@@ -488,6 +510,7 @@ class Reader {
       case Dest::kText:
         break;
       case Dest::kFontTable:
+        if constexpr (kPlain) return;
         if (cp == ';') {
           FinishFontName();
         } else if (cp >= 0x20 && fontName_.size() < kMaxFontNameBytes) {
@@ -495,6 +518,7 @@ class Reader {
         }
         return;
       case Dest::kColorTable:
+        if constexpr (kPlain) return;
         if (cp == ';' && colors_.size() < kMaxTableEntries) {
           colors_.push_back(colorSet_ ? std::optional<Rgb>(color_) : std::nullopt);
           color_ = {};
@@ -508,6 +532,12 @@ class Reader {
     if (state_.hidden) return;
     if (textBytes_ >= textLimit_) {
       done_ = true;
+      return;
+    }
+    if constexpr (kPlain) {
+      const std::size_t before = plain_->size();
+      AppendUtf8(*plain_, cp);
+      textBytes_ += plain_->size() - before;
       return;
     }
     if (formatDirty_) {
@@ -540,12 +570,19 @@ class Reader {
       done_ = true;
       return;
     }
+    if constexpr (kPlain) {
+      *plain_ += '\n';
+      paragraphStart_ = plain_->size();
+      ++paragraphs_;
+      return;
+    }
     if (current_.runs.empty()) current_.alignment = state_.alignment;
     doc_.paragraphs.push_back(std::move(current_));
     current_ = Paragraph{};
   }
 
   void FinishFontName() {
+    if constexpr (kPlain) return;
     if (tableFont_ >= 0 && !fontName_.empty() &&
         (fonts_.size() < kMaxTableEntries || fonts_.count(tableFont_) != 0)) {
       fonts_[tableFont_] = TrimBlanks(fontName_);
@@ -597,23 +634,54 @@ class Reader {
   Paragraph current_;
   std::size_t textBytes_ = 0;
   std::size_t pieces_ = 0;
+
+  std::string* plain_;              // kPlain: where the text goes
+  std::size_t paragraphStart_ = 0;  // kPlain: where the current paragraph's text starts
+  std::size_t paragraphs_ = 0;      // kPlain: paragraphs ended so far
 };
 
-}  // namespace
-
-RichText ReadRtf(std::string_view rtf) {
+// `rtf` from its "{\rtf" on, or nothing when it is no RTF (after blanks and
+// a UTF-8 byte-order mark).
+std::optional<std::string_view> RtfBody(std::string_view rtf) {
   std::size_t start = 0;
   if (rtf.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
   while (start < rtf.size() &&
          (rtf[start] == ' ' || rtf[start] == '\t' || rtf[start] == '\r' || rtf[start] == '\n')) {
     ++start;
   }
-  if (rtf.substr(start, 5) != "{\\rtf") {
+  if (rtf.substr(start, 5) != "{\\rtf") return std::nullopt;
+  return rtf.substr(start);
+}
+
+}  // namespace
+
+RichText ReadRtf(std::string_view rtf) {
+  const std::optional<std::string_view> body = RtfBody(rtf);
+  if (!body) {
     // Plain text, as a text clip stores it: up to its first NUL.
     const std::string_view text = rtf.substr(0, rtf.find('\0'));
     return RichTextFromPlain(RepairUtf8(text));
   }
-  return Reader(rtf.substr(start)).Read();
+  return Reader<false>(*body).Read();
+}
+
+void ReadRtfPlainTextInto(std::string_view rtf, std::string& out) {
+  out.clear();
+  const std::optional<std::string_view> body = RtfBody(rtf);
+  // Every piece (run or paragraph) takes at least one byte of input, so a
+  // shorter input never reaches the piece limit, which the text-only pass
+  // does not track. Longer input, and input that is no RTF, goes the full way.
+  if (!body || body->size() >= kMaxRtfPieces) {
+    out = ReadRtf(rtf).PlainText();
+    return;
+  }
+  Reader<true>(*body, &out).ReadPlain();
+}
+
+std::string ReadRtfPlainText(std::string_view rtf) {
+  std::string out;
+  ReadRtfPlainTextInto(rtf, out);
+  return out;
 }
 
 }  // namespace sb::capture

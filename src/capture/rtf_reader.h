@@ -3,6 +3,7 @@
 // damaged or hostile input gives whatever text could be recovered, within
 // fixed bounds of nesting, output size and memory.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "capture/rich_text.h"
@@ -23,5 +24,11 @@ inline constexpr std::size_t kMaxRtfPieces = 1u << 18;
 // paragraph. Bytes are decoded through the \ansicpg code page (1252, any
 // other as Latin-1); \uN gives Unicode, surrogate pairs included.
 RichText ReadRtf(std::string_view rtf);
+
+// Exactly ReadRtf(rtf).PlainText(), without building the document: for
+// searching and filtering, where formats are not needed. The Into form
+// reuses `out`'s memory.
+std::string ReadRtfPlainText(std::string_view rtf);
+void ReadRtfPlainTextInto(std::string_view rtf, std::string& out);
 
 }  // namespace sb::capture

@@ -56,7 +56,7 @@ std::string_view ClipTextReader::Text(std::int32_t kind, std::int64_t contentOff
     const std::string_view block = Block(contentOffset, htmlOffset - contentOffset);
     if (kind == store::ckRtf || kind == store::ckRtfHtml) {
         const std::size_t nul = block.find('\0');
-        rich_ = capture::ReadRtf(block.substr(0, nul)).PlainText();
+        capture::ReadRtfPlainTextInto(block.substr(0, nul), rich_);
         return rich_;
     }
     return block.substr(0, block.find('\0'));

@@ -133,8 +133,8 @@ struct TextCase {
   std::string plain;
 };
 
-TEST(RtfReaderTest, EscapesCodePagesAndUnicode) {
-  const TextCase cases[] = {
+std::vector<TextCase> EscapeCases() {
+  return {
       {"hex 1252", "caf\\'e9 \\'80\\'96\\'9f", "caf\u00e9 \u20ac\u2013\u0178"},
       {"hex upper case", "\\'C4\\'D6", "\u00c4\u00d6"},
       {"other code page falls back to Latin-1", "\\ansicpg1251 \\'e9\\'80", "\u00e9\u0080"},
@@ -166,17 +166,22 @@ TEST(RtfReaderTest, EscapesCodePagesAndUnicode) {
       {"list text skipped", "{\\listtext\\'b7\\tab}item", "item"},
       {"control char hex dropped", "a\\'00\\'0db", "ab"},
   };
-  for (const auto& c : cases) {
+}
+
+TEST(RtfReaderTest, EscapesCodePagesAndUnicode) {
+  for (const auto& c : EscapeCases()) {
     const RichText doc = ReadRtf("{\\rtf1\\ansi " + c.body + "}");
     EXPECT_EQ(doc.PlainText(), c.plain) << c.name;
   }
 }
 
-TEST(RtfReaderTest, ParagraphEnds) {
-  const struct {
-    std::string rtf;
-    Lines lines;
-  } cases[] = {
+struct ParagraphCase {
+  std::string rtf;
+  Lines lines;
+};
+
+std::vector<ParagraphCase> ParagraphCases() {
+  return {
       {"{\\rtf1 a\\par b\\par}", {"a", "b"}},
       {"{\\rtf1 a\\par b}", {"a", "b"}},
       {"{\\rtf1 a\\par\\par}", {"a", ""}},
@@ -185,7 +190,10 @@ TEST(RtfReaderTest, ParagraphEnds) {
       {"{\\rtf1 a\\sect b\\page c}", {"a", "b", "c"}},
       {"{\\rtf1 a\\line\\line b}", {"a", "", "b"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReadRtf(c.rtf).Lines(), c.lines) << c.rtf;
+}
+
+TEST(RtfReaderTest, ParagraphEnds) {
+  for (const auto& c : ParagraphCases()) EXPECT_EQ(ReadRtf(c.rtf).Lines(), c.lines) << c.rtf;
 }
 
 TEST(RtfReaderTest, FormattingScopesAndResets) {
@@ -299,6 +307,57 @@ TEST(RtfReaderTest, SeededRandomMutationsNeverBreakTheReader) {
     for (const auto& p : doc.paragraphs) {
       for (const auto& r : p.runs) ASSERT_FALSE(r.text.empty()) << "round " << round;
     }
+  }
+}
+
+// Rich text built from random pieces that each steer what is text: groups,
+// destinations, hidden text, \uc skips, code pages, paragraph and row ends.
+std::string RandomRtf(std::uint32_t& seed) {
+  static const char* const kPieces[] = {
+      "{", "}", "{\\*\\x ", "{\\fonttbl{\\f0 Arial;}", "{\\colortbl;\\red1\\green2\\blue3;",
+      "{\\stylesheet ", "{\\info{\\title t}", "{\\pict\\bin3 a}b", "\\par ", "\\par\\par ",
+      "\\line ", "\\tab ", "\\cell ", "\\row ", "\\trowd ", "\\sect ", "\\\r\n", "\\\n", "\r\n",
+      "\\v ", "\\v0 ", "\\b ", "\\b0 ", "\\plain ", "\\pard ", "\\uc0 ", "\\uc1 ", "\\uc2 ",
+      "\\u8364 ", "\\u8364?", "\\u-10179?", "\\u-8704?", "\\u55357 ", "\\'e9", "\\'80", "\\'0d",
+      "\\ansicpg1251 ", "\\ansicpg1252 ", "\\emdash ", "\\~", "\\_", "\\{", "\\}", "\\\\",
+      "\\-", "\\unknown12 ", "\t", "word ", "x", "caf\xe9 ", ";", "\\f0 ", "\\cf1 ", "\\fs40 ",
+  };
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  std::string rtf = "{\\rtf1\\ansi ";
+  const std::uint32_t count = next() % 40;
+  for (std::uint32_t i = 0; i < count; ++i) rtf += kPieces[(next() >> 8) % std::size(kPieces)];
+  if (next() % 2 == 0) rtf += "}";
+  return rtf;
+}
+
+// The search reads rich text through the text-only pass: it must give
+// exactly the full reader's text, whatever the input.
+TEST(RtfReaderTest, TextOnlyPassGivesTheFullReadersText) {
+  std::vector<std::string> inputs = {kWordPad, kLibreOffice, kCocoa, "", "plain\r\ntext",
+                                     std::string("{\\rt\0x", 6), "\xEF\xBB\xBF {\\rtf1 a}"};
+  for (const auto& c : EscapeCases()) inputs.push_back("{\\rtf1\\ansi " + c.body + "}");
+  for (const auto& c : ParagraphCases()) inputs.push_back(c.rtf);
+  // The hostile cases include input long enough to take the full reader.
+  for (const auto& c : HostileCases()) inputs.push_back(c.input);
+  for (const std::string& rtf : inputs) {
+    EXPECT_EQ(ReadRtfPlainText(rtf), ReadRtf(rtf).PlainText()) << rtf.substr(0, 80);
+  }
+  // The output buffer is reused, never appended to.
+  std::string out = "stale";
+  ReadRtfPlainTextInto("{\\rtf1 a\\par}", out);
+  EXPECT_EQ(out, "a");
+
+  std::uint32_t seed = 20261217;
+  for (int round = 0; round < 20000; ++round) {
+    const std::string rtf = RandomRtf(seed);
+    ASSERT_EQ(ReadRtfPlainText(rtf), ReadRtf(rtf).PlainText()) << "round " << round << ": " << rtf;
+  }
+  const std::string fixture = std::string(kWordPad) + kLibreOffice + kCocoa;
+  static constexpr char kAlphabet[] = "{}\\'*;0123456789-abcdefuv \r\n\xe9\0";
+  sb::test::SeededMutator mutator(20261217, std::string(kAlphabet, sizeof kAlphabet - 1));
+  for (int round = 0; round < 3000; ++round) {
+    const std::string rtf = mutator.Mutate(round % 2 == 0 ? std::string(kLibreOffice) : fixture, {8, 16, true});
+    ASSERT_EQ(ReadRtfPlainText(rtf), ReadRtf(rtf).PlainText()) << "round " << round;
   }
 }
 
