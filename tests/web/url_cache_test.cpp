@@ -5,6 +5,7 @@
 #include "web/cache/cache_locations.h"
 #include "web/cache/chromium_simple_cache.h"
 #include "web/cache/firefox_cache2.h"
+#include "web/cache/sha1.h"
 #include "web/cache_entry_builder.h"
 
 #include "support/temp_folder.h"
@@ -16,6 +17,7 @@
 #include <zstd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -138,6 +140,31 @@ TEST_P(BrowserFixtureTest, CutOrDamagedEntriesGiveNothingOrTheRightBody) {
             if (chromium && got && whole) EXPECT_EQ(*got, *whole) << "byte " << i;
         }
     }
+}
+
+// The browsers name each entry file by a hash of its key: the page's files
+// are found by the names their likely keys give, without reading the rest.
+TEST_P(BrowserFixtureTest, ThePageFilesAreFoundByTheirKeysWithoutTheIndex) {
+    const BrowserCase& c = GetParam();
+    const bool chromium = std::string(c.name) == "chromium";
+    for (const auto& entry : fs::directory_iterator(kFixtures / c.name)) {
+        const std::string file = ReadFile(entry.path());
+        const std::string key(chromium ? ParseSimpleEntry(file)->key : ParseCache2Entry(file)->key);
+        EXPECT_EQ(chromium ? SimpleEntryFileName(key) : Cache2EntryFileName(key), entry.path().filename().string())
+            << key;
+    }
+    auto cache = c.open((kFixtures / c.name).string());
+    for (const char* file : kSiteFiles) {
+        const std::optional<CachedBody> body = cache->Find(std::string("http://127.0.0.1:18765/") + file + "#x");
+        ASSERT_TRUE(body.has_value()) << file;
+        EXPECT_EQ(body->bytes, ReadFile(kFixtures / "site" / file));
+    }
+    EXPECT_FALSE(cache->Find("style.css").has_value());  // no key names an address without a scheme
+    EXPECT_FALSE(cache->indexed());
+    // Not stored (or stored as a 404): only reading every key can tell.
+    EXPECT_FALSE(cache->Find("http://127.0.0.1:18765/favicon.ico").has_value());
+    EXPECT_TRUE(cache->indexed());
+    EXPECT_TRUE(cache->Find("http://127.0.0.1:18765/style.css").has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Browsers, BrowserFixtureTest,
@@ -330,6 +357,175 @@ TEST(CombinedCacheTest, TheSameSiteWinsThenTheNewest) {
     // A damaged best entry gives way to the next.
     WriteFile(chromium / "00000000000000aa_0", mine.substr(0, mine.size() - 1));
     EXPECT_EQ(ChromiumSimpleCache(chromium.string(), "https://www.a.example/page").Find(url)->bytes, "theirs");
+}
+
+// --- finding an entry by its key's file name ----------------------------------------------
+
+TEST(LikelyKeyTest, Sha1AtTheBlockEdges) {
+    auto hex = [](std::string_view data) {
+        std::string out;
+        for (const std::uint8_t b : Sha1(data)) {
+            out += "0123456789abcdef"[b >> 4];
+            out += "0123456789abcdef"[b & 15];
+        }
+        return out;
+    };
+    EXPECT_EQ(hex(""), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+    EXPECT_EQ(hex("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    // 56 bytes: the length no longer fits in the last block.
+    EXPECT_EQ(hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "84983e441c3bd26ebaae4aa1f95129e5e54670f1");
+    EXPECT_EQ(hex(std::string(64, 'a')), "0098ba824b5c16427bd7a1122a5a442a25ec644d");
+}
+
+TEST(LikelyKeyTest, TheSitesAnEntryForThePageNames) {
+    const struct {
+        const char* page;
+        std::vector<std::string> sites;
+    } cases[] = {
+        {"https://www.news.example:8443/story?x#y", {"https://www.news.example", "https://news.example"}},
+        {"HTTPS://News.Example/", {"https://news.example"}},
+        {"https://a.b.example.co.uk/", {"https://a.b.example.co.uk", "https://b.example.co.uk",
+                                        "https://example.co.uk", "https://co.uk"}},
+        {"http://127.0.0.1:18765/index.html", {"http://127.0.0.1"}},
+        {"http://[::1]:8080/", {"http://[::1]"}},
+        {"http://localhost/", {"http://localhost"}},
+        {"file:///home/x.html", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LikelySites(c.page), c.sites) << c.page;
+}
+
+class DirectLookupTest : public ::testing::Test {
+protected:
+    // An entry written where the browser keeps it (`name` empty) or under
+    // another name; `secondsAgo` its time.
+    fs::path PutChromium(const fs::path& folder, const std::string& key, std::string_view body, int secondsAgo,
+                         std::string name = {}) {
+        const fs::path f = folder / (name.empty() ? SimpleEntryFileName(key) : name);
+        WriteFile(f, SimpleEntry(key, body, kHead));
+        SetMtime(f, secondsAgo);
+        return f;
+    }
+    fs::path PutFirefox(const fs::path& folder, const std::string& key, std::string_view body, int secondsAgo) {
+        const fs::path f = folder / Cache2EntryFileName(key);
+        WriteFile(f, testing::Cache2Entry(key, body, "HTTP/1.1 200 OK\r\n"));
+        SetMtime(f, secondsAgo);
+        return f;
+    }
+    test::TempFolder tmp;
+    const std::string page = "https://www.a.example/story.html";
+    const std::string url = "https://cdn.example/site.css";
+    const std::string mainFrame = "1/0/_dk_https://a.example https://a.example " + url;
+};
+
+TEST_F(DirectLookupTest, AnEntryUnderTheIsolationPrefixOfTheSite) {
+    const fs::path chromium = tmp.path() / "chromium";
+    PutChromium(chromium, mainFrame, "main", 60);
+    PutChromium(chromium, "1/0/_dk_https://b.example https://b.example " + url, "other site", 1);
+    ChromiumSimpleCache cache(chromium.string(), page);
+    const std::optional<CachedBody> found = cache.Find(url);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->bytes, "main");
+    EXPECT_TRUE(found->sameSite);
+    EXPECT_FALSE(cache.indexed());
+
+    // Firefox: the partition of the site's domain, also for an anonymous load.
+    const fs::path firefox = tmp.path() / "firefox";
+    PutFirefox(firefox, "O^partitionKey=%28https%2Ca.example%29,a,:" + url, "anonymous", 60);
+    FirefoxCache2 ff(firefox.string(), page);
+    ASSERT_TRUE(ff.Find(url).has_value());
+    EXPECT_EQ(ff.Find(url)->bytes, "anonymous");
+    EXPECT_FALSE(ff.indexed());
+}
+
+TEST_F(DirectLookupTest, TheNewestOfTheLikelyKeysWins) {
+    const fs::path chromium = tmp.path() / "chromium";
+    PutChromium(chromium, mainFrame, "older", 600);
+    PutChromium(chromium, "0/0/_dk_https://www.a.example https://www.a.example " + url, "newer", 60);
+    PutChromium(chromium, "1/0/_dk_s_https://a.example https://a.example " + url, "oldest", 6000);
+    ChromiumSimpleCache cache(chromium.string(), page);
+    EXPECT_EQ(cache.Find(url)->bytes, "newer");
+    EXPECT_FALSE(cache.indexed());
+}
+
+TEST_F(DirectLookupTest, AnythingElseFallsBackToReadingEveryKey) {
+    const fs::path chromium = tmp.path() / "chromium";
+    const struct {
+        const char* what;
+        std::function<void()> put;
+        const char* expected;  // nullptr: not found
+    } cases[] = {
+        {"the likely name holds another key (a hash collision)",
+         [&] {
+             fs::remove_all(chromium);
+             WriteFile(chromium / SimpleEntryFileName(mainFrame),
+                       SimpleEntry("1/0/_dk_https://a.example https://a.example https://cdn.example/other.css",
+                                   "other file", kHead));
+             PutChromium(chromium, mainFrame, "right", 60, "00000000000000aa_0");
+         },
+         "right"},
+        {"the likely entry is damaged; a copy stored from a frame of another site",
+         [&] {
+             fs::remove_all(chromium);
+             const fs::path f = PutChromium(chromium, mainFrame, "damaged", 1);
+             const std::string bytes = ReadFile(f);
+             WriteFile(f, bytes.substr(0, bytes.size() - 1));
+             PutChromium(chromium, "1/0/_dk_https://a.example https://b.example " + url, "from a frame", 60);
+         },
+         "from a frame"},
+        {"only another site's copy", [&] {
+             fs::remove_all(chromium);
+             PutChromium(chromium, "1/0/_dk_https://b.example https://b.example " + url, "other site", 60);
+         },
+         "other site"},
+        {"not stored at all", [&] { fs::remove_all(chromium); fs::create_directories(chromium); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.put();
+        ChromiumSimpleCache cache(chromium.string(), page);
+        const std::optional<CachedBody> found = cache.Find(url);
+        EXPECT_TRUE(cache.indexed());
+        ASSERT_EQ(found.has_value(), c.expected != nullptr);
+        if (found) EXPECT_EQ(found->bytes, c.expected);
+    }
+}
+
+TEST_F(DirectLookupTest, EveryCacheIsAskedAndTheNewestWins) {
+    // Found directly in two caches and through the index of a third.
+    const fs::path a = tmp.path() / "a", b = tmp.path() / "b", c = tmp.path() / "c";
+    PutChromium(a, mainFrame, "a, older", 600);
+    PutChromium(b, mainFrame, "b, newest", 10);
+    PutChromium(c, mainFrame, "c, older", 300, "00000000000000cc_0");
+    for (const char* newest : {"b, newest", "c, newest"}) {
+        if (std::string(newest) == "c, newest") PutChromium(c, mainFrame, newest, 1, "00000000000000cc_0");
+        std::vector<std::unique_ptr<UrlCache>> caches;
+        for (const fs::path& f : {a, b, c}) caches.push_back(std::make_unique<ChromiumSimpleCache>(f.string(), page));
+        CombinedUrlCache combined(std::move(caches));
+        EXPECT_EQ(combined.Find(url)->bytes, newest);
+    }
+}
+
+// Enough entries for the keys to be read on several threads: every one is
+// indexed, and the order among a URL's entries does not depend on who read them.
+TEST(IndexTest, ManyEntriesAreAllIndexed) {
+    test::TempFolder tmp;
+    const fs::path dir = tmp.path() / "Cache_Data";
+    fs::create_directories(dir);
+    constexpr int kCount = 4200;
+    char name[32];
+    for (int i = 0; i < kCount; ++i) {
+        std::snprintf(name, sizeof name, "%016x_0", static_cast<unsigned>(i));
+        const std::string key = "1/0/_dk_https://b.example https://b.example https://b.example/" +
+                                std::to_string(i % 2100) + ".css";
+        WriteFile(dir / name, SimpleEntry(key, std::to_string(i), kHead));
+        SetMtime(dir / name, i < 2100 ? 100 : 10);  // the second copy of each is newer
+    }
+    ChromiumSimpleCache cache(dir.string(), "https://a.example/");
+    EXPECT_EQ(cache.entryCount(), static_cast<std::size_t>(kCount));
+    for (int i : {0, 1049, 2099}) EXPECT_EQ(cache.Find("https://b.example/" + std::to_string(i) + ".css")->bytes,
+                                            std::to_string(i + 2100));
 }
 
 // --- decoding ---------------------------------------------------------------------------

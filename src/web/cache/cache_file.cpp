@@ -20,19 +20,46 @@ CacheFile::CacheFile(const std::string& path) {
         return;
     }
     fd_ = fd;
+    statted_ = true;
     size_ = static_cast<std::uint64_t>(st.st_size);
     mtime_ = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+CacheFile::CacheFile(int dirFd, const char* name, bool knownRegular) {
+    fd_ = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd_ >= 0 && !knownRegular) (void)Stat();
 }
 
 CacheFile::~CacheFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+bool CacheFile::Stat() const {
+    if (statted_ || fd_ < 0) return fd_ >= 0;
+    statted_ = true;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    mtime_ = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+std::uint64_t CacheFile::size() const { return Stat() ? size_ : 0; }
+
+std::int64_t CacheFile::mtimeNs() const { return Stat() ? mtime_ : 0; }
+
 bool CacheFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::string& out) const {
     out.clear();
     if (fd_ < 0) return false;
-    if (offset >= size_) return true;
-    length = std::min(length, size_ - offset);
+    // Before the size is known, a read stops where the file ends.
+    if (statted_) {
+        if (offset >= size_) return true;
+        length = std::min(length, size_ - offset);
+    }
     out.resize(length);
     std::size_t done = 0;
     while (done < length) {
@@ -47,7 +74,7 @@ bool CacheFile::ReadAt(std::uint64_t offset, std::uint64_t length, std::string& 
 }
 
 std::optional<std::string> CacheFile::ReadAll(std::uint64_t maxSize) const {
-    if (fd_ < 0 || size_ > maxSize) return std::nullopt;
+    if (!Stat() || size_ > maxSize) return std::nullopt;
     std::string out;
     if (!ReadAt(0, size_, out) || out.size() != size_) return std::nullopt;
     return out;
@@ -62,6 +89,35 @@ std::vector<std::string> ListFileNames(const std::string& folder) {
         if (name == "." || name == "..") continue;
         if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN) continue;
         names.emplace_back(name);
+    }
+    return names;
+}
+
+CacheFolder::CacheFolder(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+}
+
+CacheFolder::~CacheFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::vector<CacheFolder::Name> CacheFolder::List() const {
+    std::vector<Name> names;
+    if (fd_ < 0) return names;
+    // fdopendir takes over the descriptor it is given.
+    const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return names;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(copy), &::closedir);
+    if (!dir) {
+        ::close(copy);
+        return names;
+    }
+    ::rewinddir(dir.get());
+    while (const dirent* e = ::readdir(dir.get())) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN) continue;
+        names.push_back({std::string(name), e->d_type == DT_REG});
     }
     return names;
 }

@@ -14,13 +14,19 @@ class CacheFile {
 public:
     // Opens a regular file read-only; check ok().
     explicit CacheFile(const std::string& path);
+    // Opens `name` in the folder open as `dirFd`. With `knownRegular` (the
+    // folder's listing said so) the file's type, size and time are looked up
+    // only when first asked for, which saves a system call per entry when
+    // only the start of the file is read; a file that then turns out not to
+    // be regular is not ok().
+    CacheFile(int dirFd, const char* name, bool knownRegular = false);
     ~CacheFile();
     CacheFile(const CacheFile&) = delete;
     CacheFile& operator=(const CacheFile&) = delete;
 
     bool ok() const { return fd_ >= 0; }
-    std::uint64_t size() const { return size_; }
-    std::int64_t mtimeNs() const { return mtime_; }
+    std::uint64_t size() const;
+    std::int64_t mtimeNs() const;
     // Up to `length` bytes at `offset`, fewer at the end of the file; false
     // on a read error.
     bool ReadAt(std::uint64_t offset, std::uint64_t length, std::string& out) const;
@@ -28,9 +34,34 @@ public:
     std::optional<std::string> ReadAll(std::uint64_t maxSize) const;
 
 private:
+    bool Stat() const;
+
+    mutable int fd_ = -1;
+    mutable bool statted_ = false;
+    mutable std::uint64_t size_ = 0;
+    mutable std::int64_t mtime_ = 0;
+};
+
+// A folder open for reading the files in it by name; check ok().
+class CacheFolder {
+public:
+    explicit CacheFolder(const std::string& path);
+    ~CacheFolder();
+    CacheFolder(const CacheFolder&) = delete;
+    CacheFolder& operator=(const CacheFolder&) = delete;
+    bool ok() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+    struct Name {
+        std::string name;
+        bool regular = false;  // the listing says so (else its type is unknown)
+    };
+    // The regular files (and files of unknown type) in it, without "." and
+    // "..".
+    std::vector<Name> List() const;
+
+private:
     int fd_ = -1;
-    std::uint64_t size_ = 0;
-    std::int64_t mtime_ = 0;
 };
 
 // Names of the regular files (and unknown types) in a folder, without "."

@@ -2,6 +2,7 @@
 
 #include "web/cache/body_decoding.h"
 #include "web/cache/cache_file.h"
+#include "web/cache/sha1.h"
 
 #include <zlib.h>
 
@@ -123,17 +124,47 @@ bool ChromiumSimpleCache::IsEntryName(std::string_view name) const {
     return true;
 }
 
-std::optional<EntryKey> ChromiumSimpleCache::ReadKey(const CacheFile& file) const {
+std::optional<std::string> ChromiumSimpleCache::ReadRawKey(const CacheFile& file) const {
     std::string start;
-    // Most keys are short: one read of the header and the first 2 KB.
-    if (!file.ReadAt(0, kSimpleHeaderSize + 2048, start) || start.size() < kSimpleHeaderSize) return std::nullopt;
+    // Most keys are short: one read of the header and the first 1 KB.
+    if (!file.ReadAt(0, kSimpleHeaderSize + 1024, start) || start.size() < kSimpleHeaderSize) return std::nullopt;
     const std::uint64_t keyLength = ReadU32LE(start, 12);
+    // When the key and the two end records fit in what was read, the file
+    // is long enough without asking for its size.
+    if (kSimpleHeaderSize + keyLength + 2 * kSimpleEofSize <= start.size()) return SimpleEntryKey(start, start.size());
     if (keyLength <= kMaxKeyLength && start.size() < kSimpleHeaderSize + keyLength &&
         !file.ReadAt(0, kSimpleHeaderSize + keyLength, start))
         return std::nullopt;
-    const std::optional<std::string> key = SimpleEntryKey(start, file.size());
-    if (!key) return std::nullopt;
-    return UrlOfSimpleCacheKey(*key);
+    if (!file.ok()) return std::nullopt;
+    return SimpleEntryKey(start, file.size());
+}
+
+std::string SimpleEntryFileName(std::string_view key) {
+    const std::array<std::uint8_t, 20> hash = Sha1(key);
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | hash[i];
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string name(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4) name[i] = kHex[v & 15];
+    return name + "_0";
+}
+
+std::vector<std::string> ChromiumSimpleCache::LikelyKeys(std::string_view url,
+                                                         const std::vector<std::string>& sites) const {
+    std::vector<std::string> keys;
+    for (const char* credentials : {"1/0/_dk_", "0/0/_dk_"})
+        for (const char* marker : {"", "s_", "cn_"})
+            for (const std::string& site : sites) {
+                std::string key = credentials;
+                key += marker;
+                key += site;
+                key += ' ';
+                key += site;
+                key += ' ';
+                key += url;
+                keys.push_back(std::move(key));
+            }
+    return keys;
 }
 
 }  // namespace sb::web::cache

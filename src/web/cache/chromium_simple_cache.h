@@ -17,6 +17,10 @@ inline constexpr std::size_t kSimpleEofSize = 24;
 // the URL and the top-frame site of a GET (upload id 0); nothing otherwise.
 std::optional<EntryKey> UrlOfSimpleCacheKey(std::string_view key);
 
+// The name of the file an entry with this key is kept in: "<16 hex>_0",
+// the first 8 bytes of SHA-1(key) read as a little-endian number.
+std::string SimpleEntryFileName(std::string_view key);
+
 // The key from the first bytes of an entry file (its header and the key
 // after it), checked against the file's size.
 std::optional<std::string> SimpleEntryKey(std::string_view fileStart, std::uint64_t fileSize);
@@ -45,7 +49,12 @@ public:
 
 protected:
     bool IsEntryName(std::string_view name) const override;
-    std::optional<EntryKey> ReadKey(const CacheFile& file) const override;
+    std::optional<std::string> ReadRawKey(const CacheFile& file) const override;
+    std::optional<EntryKey> ParseKey(std::string_view key) const override { return UrlOfSimpleCacheKey(key); }
+    std::string EntryNameOf(std::string_view key) const override { return SimpleEntryFileName(key); }
+    // "1/0/_dk_<site> <site> <url>" for each site, also with the "0/"
+    // credential flag and the "s_" and "cn_" markers.
+    std::vector<std::string> LikelyKeys(std::string_view url, const std::vector<std::string>& sites) const override;
     std::optional<std::string> ReadBody(std::string_view entryFile) const override {
         return SimpleEntryBody(entryFile);
     }

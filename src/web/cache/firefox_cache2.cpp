@@ -2,7 +2,9 @@
 
 #include "web/cache/body_decoding.h"
 #include "web/cache/cache_file.h"
+#include "web/cache/sha1.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace sb::web::cache {
@@ -80,7 +82,7 @@ std::optional<EntryKey> UrlOfCache2Key(std::string_view key) {
     return std::nullopt;
 }
 
-std::optional<Cache2Entry> ParseCache2Metadata(std::string_view meta, std::uint64_t bodySize) {
+std::optional<std::string_view> Cache2MetadataKey(std::string_view meta, std::uint64_t bodySize) {
     const std::uint64_t chunks = (bodySize + kCache2ChunkSize - 1) / kCache2ChunkSize;
     std::uint64_t pos = 4 + 2 * chunks;  // the metadata hash, then one u16 per chunk
     if (pos + 8 > meta.size()) return std::nullopt;
@@ -92,9 +94,15 @@ std::optional<Cache2Entry> ParseCache2Metadata(std::string_view meta, std::uint6
     pos += headerSize;
     if (keySize == 0 || keySize > kMaxKeyLength || pos + keySize + 1 > meta.size()) return std::nullopt;
     if (meta[pos + keySize] != '\0') return std::nullopt;
+    return meta.substr(pos, keySize);
+}
+
+std::optional<Cache2Entry> ParseCache2Metadata(std::string_view meta, std::uint64_t bodySize) {
+    const std::optional<std::string_view> key = Cache2MetadataKey(meta, bodySize);
+    if (!key) return std::nullopt;
     Cache2Entry e;
-    e.key = meta.substr(pos, keySize);
-    pos += keySize + 1;
+    e.key = *key;
+    std::size_t pos = static_cast<std::size_t>(key->data() - meta.data()) + key->size() + 1;
     // Elements: "name\0value\0" pairs; whatever follows the last whole pair
     // is not an element.
     while (pos < meta.size()) {
@@ -152,18 +160,55 @@ bool FirefoxCache2::IsEntryName(std::string_view name) const {
     return true;
 }
 
-std::optional<EntryKey> FirefoxCache2::ReadKey(const CacheFile& file) const {
-    if (file.size() < 4) return std::nullopt;
+std::optional<std::string> FirefoxCache2::ReadRawKey(const CacheFile& file) const {
+    const std::uint64_t size = file.size();
+    if (!file.ok() || size < 4) return std::nullopt;
+    // One read of the file's end holds the metadata of most entries.
+    const std::uint64_t tailSize = std::min<std::uint64_t>(size, 4096);
     std::string tail;
-    if (!file.ReadAt(file.size() - 4, 4, tail) || tail.size() != 4) return std::nullopt;
-    const std::uint64_t offset = ReadU32BE(tail, 0);
-    if (offset > file.size() - 4 || file.size() - 4 - offset > kMaxCache2Metadata) return std::nullopt;
-    std::string meta;
-    if (!file.ReadAt(offset, file.size() - 4 - offset, meta) || meta.size() != file.size() - 4 - offset)
-        return std::nullopt;
-    const std::optional<Cache2Entry> e = ParseCache2Metadata(meta, offset);
-    if (!e) return std::nullopt;
-    return UrlOfCache2Key(e->key);
+    if (!file.ReadAt(size - tailSize, tailSize, tail) || tail.size() != tailSize) return std::nullopt;
+    const std::uint64_t offset = ReadU32BE(tail, tailSize - 4);
+    if (offset > size - 4 || size - 4 - offset > kMaxCache2Metadata) return std::nullopt;
+    const std::uint64_t metaSize = size - 4 - offset;
+    std::string_view meta;
+    std::string longMeta;
+    if (metaSize <= tailSize - 4) {
+        meta = std::string_view(tail).substr(tailSize - 4 - metaSize, metaSize);
+    } else {
+        if (!file.ReadAt(offset, metaSize, longMeta) || longMeta.size() != metaSize) return std::nullopt;
+        meta = longMeta;
+    }
+    const std::optional<std::string_view> key = Cache2MetadataKey(meta, offset);
+    if (!key) return std::nullopt;
+    return std::string(*key);
+}
+
+std::string Cache2EntryFileName(std::string_view key) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string name;
+    for (const std::uint8_t b : Sha1(key)) {
+        name += kHex[b >> 4];
+        name += kHex[b & 15];
+    }
+    return name;
+}
+
+std::vector<std::string> FirefoxCache2::LikelyKeys(std::string_view url, const std::vector<std::string>& sites) const {
+    std::vector<std::string> keys;
+    for (const std::string& site : sites) {
+        const std::size_t sep = site.find("://");
+        const std::string_view host = std::string_view(site).substr(sep + 3);
+        // The partition key is written with URL-parameter escapes; a host
+        // that would need more than those of "(", "," and ")" is left to
+        // the index.
+        const bool plain = std::all_of(host.begin(), host.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        });
+        if (!plain) continue;
+        const std::string tag = "O^partitionKey=%28" + site.substr(0, sep) + "%2C" + std::string(host) + "%29,";
+        for (const char* anonymous : {"", "a,"}) keys.push_back(tag + anonymous + ":" + std::string(url));
+    }
+    return keys;
 }
 
 }  // namespace sb::web::cache

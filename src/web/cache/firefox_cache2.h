@@ -19,6 +19,14 @@ inline constexpr std::uint64_t kMaxCache2Metadata = 4u << 20;
 // without a URL.
 std::optional<EntryKey> UrlOfCache2Key(std::string_view key);
 
+// The name of the file an entry with this key is kept in: SHA-1(key) as 40
+// upper-case hex digits.
+std::string Cache2EntryFileName(std::string_view key);
+
+// The key from the metadata's start (as ParseCache2Metadata finds it, without
+// reading the elements after it).
+std::optional<std::string_view> Cache2MetadataKey(std::string_view metadata, std::uint64_t bodySize);
+
 struct Cache2Entry {
     std::string_view key;
     std::string_view body;  // as received (the part before alternative data)
@@ -41,7 +49,12 @@ public:
 
 protected:
     bool IsEntryName(std::string_view name) const override;
-    std::optional<EntryKey> ReadKey(const CacheFile& file) const override;
+    std::optional<std::string> ReadRawKey(const CacheFile& file) const override;
+    std::optional<EntryKey> ParseKey(std::string_view key) const override { return UrlOfCache2Key(key); }
+    std::string EntryNameOf(std::string_view key) const override { return Cache2EntryFileName(key); }
+    // "O^partitionKey=%28<scheme>%2C<host>%29,:<url>" for each site, also
+    // with the "a," (anonymous) tag.
+    std::vector<std::string> LikelyKeys(std::string_view url, const std::vector<std::string>& sites) const override;
     std::optional<std::string> ReadBody(std::string_view entryFile) const override {
         return Cache2EntryBody(entryFile);
     }
