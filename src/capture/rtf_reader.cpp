@@ -191,6 +191,12 @@ class Reader {
         case '\0':
           break;
         default:
+          if constexpr (kPlain) {
+            if (skipPending_ == 0 && highSurrogate_ == 0 && IsPlainTextByte(c)) {
+              PlainTextSpan();
+              break;
+            }
+          }
           if (ConsumeSkipped()) break;
           if (c == '\t') {
             EmitChar('\t');
@@ -199,6 +205,30 @@ class Reader {
           }
       }
     }
+  }
+
+  // The text-only pass takes a span of ordinary characters at once: each
+  // of them would go through EmitByte and Output unchanged, one at a time.
+  static bool IsPlainTextByte(char c) {
+    const auto b = static_cast<std::uint8_t>(c);
+    return b >= 0x20 && b < 0x7F && c != '{' && c != '}' && c != '\\';
+  }
+
+  void PlainTextSpan() {
+    const std::size_t start = pos_ - 1;
+    std::size_t end = pos_;
+    while (end < in_.size() && IsPlainTextByte(in_[end])) ++end;
+    pos_ = end;
+    // Other destinations and hidden text keep nothing in this pass.
+    if (state_.dest != Dest::kText || state_.hidden) return;
+    std::size_t n = end - start;
+    const std::size_t room = textLimit_ > textBytes_ ? textLimit_ - textBytes_ : 0;
+    if (n > room) {
+      n = room;
+      done_ = true;
+    }
+    plain_->append(in_.data() + start, n);
+    textBytes_ += n;
   }
 
   void OpenGroup() {

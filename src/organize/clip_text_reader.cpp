@@ -13,23 +13,39 @@ constexpr std::uint64_t kWindowBytes = 1u << 20;
 // A clip's block is never larger than this in a sound buffer; a damaged
 // record that claims more is read no further than this.
 constexpr std::int64_t kMaxBlockBytes = std::int64_t{256} << 20;
+constexpr std::uint64_t kPrefetchBytes = 256;
 
 }  // namespace
 
 ClipTextReader::ClipTextReader(store::Env& env, std::filesystem::path bufferFile)
     : env_(env), file_(std::move(bufferFile)) {}
 
+void ClipTextReader::Map() {
+    // A category's clips lie scattered over the whole buffer: reading it
+    // through windows copied it once per category searched.
+    mapTried_ = true;
+    mapped_ = env_.MapAppendOnlyFile(file_);
+}
+
+void ClipTextReader::Prefetch(std::int64_t contentOffset, std::int64_t htmlOffset) {
+    if (!mapTried_) Map();
+    if (!mapped_ || contentOffset < 0 || htmlOffset <= contentOffset) return;
+    const std::string_view all = mapped_->bytes();
+    const auto start = static_cast<std::uint64_t>(contentOffset);
+    if (start >= all.size()) return;
+    // The first lines of a text; the processor's own prefetching follows a
+    // longer one once it is being read.
+    const std::uint64_t end = std::min<std::uint64_t>(
+        {all.size(), static_cast<std::uint64_t>(htmlOffset), start + kPrefetchBytes});
+    for (std::uint64_t at = start; at < end; at += 64) __builtin_prefetch(all.data() + at);
+}
+
 std::string_view ClipTextReader::Block(std::int64_t offset, std::int64_t length) {
     if (offset < 0 || length <= 0) return {};
     length = std::min(length, kMaxBlockBytes);
     const auto start = static_cast<std::uint64_t>(offset);
     const auto len = static_cast<std::uint64_t>(length);
-    if (!mapTried_) {
-        // A category's clips lie scattered over the whole buffer: reading it
-        // through windows copied it once per category searched.
-        mapTried_ = true;
-        mapped_ = env_.MapAppendOnlyFile(file_);
-    }
+    if (!mapTried_) Map();
     if (mapped_) {
         const std::string_view all = mapped_->bytes();
         if (start + len <= all.size()) return all.substr(start, len);

@@ -24,10 +24,16 @@ public:
     // an empty text. Valid until the next call.
     std::string_view Text(std::int32_t kind, std::int64_t contentOffset, std::int64_t htmlOffset);
 
+    // Asks the processor to start loading the first bytes of a clip's text
+    // that will be read soon: the texts of a category lie scattered over the
+    // buffer, and waiting for each one's memory was most of a text search.
+    void Prefetch(std::int64_t contentOffset, std::int64_t htmlOffset);
+
     // Bytes read from the buffer so far (for the benchmarks).
     std::uint64_t bytesRead() const { return bytesRead_; }
 
 private:
+    void Map();
     std::string_view Block(std::int64_t offset, std::int64_t length);
     std::string_view ReadBlock(std::uint64_t start, std::uint64_t len);
 

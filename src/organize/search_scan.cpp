@@ -8,6 +8,9 @@ namespace sb::organize {
 namespace {
 
 constexpr std::int64_t kChunkRecords = 1024;
+// How many records ahead a text is prefetched: far enough for its memory to
+// arrive, near enough to stay in the cache.
+constexpr std::int64_t kPrefetchAhead = 8;
 
 // A little-endian field of a raw record, read in place.
 std::int32_t Int32At(const char* record, std::size_t at) {
@@ -42,6 +45,13 @@ SearchScan::SearchScan(store::Env& env, std::filesystem::path bufferFile, std::v
         scanned_ = total_;
         source_ = sources_.size();
     }
+}
+
+void SearchScan::Prefetch(const char* record, bool unfiledTextOnly) {
+    using namespace store::layout;
+    const std::int32_t category = Int32At(record, CategoryIndex);
+    if (category == store::ciDeleted || (unfiledTextOnly && category != store::ciUnfiledText)) return;
+    texts_.Prefetch(Int32At(record, ContentOffset), Int32At(record, HtmlOffset));
 }
 
 void SearchScan::Test(const char* record, bool unfiledTextOnly) {
@@ -84,8 +94,14 @@ bool SearchScan::Step(std::int64_t maxRecords) {
             continue;
         }
         const auto got = static_cast<std::int64_t>(chunk_.size() / store::kClipRecordSize);
-        for (std::int64_t i = 0; i < got; ++i)
-            Test(chunk_.data() + static_cast<std::size_t>(i) * store::kClipRecordSize, source.unfiledTextOnly);
+        auto record = [&](std::int64_t i) { return chunk_.data() + static_cast<std::size_t>(i) * store::kClipRecordSize; };
+        const bool texts = rule_.needsClipText();
+        for (std::int64_t i = 0; i < std::min(got, kPrefetchAhead) && texts; ++i)
+            Prefetch(record(i), source.unfiledTextOnly);
+        for (std::int64_t i = 0; i < got; ++i) {
+            if (texts && i + kPrefetchAhead < got) Prefetch(record(i + kPrefetchAhead), source.unfiledTextOnly);
+            Test(record(i), source.unfiledTextOnly);
+        }
         // A file that shrank meanwhile ends where its records end.
         const std::int64_t advanced = got < n ? sourceCount_ - next_ : n;
         next_ += advanced;

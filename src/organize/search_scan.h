@@ -48,6 +48,7 @@ public:
     const std::vector<std::string>& unreadable() const { return unreadable_; }
 
 private:
+    void Prefetch(const char* record, bool unfiledTextOnly);
     void Test(const char* record, bool unfiledTextOnly);
 
     store::Env& env_;

@@ -193,20 +193,28 @@ std::optional<std::string> PosixEnv::ReadWholeFile(const fs::path& path) {
 }
 
 bool PosixEnv::ReadAtInto(const fs::path& path, std::uint64_t offset, std::uint64_t length, std::string& out) {
-    out.clear();
     Fd fd(OpenDataFile(path, O_RDONLY));
-    if (!fd.valid()) return false;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return false;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
+        out.clear();
+        return false;
+    }
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (offset >= size) return true;
+    if (offset >= size) {
+        out.clear();
+        return true;
+    }
     length = std::min(length, size - offset);
+    // Resized without clearing first: a reused buffer of the same size is
+    // not zero-filled again only to be overwritten (searches read whole
+    // index files in equal chunks).
     out.resize(static_cast<std::size_t>(length));
     std::size_t got = 0;
     while (got < out.size()) {
         ssize_t n = ::pread(fd.get(), out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
         if (n < 0) {
             if (errno == EINTR) continue;
+            out.clear();
             return false;
         }
         if (n == 0) break;
