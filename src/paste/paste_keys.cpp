@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace sb::paste {
 namespace {
@@ -61,23 +62,27 @@ PasteKeyTable DefaultPasteKeys() {
 }
 
 PasteKeyTable ReadPasteKeys(std::string_view iniText, PasteKeyTable base, std::vector<std::string>* rejected) {
+    std::vector<std::string> seen;  // classes already set by an earlier line
     ForEachSectionLine(iniText, [&](std::string_view key, std::string_view value, std::string_view line) {
-        const auto combo = platform::KeyCombo::Parse(value);
-        if (!combo || key.empty()) {
+        const auto combo = value.empty() ? std::nullopt : platform::KeyCombo::Parse(value);
+        const bool removal = value.empty() && !SameName(key, kDefaultPasteKeyName);
+        if (key.empty() || (!combo && !removal)) {
             if (rejected) rejected->emplace_back(line);
             return;
         }
-        const platform::KeyStroke stroke{*combo};
+        if (std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return SameName(s, key); })) return;
+        seen.emplace_back(key);
         if (SameName(key, kDefaultPasteKeyName)) {
-            base.fallback = stroke;
+            base.fallback = platform::KeyStroke{*combo};
             return;
         }
-        auto it = std::find_if(base.entries.begin(), base.entries.end(),
-                               [&](const PasteKeyEntry& e) { return SameName(e.windowClass, key); });
-        if (it != base.entries.end()) {
-            it->stroke = stroke;
+        const int at = FindPasteKey(base, key);
+        if (removal) {
+            if (at >= 0) base.entries.erase(base.entries.begin() + at);
+        } else if (at >= 0) {
+            base.entries[static_cast<std::size_t>(at)].stroke = platform::KeyStroke{*combo};
         } else {
-            base.entries.push_back({std::string(key), stroke});
+            base.entries.push_back({std::string(key), platform::KeyStroke{*combo}});
         }
     });
     return base;
@@ -85,6 +90,42 @@ PasteKeyTable ReadPasteKeys(std::string_view iniText, PasteKeyTable base, std::v
 
 bool HasPasteKeysSection(std::string_view iniText) {
     return ForEachSectionLine(iniText, [](std::string_view, std::string_view, std::string_view) {});
+}
+
+std::vector<platform::KeyStroke> CommonPasteStrokes() {
+    return {platform::kCtrlV, platform::kCtrlShiftV, platform::kShiftInsert};
+}
+
+std::string PasteKeyClassProblem(std::string_view windowClass) {
+    const std::string_view name = Trim(windowClass);
+    if (name.empty()) return "Type the window class of the program (xprop WM_CLASS shows it).";
+    if (name.find_first_of("=\r\n") != std::string_view::npos)
+        return "A window class cannot contain \"=\" or a line break.";
+    if (name.front() == '[' || name.front() == ';') return "A window class cannot begin with \"[\" or \";\".";
+    if (SameName(name, kDefaultPasteKeyName))
+        return "\"Default\" stands for every other program; choose its keystroke in the box above the table.";
+    return {};
+}
+
+int FindPasteKey(const PasteKeyTable& table, std::string_view windowClass) {
+    const std::string_view name = Trim(windowClass);
+    for (std::size_t i = 0; i < table.entries.size(); ++i)
+        if (SameName(table.entries[i].windowClass, name)) return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<std::pair<std::string, std::string>> PasteKeyChanges(const PasteKeyTable& before,
+                                                                 const PasteKeyTable& after) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    if (after.fallback != before.fallback) lines.emplace_back(kDefaultPasteKeyName, after.fallback.text());
+    for (const PasteKeyEntry& e : before.entries)
+        if (FindPasteKey(after, e.windowClass) < 0) lines.emplace_back(e.windowClass, std::string());
+    for (const PasteKeyEntry& e : after.entries) {
+        const int was = FindPasteKey(before, e.windowClass);
+        if (was < 0 || before.entries[static_cast<std::size_t>(was)].stroke != e.stroke)
+            lines.emplace_back(e.windowClass, e.stroke.text());
+    }
+    return lines;
 }
 
 }  // namespace sb::paste

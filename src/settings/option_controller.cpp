@@ -1,6 +1,8 @@
 #include "settings/option_controller.h"
 
+#include "paste/paste_keys.h"
 #include "platform/desktop.h"
+#include "settings/option_table.h"
 #include "store/env.h"
 #include "store/index_paths.h"
 
@@ -41,7 +43,13 @@ void OptionController::Option1Click() {
     }
     TForm7::Services services{[this](const std::string& file) { services_.sound.play(file); }, chooseSound,
                               dataFolder_};
-    dialog_ = new TForm7(OptionValues::From(options_, startAtLogon_), std::move(services), ui_.window);
+    OptionValues values = OptionValues::From(options_, startAtLogon_);
+    // The paste code reads the section at each paste; so does the dialog.
+    const auto text = env_.ReadWholeFile(env_.ResolveCaseInsensitive(dataFolder_, store::kOptionFile));
+    values.PasteKeys =
+        paste::ReadPasteKeys(text ? *text : std::string(), paste::DefaultPasteKeys(), &values.PasteKeysUnread);
+    pasteKeysAtOpen_ = values.PasteKeys;
+    dialog_ = new TForm7(values, std::move(services), ui_.window);
     dialog_->setAttribute(Qt::WA_DeleteOnClose);
     dialog_->setWindowModality(Qt::ApplicationModal);
     // The boxes are being set: no hotkey may fire meanwhile.
@@ -70,9 +78,18 @@ void OptionController::ApplyOk(const OptionDialogResult& r) {
     options_.MenuMoveUp1 = r.boxes[3].text;
     options_.MenuSaved = true;
     ApplyMenuLabels();
-    // Both sections in one replacement of the file: never half of them.
-    if (store::Status s = SaveOptionsAndMenu(env_, dataFolder_ / store::kOptionFile, options_); !s)
-        services_.warn(QString::fromStdString(s.message()));
+    // All three sections in one replacement of the file: never part of them.
+    const auto pasteKeyLines = paste::PasteKeyChanges(pasteKeysAtOpen_, v.PasteKeys);
+    const store::Status s = WriteIniAtOnce(env_, dataFolder_ / store::kOptionFile, [&](store::IniFile& ini) {
+        store::Status w = WriteFields(ini, OptionFields(), options_);
+        if (w) w = WriteFields(ini, MenuFields(), options_);
+        for (const auto& [key, value] : pasteKeyLines) {
+            if (!w) break;
+            w = ini.WriteString(paste::kPasteKeysSection, key, value);
+        }
+        return w;
+    });
+    if (!s) services_.warn(QString::fromStdString(s.message()));
 }
 
 void OptionController::StartOnBoot1Click(bool on) {

@@ -1,7 +1,7 @@
 #pragma once
 // Tools > Option: opens TForm7 on the current settings and applies what it
 // gives back (log-on start, the option file, the hotkeys, the tray menu's
-// labels); registers the global hotkeys and tells the user, once per
+// labels, the paste keystroke table); registers the global hotkeys and tells the user, once per
 // combination, which ones another program holds.
 #include "settings/option_dialog.h"
 #include "settings/options.h"
@@ -87,6 +87,9 @@ private:
     store::Env& env_;
     std::filesystem::path dataFolder_;
     QPointer<TForm7> dialog_;
+    // Section "PasteKeys" as the dialog opened on it: OK writes only what
+    // the user changed from it.
+    paste::PasteKeyTable pasteKeysAtOpen_;
     std::set<std::pair<int, int>> reported_;  // combinations already told as taken
 };
 

@@ -1,6 +1,7 @@
 #include "settings/option_dialog.h"
 
 #include "settings/key_event_codes.h"
+#include "settings/option_dialog_paste_keys.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace sb::settings {
@@ -121,6 +123,10 @@ TForm7::TForm7(const OptionValues& v, Services services, QWidget* parent)
     k->setRowStretch(5, 1);
     PageControl1->addTab(keys, QStringLiteral("Globe Hotkeys"));
 
+    // Page "Paste Keys".
+    PasteKeys = new PasteKeysPage(v.PasteKeys, v.PasteKeysUnread, PageControl1);
+    PageControl1->addTab(PasteKeys, QStringLiteral("Paste Keys"));
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     Button5 = named(new QPushButton(QStringLiteral("OK"), this), "Button5");
@@ -146,6 +152,7 @@ TForm7::TForm7(const OptionValues& v, Services services, QWidget* parent)
     // for a combination.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1) HotkeyEdits[0]->setFocus(Qt::TabFocusReason);
+        if (page == 2) PasteKeys->List->setFocus(Qt::TabFocusReason);
     });
     connect(Button5, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button6, &QPushButton::clicked, this, &QDialog::reject);
@@ -195,6 +202,7 @@ OptionDialogResult TForm7::result() const {
     r.values.DisablePlay = CheckBox4->isChecked();
     r.values.DisableWav = Edit2->text().toStdString();
     r.values.GlobalHotkeys = hotkeys_;
+    r.values.PasteKeys = PasteKeys->table();
     r.boxes = boxes_;
     return r;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The Option dialog TForm7: page "General" (log-on start, window state, the
-// two sounds) and page "Globe Hotkeys" (the four key boxes). It takes the
+// two sounds), page "Globe Hotkeys" (the four key boxes) and page "Paste
+// Keys" (the paste keystroke by window class). It takes the
 // settings as plain values and gives the edited ones back; it changes
 // nothing itself (the option controller applies the result).
+#include "paste/paste_keys.h"
 #include "settings/global_hotkeys.h"
 #include "settings/options.h"
 
@@ -14,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -21,6 +24,8 @@ class QPushButton;
 class QTabWidget;
 
 namespace sb::settings {
+
+class PasteKeysPage;
 
 struct OptionValues {
     bool StartAtLogon = false;
@@ -30,6 +35,9 @@ struct OptionValues {
     bool DisablePlay = false;
     std::string DisableWav;
     GlobalHotkeyTable GlobalHotkeys{};
+    // Section "PasteKeys" as read, and its lines that could not be read.
+    paste::PasteKeyTable PasteKeys = paste::DefaultPasteKeys();
+    std::vector<std::string> PasteKeysUnread;
 
     static OptionValues From(const Options& options, bool startAtLogon);
 };
@@ -84,8 +92,9 @@ public:
     QPushButton* Button3 = nullptr;
     QPushButton* Button4 = nullptr;
     std::array<HotkeyEdit*, 4> HotkeyEdits{};  // Edit3..Edit6, slots 0..3
-    QPushButton* Button5 = nullptr;            // OK
-    QPushButton* Button6 = nullptr;            // Cancel
+    PasteKeysPage* PasteKeys = nullptr;
+    QPushButton* Button5 = nullptr;  // OK
+    QPushButton* Button6 = nullptr;  // Cancel
 
 private:
     void CheckBox3Click();

@@ -1,6 +1,7 @@
 #include "paste/collect_text.h"
 #include "paste/paste_keys.h"
 #include "store/clip_index_file.h"
+#include "store/ini_file.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,57 @@ TEST(PasteKeysTest, SectionOverridesAddsAndRejects) {
     EXPECT_TRUE(HasPasteKeysSection(ini));
     EXPECT_FALSE(HasPasteKeysSection("[Options]\nA=1\n"));
     EXPECT_EQ(ReadPasteKeys("", DefaultPasteKeys()).entries, DefaultPasteKeys().entries);
+}
+
+// An empty value takes a class out; a class named twice takes its first
+// readable line (the one an INI write replaces).
+TEST(PasteKeysTest, EmptyValueRemovesAndTheFirstReadableLineCounts) {
+    std::vector<std::string> rejected;
+    const PasteKeyTable t = ReadPasteKeys("[PasteKeys]\nkonsole=\nFoo=Ctrl+Nothing\nfoo=Shift+Insert\n"
+                                          "FOO=Ctrl+V\nDefault=\nBar=\n",
+                                          DefaultPasteKeys(), &rejected);
+    EXPECT_EQ(t.For("konsole", "konsole"), kCtrlV);
+    EXPECT_EQ(FindPasteKey(t, "konsole"), -1);
+    EXPECT_EQ(t.For("", "Foo"), kShiftInsert);
+    EXPECT_EQ(t.fallback, kCtrlV);  // "Default=" has no stroke to fall back on
+    EXPECT_EQ(FindPasteKey(t, "Bar"), -1);
+    EXPECT_EQ(rejected, (std::vector<std::string>{"Foo=Ctrl+Nothing", "Default="}));
+}
+
+TEST(PasteKeysTest, ClassNamesThatCannotBeARow) {
+    for (const char* bad : {"", "  ", "a=b", "[Option]", ";x", "Default", " default "})
+        EXPECT_FALSE(PasteKeyClassProblem(bad).empty()) << bad;
+    for (const char* good : {"XTerm", " org.wezfurlong.wezterm ", "My Term", "st-256color"})
+        EXPECT_EQ(PasteKeyClassProblem(good), "") << good;
+}
+
+// The lines PasteKeyChanges gives, written over a file with IniFile, make the
+// file read as the edited table; the same table gives no lines.
+TEST(PasteKeysTest, ChangesWrittenOverTheFileReadBackAsTheEditedTable) {
+    sb::test::TempFolder folder;
+    const std::string text = "[PasteKeys]\r\nkonsole=Ctrl+V\r\nFoo=Ctrl+Nothing\r\nFoo=Shift+Insert\r\nXTerm=\r\n";
+    folder.write("option.ini", text);
+    const PasteKeyTable before = ReadPasteKeys(text, DefaultPasteKeys());
+    EXPECT_TRUE(PasteKeyChanges(before, before).empty());
+
+    PasteKeyTable after = before;
+    after.fallback = kShiftInsert;
+    after.entries.erase(after.entries.begin() + FindPasteKey(after, "Gnome-terminal"));
+    after.entries.erase(after.entries.begin() + FindPasteKey(after, "konsole"));
+    after.entries[static_cast<std::size_t>(FindPasteKey(after, "foo"))].stroke = kCtrlShiftV;
+    after.entries.push_back({"XTerm", kShiftInsert});
+    after.entries.push_back({"Bar", kCtrlShiftV});
+
+    sb::store::IniFile ini(folder / "option.ini");
+    for (const auto& [key, value] : PasteKeyChanges(before, after))
+        ASSERT_TRUE(ini.WriteString(kPasteKeysSection, key, value)) << key;
+    const PasteKeyTable read = ReadPasteKeys(folder.read("option.ini"), DefaultPasteKeys());
+    EXPECT_EQ(read.fallback, kShiftInsert);
+    for (const char* name : {"Gnome-terminal", "konsole", "Foo", "XTerm", "Bar", "kitty"}) {
+        EXPECT_EQ(read.For("", name), after.For("", name)) << name;
+        EXPECT_EQ(FindPasteKey(read, name) >= 0, FindPasteKey(after, name) >= 0) << name;
+    }
+    EXPECT_EQ(read.entries.size(), after.entries.size());
 }
 
 TEST(CollectTextTest, LineFeedsBecomeCrLfInAFile) {
