@@ -114,11 +114,15 @@ std::string DiskName(std::string_view localName) {
     return name;
 }
 
+bool IsSaved(const PageFolderWriter& folder, std::string_view localName) {
+    return folder.Exists(DiskName(localName));
+}
+
 int FetchCachedUrl(cache::UrlCache& caches, std::string_view url, PageFolderWriter& folder,
                    std::string_view localName) {
     const std::optional<cache::CachedBody> body = caches.Find(url);
     if (!body) return -1;
-    if (!folder.Exists(localName)) (void)folder.Write(DiskName(localName), body->bytes);
+    if (!IsSaved(folder, localName)) (void)folder.Write(DiskName(localName), body->bytes);
     return 0;
 }
 
@@ -133,7 +137,7 @@ GrabResult GrabWebPage(const GrabInput& in, cache::UrlCache& caches) {
     LocalNames names(*folder);
     std::optional<std::string> baseTag;
     auto fetch = [&](const std::string& url, const std::string& local) {
-        const bool existed = folder->Exists(local);
+        const bool existed = IsSaved(*folder, local);
         const int r = FetchCachedUrl(caches, url, *folder, local);
         if (r == 0 && !existed) result.filesSaved.push_back(DiskName(local));
         return r;
@@ -181,7 +185,7 @@ GrabResult GrabWebPage(const GrabInput& in, cache::UrlCache& caches) {
                 UrlFileName(name);
                 const std::string local = names.For(name, ext);
 
-                if (!folder->Exists(local)) {
+                if (!IsSaved(*folder, local)) {
                     int r = fetch(first, local);
                     if (r == -1) r = fetch(parent + path, local);
                     if (r == -1) fetch(RootOf(dir) + path, local);
@@ -204,7 +208,9 @@ GrabResult GrabWebPage(const GrabInput& in, cache::UrlCache& caches) {
             const std::size_t from = src + 5;
             const std::size_t to = tag.find('"', from);
             std::string value = to == std::string::npos ? std::string() : tag.substr(from, to - from);
-            if (!value.empty() && !folder->Exists(value)) {
+            // A picture the reference pass saved is there under its disk
+            // name ("%20" made a space) while the page says "%20".
+            if (!value.empty() && !IsSaved(*folder, value)) {
                 const std::string orig = value;
                 ReplaceAll(value, "&amp;", "&");
                 ++counter;

@@ -26,8 +26,11 @@ void UrlFileName(std::string& text);
 // space.
 std::string DiskName(std::string_view localName);
 
+// Whether the file a local name is saved under (DiskName) is in the folder.
+bool IsSaved(const PageFolderWriter& folder, std::string_view localName);
+
 // Copies the cached body of `url` into the page folder as `localName` (its
-// "%20"s made spaces) unless a file named `localName` is there already.
+// "%20"s made spaces) unless that file is there already.
 // 0 when the caches hold the URL, -1 when they do not.
 int FetchCachedUrl(cache::UrlCache& caches, std::string_view url, PageFolderWriter& folder, std::string_view localName);
 

@@ -180,6 +180,26 @@ TEST_F(PageGrabTest, BackToBackImagesAreBothTaken) {
     EXPECT_EQ(pageFile(), "<HTML><IMG src=\"1\"><IMG src=\"2\"></HTML>");
 }
 
+// A name with "%20" is saved with a space; every later test for that file
+// looks for the saved name, so the image pass keeps the picture the
+// reference pass saved, and a second reference of that name is left as
+// written (as for any name taken twice).
+TEST_F(PageGrabTest, ANameSavedWithASpaceIsFoundAgain) {
+    cache("http://h/a/b/x/a%20b.css", "first");
+    cache("http://h/a/b/y/a%20b.css", "second");
+    cache("http://h/a/b/img/my%20pic.png", "picture");
+    cache("http://h/a/b/p.jpg", "numbered");
+    const GrabResult r = grab("<HTML><LINK href=\"x/a%20b.css\"><LINK href=\"y/a%20b.css\">"
+                              "<IMG src=\"img/my%20pic.png\"><IMG src=\"http://h/a/b/p.jpg\"></HTML>");
+    EXPECT_EQ(r.page, "<HTML><LINK href=\"a%20b.css\"><LINK href=\"y/a%20b.css\">"
+                      "<IMG src=\"my%20pic.png\"><IMG src=\"1\"></HTML>");
+    EXPECT_EQ(files(), (std::map<std::string, std::string>{{"a b.css", "first"},
+                                                          {"my pic.png", "picture"},
+                                                          {"1", "numbered"},
+                                                          {"HTMLBuffer.htm", r.page}}));
+    EXPECT_EQ(r.filesSaved, (std::vector<std::string>{"a b.css", "my pic.png", "1"}));
+}
+
 TEST_F(PageGrabTest, BaseHrefQuotedOrNotGivesTheBaseAndTheTagIsDropped) {
     for (const char* tag :
          {"<BASE href=\"http://other/dir/\">", "<BASE href='http://other/dir/'>", "<BASE href=http://other/dir/>"}) {
