@@ -439,6 +439,21 @@ TEST_F(DirectLookupTest, AnEntryUnderTheIsolationPrefixOfTheSite) {
     EXPECT_FALSE(ff.indexed());
 }
 
+// A key longer than the first read of an entry is read in full, found
+// directly or through the index.
+TEST_F(DirectLookupTest, LongKeysAreReadInFull) {
+    const fs::path chromium = tmp.path() / "chromium";
+    const std::string longUrl = url + "?q=" + std::string(900, 'x');
+    const std::string otherUrl = url + "?q=" + std::string(901, 'y');
+    PutChromium(chromium, "1/0/_dk_https://a.example https://a.example " + longUrl, "long", 60);
+    PutChromium(chromium, "1/0/_dk_https://a.example https://b.example " + otherUrl, "other", 60, "00000000000000aa_0");
+    ChromiumSimpleCache cache(chromium.string(), page);
+    EXPECT_EQ(cache.Find(longUrl)->bytes, "long");
+    EXPECT_FALSE(cache.indexed());
+    EXPECT_EQ(cache.Find(otherUrl)->bytes, "other");
+    EXPECT_EQ(cache.entryCount(), 2u);
+}
+
 TEST_F(DirectLookupTest, TheNewestOfTheLikelyKeysWins) {
     const fs::path chromium = tmp.path() / "chromium";
     PutChromium(chromium, mainFrame, "older", 600);
