@@ -1,7 +1,11 @@
 // The page grab against a browser cache of 20,000 entries: a page with 30
 // references (20 style sheets and scripts, 10 pictures), each grab reading
 // the cache folder afresh (its index is built per grab), with the folder in
-// the page cache. Chromium's Simple Cache and Firefox's cache2.
+// the page cache. Chromium's Simple Cache and Firefox's cache2, each entry
+// in the file its key's hash names, as the browsers keep them.
+// "Grab": the page's first guess for each style sheet is not cached, so the
+// grab reads every key. "GrabAllFound": every guess is cached under the
+// key a browser gives it, so the grab opens only those files.
 #include "web/cache/chromium_simple_cache.h"
 #include "web/cache/firefox_cache2.h"
 #include "web/cache_entry_builder.h"
@@ -53,14 +57,12 @@ struct Fixture {
             const std::string url = i < kReferences ? UrlOf(i)
                                                     : "https://site" + std::to_string(i % 700) + ".example/p/" +
                                                           std::to_string(i) + "/file.bin?v=" + std::to_string(i);
-            char name[64];
-            std::snprintf(name, sizeof name, "%016x_0", 0x1000000u + static_cast<unsigned>(i) * 7919u);
-            std::ofstream(chromium / name, std::ios::binary)
-                << testing::SimpleCacheEntry("1/0/_dk_" + kSite + " " + kSite + " " + url, body, head);
-            std::snprintf(name, sizeof name, "%040X", 0x1000000u + static_cast<unsigned>(i) * 7919u);
-            std::ofstream(firefox / name, std::ios::binary)
-                << testing::Cache2Entry("O^partitionKey=%28https%2Cnews.example%29,:" + url, body,
-                                        "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\n");
+            const std::string chromiumKey = "1/0/_dk_" + kSite + " " + kSite + " " + url;
+            std::ofstream(chromium / SimpleEntryFileName(chromiumKey), std::ios::binary)
+                << testing::SimpleCacheEntry(chromiumKey, body, head);
+            const std::string firefoxKey = "O^partitionKey=%28https%2Cnews.example%29,:" + url;
+            std::ofstream(firefox / Cache2EntryFileName(firefoxKey), std::ios::binary)
+                << testing::Cache2Entry(firefoxKey, body, "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\n");
         }
         html = "<HTML><HEAD>";
         for (int i = 0; i < 20; ++i) html += "<LINK href=\"" + UrlOf(i).substr(kSite.size()) + "\">";
@@ -76,14 +78,13 @@ Fixture& Shared() {
 }
 
 template <class Cache>
-void BM_Grab(benchmark::State& state, const fs::path& (*folderOf)(Fixture&)) {
+void BM_Grab(benchmark::State& state, const fs::path& (*folderOf)(Fixture&), const std::string& pageUrl) {
     Fixture& f = Shared();
     int run = 0;
     std::size_t saved = 0;
     for (auto _ : state) {
-        Cache cache(folderOf(f).string(), kSite + "/story/today.html");
-        GrabInput in{
-            f.data, "Story -" + std::to_string(run++), f.html, kSite + "/story/today.html", {".css", ".js", ".png"}};
+        Cache cache(folderOf(f).string(), pageUrl);
+        GrabInput in{f.data, "Story -" + std::to_string(run++), f.html, pageUrl, {".css", ".js", ".png"}};
         const GrabResult r = GrabWebPage(in, cache);
         saved = r.filesSaved.size();
         state.PauseTiming();
@@ -96,8 +97,14 @@ void BM_Grab(benchmark::State& state, const fs::path& (*folderOf)(Fixture&)) {
 const fs::path& ChromiumFolder(Fixture& f) { return f.chromium; }
 const fs::path& FirefoxFolder(Fixture& f) { return f.firefox; }
 
-void BM_GrabChromium20000(benchmark::State& s) { BM_Grab<ChromiumSimpleCache>(s, ChromiumFolder); }
-void BM_GrabFirefox20000(benchmark::State& s) { BM_Grab<FirefoxCache2>(s, FirefoxFolder); }
+// The style sheets' "/assets/..." are looked for under "/story/" first.
+const std::string kStoryPage = kSite + "/story/today.html";
+const std::string kRootPage = kSite + "/today.html";
+
+void BM_GrabChromium20000(benchmark::State& s) { BM_Grab<ChromiumSimpleCache>(s, ChromiumFolder, kStoryPage); }
+void BM_GrabFirefox20000(benchmark::State& s) { BM_Grab<FirefoxCache2>(s, FirefoxFolder, kStoryPage); }
+void BM_GrabAllFoundChromium20000(benchmark::State& s) { BM_Grab<ChromiumSimpleCache>(s, ChromiumFolder, kRootPage); }
+void BM_GrabAllFoundFirefox20000(benchmark::State& s) { BM_Grab<FirefoxCache2>(s, FirefoxFolder, kRootPage); }
 
 // The index alone: reading every entry's key.
 template <class Cache>
@@ -111,10 +118,13 @@ void BM_Index(benchmark::State& state, const fs::path& (*folderOf)(Fixture&)) {
 void BM_IndexChromium20000(benchmark::State& s) { BM_Index<ChromiumSimpleCache>(s, ChromiumFolder); }
 void BM_IndexFirefox20000(benchmark::State& s) { BM_Index<FirefoxCache2>(s, FirefoxFolder); }
 
-BENCHMARK(BM_GrabChromium20000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GrabFirefox20000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_IndexChromium20000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_IndexFirefox20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The index reads keys on more than one thread: count every thread's time.
+BENCHMARK(BM_GrabChromium20000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_GrabFirefox20000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_GrabAllFoundChromium20000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_GrabAllFoundFirefox20000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_IndexChromium20000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_IndexFirefox20000)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -126,8 +126,8 @@ bool ChromiumSimpleCache::IsEntryName(std::string_view name) const {
 
 std::optional<std::string> ChromiumSimpleCache::ReadRawKey(const CacheFile& file) const {
     std::string start;
-    // Most keys are short: one read of the header and the first 1 KB.
-    if (!file.ReadAt(0, kSimpleHeaderSize + 1024, start) || start.size() < kSimpleHeaderSize) return std::nullopt;
+    // Most keys are short: one read of the header and the next 512 bytes.
+    if (!file.ReadAt(0, kSimpleHeaderSize + 512, start) || start.size() < kSimpleHeaderSize) return std::nullopt;
     const std::uint64_t keyLength = ReadU32LE(start, 12);
     // When the key and the two end records fit in what was read, the file
     // is long enough without asking for its size.
