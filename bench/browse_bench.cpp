@@ -9,11 +9,16 @@
 #include "store/clip_index_file.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <memory>
 
@@ -80,14 +85,42 @@ void BM_ShowClip(benchmark::State& state) {
     }
 }
 
+// Wall and CPU time (this thread's) of single turns of the event loop.
+class Turns {
+public:
+    template <typename F>
+    void run(F&& f) {
+        const double cpu0 = ThreadCpuMs();
+        QElapsedTimer wall;
+        wall.start();
+        f();
+        const double w = static_cast<double>(wall.nsecsElapsed()) / 1e6, c = ThreadCpuMs() - cpu0;
+        worstWall = std::max(worstWall, w);
+        worstCpu = std::max(worstCpu, c);
+        totalWall += w;
+        totalCpu += c;
+    }
+    static double ThreadCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    }
+    double worstWall = 0, worstCpu = 0, totalWall = 0, totalCpu = 0;
+};
+
 // A 20 MB text clip (250,000 lines of 80 characters) shown after a small
-// one: the time the window is blocked, i.e. ShowClip and the events it left
-// (a viewer that loads in steps keeps working afterwards, in the event loop).
+// one. Timed: from ShowClip until the editor holds the whole text, turning
+// the event loop as a window would. The counters say what the user feels:
+// the longest single turn of the event loop while loading (block_*), the
+// total to fully loaded (loaded_*), the ShowClip call alone (show_*), the longest turn in the 2 s after it
+// (Qt lays the text out lazily, after_*), and the turn that shows a small
+// clip after the large one (small_after_*). Wall and CPU in ms.
 void BM_ShowLargeText(benchmark::State& state) {
     Window w(1'000);
     std::string text;
     for (int line = 0; text.size() < (20u << 20); ++line)
         text += "line " + std::to_string(line) + " of a large log file: " + std::string(48, 'x') + "\n";
+    const int blocks = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
     const std::string block = store::MakeContentBlock(text);
     const std::filesystem::path buffer = w.folder.dir / store::kBufferFile;
     store::ClipRecord r;
@@ -104,6 +137,8 @@ void BM_ShowLargeText(benchmark::State& state) {
     }
     w.form->FillClipList();
     const std::int64_t large = 1'000;
+    auto holdsAll = [&] { return w.form->ui().Memo1->document()->blockCount() == blocks; };
+    Turns show, loading, after, small;
     for (auto _ : state) {
         state.PauseTiming();
         w.form->state().View.ClipPosition = 5;
@@ -111,9 +146,30 @@ void BM_ShowLargeText(benchmark::State& state) {
         QApplication::processEvents();
         state.ResumeTiming();
         w.form->state().View.ClipPosition = large;
-        w.form->ShowClip();
-        QApplication::processEvents();
+        show.run([&] { w.form->ShowClip(); });
+        while (!holdsAll()) loading.run([] { QApplication::processEvents(); });
+        state.PauseTiming();
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 2'000) after.run([] { QApplication::processEvents(); });
+        w.form->state().View.ClipPosition = 6;
+        small.run([&] {
+            w.form->ShowClip();
+            QApplication::processEvents();
+        });
+        state.ResumeTiming();
     }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["show_wall_ms"] = show.worstWall;
+    state.counters["show_cpu_ms"] = show.worstCpu;
+    state.counters["block_wall_ms"] = std::max(show.worstWall, loading.worstWall);
+    state.counters["block_cpu_ms"] = std::max(show.worstCpu, loading.worstCpu);
+    state.counters["loaded_wall_ms"] = (show.totalWall + loading.totalWall) / n;
+    state.counters["loaded_cpu_ms"] = (show.totalCpu + loading.totalCpu) / n;
+    state.counters["after_wall_ms"] = after.worstWall;
+    state.counters["after_cpu_ms"] = after.worstCpu;
+    state.counters["small_after_wall_ms"] = small.worstWall;
+    state.counters["small_after_cpu_ms"] = small.worstCpu;
 }
 
 }  // namespace

@@ -112,8 +112,9 @@ void ClipEditor::EnterEditMode() {
         view_.ClipPosition = model_.recordPosition(currentSelected ? current.row() : rows.front().row());
         viewer_.ShowClip();
     }
-    // A picture has no text to edit.
-    if (view_.ShownPosition < 0 || shown_.record.Kind == store::ckBitmap) return;
+    // A picture has no text to edit, and a text still loading is not
+    // edited: saving it would store part of it.
+    if (view_.ShownPosition < 0 || shown_.record.Kind == store::ckBitmap || viewer_.loadingText()) return;
 
     editedPosition_ = view_.ShownPosition;
     editedIndexPrefix_ = view_.IndexPrefix;
@@ -317,6 +318,7 @@ void ClipEditor::NewEmptyClip() {
     }
     // The capture drops text equal to the text on view, and the placeholder
     // may be on view already.
+    viewer_.StopLoading();
     ui_.Memo1->clear();
     ui_.Memo1->document()->setModified(false);
     viewer_.SetViewerText({});
@@ -376,10 +378,12 @@ void ClipEditor::StepFontSize(int step) {
 }
 
 void ClipEditor::CopySelection() {
+    viewer_.FinishLoading();  // the selection may reach into the text still loading
     viewer_.WriteOwnClipboard([this] { ui_.Memo1->copy(); });
 }
 
 void ClipEditor::CutSelection() {
+    viewer_.FinishLoading();
     viewer_.WriteOwnClipboard([this] { ui_.Memo1->cut(); });
 }
 

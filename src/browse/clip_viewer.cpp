@@ -1,5 +1,6 @@
 #include "browse/clip_viewer.h"
 
+#include "browse/clip_viewer_text_loader.h"
 #include "browse/rich_text_qt.h"
 #include "capture/capture_pipeline.h"
 #include "capture/rtf_reader.h"
@@ -21,22 +22,31 @@
 #include <QTreeView>
 
 namespace sb::browse {
-namespace {
-
-// Empties the editor and forgets the character format of the text it held,
-// so plain text never inherits the bold or size of a rich clip before it.
-void ClearEditor(QTextEdit& memo) {
-    memo.setCurrentCharFormat(QTextCharFormat());
-    memo.clear();
-}
-
-}  // namespace
 
 ClipViewer::ClipViewer(Widgets widgets, Hooks hooks, const store::DataFolder& data, store::ClipBuffer& buffer,
                        platform::Clipboard& clipboard, shell::Switches& switches, ViewState& view, ClipOnShow shown,
                        const bool& magicPasteOn)
     : ui_(widgets), hooks_(std::move(hooks)), data_(data), buffer_(buffer), clipboard_(clipboard), switches_(switches),
-      view_(view), shown_(shown), magicPasteOn_(magicPasteOn) {}
+      view_(view), shown_(shown), magicPasteOn_(magicPasteOn),
+      loader_(std::make_unique<ViewerTextLoader>(*ui_.Memo1)) {}
+
+ClipViewer::~ClipViewer() = default;
+
+bool ClipViewer::loadingText() const { return loader_->loading(); }
+
+void ClipViewer::FinishLoading() { loader_->Finish(); }
+
+void ClipViewer::StopLoading() { loader_->DropLargeDocument(); }
+
+void ClipViewer::setLoadingChanged(std::function<void(bool)> changed) {
+    loader_->setLoadingChanged(std::move(changed));
+}
+
+void ClipViewer::ClearEditor() {
+    StopLoading();
+    ui_.Memo1->setCurrentCharFormat(QTextCharFormat());
+    ui_.Memo1->clear();
+}
 
 void ClipViewer::WriteOwnClipboard(const std::function<void()>& write) {
     const shell::ScopedOwnClipboardWrite own(switches_);
@@ -44,13 +54,18 @@ void ClipViewer::WriteOwnClipboard(const std::function<void()>& write) {
 }
 
 std::string ClipViewer::viewerText() const {
-    if (!ui_.Memo1->document()->isModified()) return viewerSourceText_;
+    if (!ui_.Memo1->document()->isModified()) return viewerSourceText_ ? *viewerSourceText_ : std::string();
     return ui_.Memo1->toPlainText().toStdString();
 }
 
-void ClipViewer::SetViewerText(const std::string& text) { viewerSourceText_ = text; }
+void ClipViewer::SetViewerText(const std::string& text) {
+    viewerSourceText_ = text.empty() ? nullptr : std::make_shared<const std::string>(text);
+}
+
+void ClipViewer::ShareViewerText(std::shared_ptr<const std::string> text) { viewerSourceText_ = std::move(text); }
 
 void ClipViewer::ClearText() {
+    StopLoading();
     ui_.Memo1->clear();
     SetViewerText({});
     // A picture on show goes too: the next view starts with the text viewer.
@@ -65,7 +80,7 @@ void ClipViewer::ShowClip() {
     // before the new position takes effect.
     hooks_.commitPendingEdit();
     if (view_.ShownPosition == view_.ClipPosition) return;
-    ClearEditor(*ui_.Memo1);
+    ClearEditor();
     SetViewerText({});
     ui_.SpeedButton9->setEnabled(true);
     ui_.ListView1->setToolTip({});
@@ -88,6 +103,8 @@ void ClipViewer::LoadClip(std::int64_t position) {
     // Item hotkeys load clips directly: an edit in progress is saved into
     // its own clip before the editor is refilled.
     hooks_.commitPendingEdit();
+    // Text of the clip shown before must not arrive in this one.
+    loader_->Cancel();
 
     ui_.EditTitle1->setEnabled(true);
     ui_.TabControlPanel->setVisible(true);
@@ -107,7 +124,7 @@ void ClipViewer::LoadClip(std::int64_t position) {
     const auto record = index.Read(position);
     shown_.record = record.value_or(store::ClipRecord{});
     const store::ClipRecord& r = shown_.record;
-    const std::optional<std::string> readBlock =
+    std::optional<std::string> readBlock =
         record && r.Kind != store::ckBitmap ? buffer_.ReadContentBlock(r) : std::optional<std::string>(std::string());
     if (!record || !readBlock) {
         // Nothing is shown as if it were the clip, and with magic paste on
@@ -116,7 +133,7 @@ void ClipViewer::LoadClip(std::int64_t position) {
                                           .arg(QString::fromStdString(index.path().string()))
                                     : QStringLiteral("its text cannot be read from \"%1\".")
                                           .arg(QString::fromStdString(buffer_.path().string()));
-        ClearEditor(memo);
+        ClearEditor();
         memo.setPlainText(QStringLiteral("Clip %1 cannot be shown: %2").arg(position + 1).arg(why));
         SetViewerText({});
         memo.document()->clearUndoRedoStacks();
@@ -129,10 +146,21 @@ void ClipViewer::LoadClip(std::int64_t position) {
     switch (r.Kind) {
     case store::ckText:
     case store::ckHtml: {
-        const std::string text(store::UpToNul(block));
-        ClearEditor(memo);
-        memo.setPlainText(QString::fromStdString(text));
-        SetViewerText(text);
+        if (r.Kind == store::ckText) {
+            (void)web::WriteScratchFile(df, web::kTextBufferFile, block);  // the HTML tab shows it
+        } else {
+            SetHtmlPart(r.HtmlOffset, r.HtmlLength);
+        }
+        // The text is what comes before the block's NULs. It is taken, not
+        // copied, and shared by the loader and the text on view: a large
+        // text costs a page fault per 4 KB with every copy.
+        auto shared = std::make_shared<std::string>(std::move(*readBlock));
+        shared->resize(store::UpToNul(*shared).size());
+        const std::string& text = *shared;
+        ClearEditor();
+        // A large text arrives in steps; the window goes on meanwhile.
+        loader_->Load(shared);
+        ShareViewerText(shared);
         // An HTML clip goes back with its HTML, so that it pastes as a page
         // fragment where HTML is taken and as text elsewhere.
         std::optional<std::string> html;
@@ -145,18 +173,13 @@ void ClipViewer::LoadClip(std::int64_t position) {
                 WriteOwnClipboard([&] { clipboard_.setText(text); });
             }
         }
-        if (r.Kind == store::ckText) {
-            (void)web::WriteScratchFile(df, web::kTextBufferFile, block);  // the HTML tab shows it
-        } else {
-            SetHtmlPart(r.HtmlOffset, r.HtmlLength);
-        }
         break;
     }
     case store::ckRtf:
     case store::ckRtfHtml: {
         (void)web::WriteScratchFile(df, web::kRtfBufferFile, block);
         const std::string rtf(store::UpToNul(block));
-        ClearEditor(memo);
+        ClearEditor();
         LoadIntoDocument(capture::ReadRtf(rtf), *memo.document());
         const std::string plain = memo.toPlainText().toStdString();
         SetViewerText(plain);
@@ -232,15 +255,17 @@ void ClipViewer::ShowCapturedText(const std::string& plainText, const capture::R
     // The viewer no longer holds the row that was on show: a click on that
     // row must show it (and put it on the clipboard) again.
     view_.ShownPosition = -1;
+    StopLoading();
     ui_.Memo1->clear();
+    auto shared = std::make_shared<const std::string>(plainText);
     if (rich) {
         LoadIntoDocument(*rich, *ui_.Memo1->document());
     } else {
-        ui_.Memo1->setPlainText(QString::fromStdString(plainText));
+        loader_->Load(shared);
     }
     ui_.Memo1->moveCursor(QTextCursor::Start);
     ui_.Memo1->document()->setModified(false);
-    SetViewerText(plainText);
+    ShareViewerText(shared);
 }
 
 void ClipViewer::ShowSourceUrl(const std::string& url) {
@@ -255,6 +280,7 @@ void ClipViewer::SetHtmlPart(std::int32_t offset, std::int32_t length) {
 
 void ClipViewer::ShowCapturedImage(const QImage& image) {
     view_.ShownPosition = -1;  // as for a captured text
+    loader_->Cancel();
     ui_.Panel2->setVisible(false);
     ui_.TabControlPanel->setVisible(false);
     ui_.Image1->setPixmap(QPixmap::fromImage(image));

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QAction;
@@ -29,6 +30,8 @@ class Clipboard;
 }
 
 namespace sb::browse {
+
+class ViewerTextLoader;
 
 class ClipViewer {
 public:
@@ -66,6 +69,7 @@ public:
     ClipViewer(Widgets widgets, Hooks hooks, const store::DataFolder& data, store::ClipBuffer& buffer,
                platform::Clipboard& clipboard, shell::Switches& switches, ViewState& view, ClipOnShow shown,
                const bool& magicPasteOn);
+    ~ClipViewer();
 
     // Shows the clip at ClipPosition of the view (a pending edit is saved first).
     void ShowClip();
@@ -83,6 +87,17 @@ public:
     // Empties the editor and the text on view.
     void ClearText();
 
+    // --- large texts, loaded in steps ----------------------------------------
+    // Until a large text is in the editor whole, the editor is not to be
+    // edited; readers of the whole text call FinishLoading() first.
+    bool loadingText() const;
+    void FinishLoading();
+    // Drops a load in progress, and a large text with it, before the editor
+    // is emptied or given other text.
+    void StopLoading();
+    // Told when a load in steps starts (true) and ends (false).
+    void setLoadingChanged(std::function<void(bool loading)> changed);
+
     // --- a clip just captured ------------------------------------------------
     void PrepareForText();
     void ShowCapturedText(const std::string& plainText, const capture::RichText* rich);
@@ -94,6 +109,12 @@ public:
     void WriteOwnClipboard(const std::function<void()>& write);
 
 private:
+    // Empties the editor and forgets the character format of the text it
+    // held, so plain text never inherits the bold or size of a rich clip.
+    void ClearEditor();
+    // As SetViewerText, sharing the text (the loader reads it too).
+    void ShareViewerText(std::shared_ptr<const std::string> text);
+
     Widgets ui_;
     Hooks hooks_;
     const store::DataFolder& data_;
@@ -103,7 +124,8 @@ private:
     ViewState& view_;
     ClipOnShow shown_;
     const bool& magicPasteOn_;
-    std::string viewerSourceText_;
+    std::shared_ptr<const std::string> viewerSourceText_;
+    std::unique_ptr<ViewerTextLoader> loader_;
 };
 
 }  // namespace sb::browse

@@ -298,10 +298,15 @@ void TForm1::BindCommands() {
 
     // Export, print, links, documents and the hand-off to Ravelin and the publisher.
     exporting::ExportController& x = *export_;
-    c.bind(Id::ExportClip, {{ui_.Savethisitemas1, ui_.Export1}, {ui_.SpeedButton6}, {}},
-           [&x] { x.SpeedButton6Click(); });
-    c.bind(Id::PrintClip, {{ui_.Outputthebuffer1, ui_.Print1}, {ui_.SpeedButton18}, {}},
-           [&x] { x.SpeedButton18Click(); });
+    // These read the whole text on view: a large one still loading is finished first.
+    c.bind(Id::ExportClip, {{ui_.Savethisitemas1, ui_.Export1}, {ui_.SpeedButton6}, {}}, [this, &x] {
+        viewer_->FinishLoading();
+        x.SpeedButton6Click();
+    });
+    c.bind(Id::PrintClip, {{ui_.Outputthebuffer1, ui_.Print1}, {ui_.SpeedButton18}, {}}, [this, &x] {
+        viewer_->FinishLoading();
+        x.SpeedButton18Click();
+    });
     c.bind(Id::LaunchAsUrl, {{ui_.Setasweblink1}, {}, {}}, [&x] { x.Setasweblink1Click(); });
     c.bind(Id::LaunchAsEmail, {{ui_.Setasemail1}, {}, {}}, [&x] { x.Setasemail1Click(); });
     c.bind(Id::ReadMe, {{ui_.ReadMeFile1}, {}, {}}, [&x] { x.ReadMeFile1Click(); });
@@ -309,7 +314,10 @@ void TForm1::BindCommands() {
     c.bind(Id::VisitWebsite, {{ui_.N14}, {}, {}}, [&x] { x.N14Click(); });
     c.bind(Id::Support, {{ui_.Support1}, {}, {}}, [&x] { x.Support1Click(); });
     c.bind(Id::BackupData, {{ui_.BackupTheDatabase1}, {}, {}}, [&x] { x.BackupTheDatabase1Click(); });
-    c.bind(Id::MailClip, {{}, {ui_.SpeedButton22}, {}}, [&x] { x.SpeedButton22Click(); });
+    c.bind(Id::MailClip, {{}, {ui_.SpeedButton22}, {}}, [this, &x] {
+        viewer_->FinishLoading();
+        x.SpeedButton22Click();
+    });
     // Offered by the HTML tab, which enables it for HTML clips.
     c.bind(Id::MailWebPage, {{ui_.Emailwebpage1}, {ui_.SpeedButton37}, {}}, [&x] { x.SpeedButton37Click(); });
     c.bind(Id::CategoryPublisher, {{ui_.OutPutThisCategoryasHtmlFlie1}, {ui_.SpeedButton26}, {}},
@@ -318,6 +326,9 @@ void TForm1::BindCommands() {
     editor_->setLockChanged([this](bool locked) {
         for (const auto& [id, enabled] : DecideEditCommandStates(locked)) commands_->setEnabled(id, enabled);
     });
+    // A large text is not edited until it is in the editor whole.
+    viewer_->setLoadingChanged(
+        [this](bool loading) { commands_->setEnabled(CommandId::ToggleEditLock, !loading); });
 
     // Signals that are not commands.
     list_->ConnectListView();
