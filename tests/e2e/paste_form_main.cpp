@@ -1,7 +1,11 @@
 // A small program to paste into: one window with three text fields, Tab
 // moving from one to the next. Every change writes the three texts to the
 // file named by the first argument (separated by the byte 0x1E), so a test
-// reads what arrived. The second argument, when given, is the title.
+// reads what arrived. The second argument, when given, is the title. The
+// third, when given, names a file that gets one line per change of the
+// first field: the monotonic clock in nanoseconds (the clock of
+// std::chrono::steady_clock in another process) and the field's text, line
+// breaks as blanks, so a benchmark learns when a paste arrived.
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -10,6 +14,7 @@
 #include <QWidget>
 
 #include <array>
+#include <ctime>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -31,13 +36,24 @@ int main(int argc, char** argv) {
             file.commit();
         }
     };
+    QFile stamps(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
+    if (argc > 3 && !stamps.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return 3;
+    auto stamp = [&] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+        QByteArray line = QByteArray::number(ns) + ' ' + fields[0]->toPlainText().toUtf8().replace('\n', ' ') + '\n';
+        stamps.write(line);
+    };
     for (auto*& f : fields) {
         f = new QPlainTextEdit(&window);
         f->setTabChangesFocus(true);
         f->setFixedHeight(60);
         layout->addWidget(f);
-        QObject::connect(f, &QPlainTextEdit::textChanged, &window, write);
     }
+    // The stamp first: the arrival, not the file written after it.
+    if (stamps.isOpen()) QObject::connect(fields[0], &QPlainTextEdit::textChanged, &window, stamp);
+    for (auto* f : fields) QObject::connect(f, &QPlainTextEdit::textChanged, &window, write);
     write();
     window.resize(400, 260);
     window.show();
