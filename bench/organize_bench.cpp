@@ -120,13 +120,17 @@ void BM_SearchAllCategoriesTwoConditions(benchmark::State& state) {
 BENCHMARK(BM_SearchAllCategoriesOneCondition)->ArgName("rich")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAllCategoriesTwoConditions)->ArgName("rich")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+organize::ClipFilter::Source HistorySource(Folder& f) {
+    return {&store::DefaultEnv(), f.folder / "clipsave.buf", f.folder / "clip.inx"};
+}
+
 // Reading and lower-casing the rows' texts once, when the filtering starts.
 void BM_FilterReadTexts(benchmark::State& state) {
     Folder& f = TheFolder(state.range(0) != 0);
+    organize::ClipFilter filter;
     for (auto _ : state) {
-        auto texts = organize::FilterTexts(store::DefaultEnv(), f.folder / "clipsave.buf", f.folder / "clip.inx",
-                                           f.historyPositions);
-        benchmark::DoNotOptimize(texts.data());
+        filter.Read(HistorySource(f), f.historyPositions);
+        benchmark::DoNotOptimize(filter.shown().data());
     }
 }
 BENCHMARK(BM_FilterReadTexts)->ArgName("rich")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -135,8 +139,7 @@ BENCHMARK(BM_FilterReadTexts)->ArgName("rich")->Arg(0)->Arg(1)->Unit(benchmark::
 void BM_FilterKeystroke(benchmark::State& state) {
     Folder& f = TheFolder(state.range(0) != 0);
     organize::ClipFilter filter;
-    filter.Reset(organize::FilterTexts(store::DefaultEnv(), f.folder / "clipsave.buf", f.folder / "clip.inx",
-                                       f.historyPositions));
+    filter.Read(HistorySource(f), f.historyPositions);
     const char* typed[] = {"n", "ne", "nee", "need", "needl", "needle"};
     std::size_t i = 0;
     for (auto _ : state) {
@@ -148,13 +151,27 @@ void BM_FilterKeystroke(benchmark::State& state) {
 void BM_FilterKeystrokeFullPass(benchmark::State& state) {
     Folder& f = TheFolder(state.range(0) != 0);
     organize::ClipFilter filter;
-    filter.Reset(organize::FilterTexts(store::DefaultEnv(), f.folder / "clipsave.buf", f.folder / "clip.inx",
-                                       f.historyPositions));
+    filter.Read(HistorySource(f), f.historyPositions);
     bool flip = false;
     for (auto _ : state) benchmark::DoNotOptimize(filter.Apply((flip = !flip) ? "river" : "coffee").data());
 }
 BENCHMARK(BM_FilterKeystroke)->ArgName("rich")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterKeystrokeFullPass)->ArgName("rich")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A clip captured while filtering: its text read and the rows filtered again
+// (the texts already read are kept).
+void BM_FilterCapturedClip(benchmark::State& state) {
+    Folder& f = TheFolder(state.range(0) != 0);
+    organize::ClipFilter filter;
+    filter.Read(HistorySource(f), f.historyPositions);
+    filter.Apply("needle");
+    for (auto _ : state) {
+        // The same clip each time: the list grows by a row per iteration.
+        filter.InsertRows(HistorySource(f), 0, {f.historyPositions.front()});
+        benchmark::DoNotOptimize(filter.Apply("needle").data());
+    }
+}
+BENCHMARK(BM_FilterCapturedClip)->ArgName("rich")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,10 +9,9 @@
 
 namespace sb::organize {
 
-std::vector<std::string> FilterTexts(store::Env& env, const std::filesystem::path& bufferFile,
-                                     const std::filesystem::path& indexFile, const std::vector<std::int64_t>& positions,
-                                     std::size_t maxTextBytes) {
-    std::vector<std::string> out(positions.size());
+void ReadFilterTexts(store::Env& env, const std::filesystem::path& bufferFile, const std::filesystem::path& indexFile,
+                     const std::vector<std::int64_t>& positions, std::size_t maxTextBytes,
+                     const std::function<void(std::size_t, std::string_view)>& take) {
     const auto count = static_cast<std::int64_t>(env.FileSize(indexFile).value_or(0) / store::kClipRecordSize);
     // Read in record order, so the index and the buffer are read forwards
     // once, the index in chunks of records.
@@ -23,7 +22,7 @@ std::vector<std::string> FilterTexts(store::Env& env, const std::filesystem::pat
     std::string chunk;
     std::int64_t chunkStart = -1;
     ClipTextReader texts(env, bufferFile);
-    std::string joined;
+    std::string joined, lowered;
     for (std::size_t row : order) {
         const std::int64_t p = positions[row];
         if (p < 0 || p >= count) continue;
@@ -31,7 +30,7 @@ std::vector<std::string> FilterTexts(store::Env& env, const std::filesystem::pat
             chunkStart = p;
             if (!env.ReadAtInto(indexFile, static_cast<std::uint64_t>(p) * store::kClipRecordSize,
                                 kChunkRecords * store::kClipRecordSize, chunk))
-                return out;
+                return;
         }
         const auto at = static_cast<std::size_t>(p - chunkStart) * store::kClipRecordSize;
         if (at + store::kClipRecordSize > chunk.size()) continue;
@@ -46,27 +45,96 @@ std::vector<std::string> FilterTexts(store::Env& env, const std::filesystem::pat
         joined.assign(title);
         joined += '\n';
         joined.append(text.substr(0, maxTextBytes));
-        LowerInto(joined, out[row]);
+        LowerInto(joined, lowered);
+        take(row, lowered);
     }
+}
+
+std::vector<std::string> FilterTexts(store::Env& env, const std::filesystem::path& bufferFile,
+                                     const std::filesystem::path& indexFile, const std::vector<std::int64_t>& positions,
+                                     std::size_t maxTextBytes) {
+    std::vector<std::string> out(positions.size());
+    ReadFilterTexts(env, bufferFile, indexFile, positions, maxTextBytes,
+                    [&](std::size_t i, std::string_view text) { out[i].assign(text); });
     return out;
 }
 
 void ClipFilter::Reset(std::vector<std::string> texts) {
-    texts_ = std::move(texts);
-    shown_.assign(texts_.size(), 1);
+    texts_.clear();
+    rows_.assign(texts.size(), Row{});
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        rows_[i] = {texts_.size(), texts[i].size(), -1};
+        texts_ += texts[i];
+    }
+    shown_.assign(rows_.size(), 1);
     last_.clear();
+}
+
+std::vector<ClipFilter::Row> ClipFilter::ReadRows(const Source& source, const std::vector<std::int64_t>& positions) {
+    std::vector<Row> rows(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) rows[i] = {texts_.size(), 0, positions[i]};  // empty unless read
+    ReadFilterTexts(*source.env, source.bufferFile, source.indexFile, positions, source.maxTextBytes,
+                    [&](std::size_t i, std::string_view text) {
+                        rows[i].at = texts_.size();
+                        rows[i].size = text.size();
+                        texts_ += text;
+                    });
+    return rows;
+}
+
+void ClipFilter::Read(const Source& source, const std::vector<std::int64_t>& positions) {
+    texts_.clear();
+    rows_ = ReadRows(source, positions);
+    shown_.assign(rows_.size(), 1);
+    last_.clear();
+}
+
+void ClipFilter::InsertRows(const Source& source, std::size_t row, const std::vector<std::int64_t>& positions) {
+    row = std::min(row, rows_.size());
+    const std::vector<Row> added = ReadRows(source, positions);
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row), added.begin(), added.end());
+    shown_.insert(shown_.begin() + static_cast<std::ptrdiff_t>(row), added.size(), 1);
+}
+
+void ClipFilter::ReadRow(const Source& source, std::size_t row) {
+    if (row >= rows_.size()) return;
+    // The old text stays behind unused until the next Read.
+    rows_[row] = ReadRows(source, {rows_[row].position}).front();
+    shown_[row] = 1;
+}
+
+bool ClipFilter::Reorder(const std::vector<std::int64_t>& positions) {
+    if (positions.size() != rows_.size()) return false;
+    std::vector<std::size_t> byPosition(rows_.size());
+    std::iota(byPosition.begin(), byPosition.end(), std::size_t{0});
+    std::sort(byPosition.begin(), byPosition.end(),
+              [&](std::size_t a, std::size_t b) { return rows_[a].position < rows_[b].position; });
+    std::vector<Row> rows(rows_.size());
+    std::vector<char> shown(rows_.size());
+    std::vector<char> used(rows_.size(), 0);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const auto it = std::lower_bound(byPosition.begin(), byPosition.end(), positions[i],
+                                         [&](std::size_t r, std::int64_t p) { return rows_[r].position < p; });
+        if (positions[i] < 0 || it == byPosition.end() || rows_[*it].position != positions[i] || used[*it]) return false;
+        used[*it] = 1;
+        rows[i] = rows_[*it];
+        shown[i] = shown_[*it];
+    }
+    rows_ = std::move(rows);
+    shown_ = std::move(shown);
+    return true;
 }
 
 const std::vector<char>& ClipFilter::Apply(std::string_view typed) {
     LowerInto(typed, needle_);
     if (needle_.empty()) {
-        shown_.assign(texts_.size(), 1);
+        shown_.assign(rows_.size(), 1);
     } else {
         // A longer text can only match rows the shorter one matched.
         const bool narrowing = !last_.empty() && needle_.find(last_) != std::string::npos;
-        for (std::size_t i = 0; i < texts_.size(); ++i) {
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
             if (narrowing && !shown_[i]) continue;
-            shown_[i] = Occurs(needle_, texts_[i]) ? 1 : 0;
+            shown_[i] = Occurs(needle_, Text(rows_[i])) ? 1 : 0;
         }
     }
     last_ = needle_;

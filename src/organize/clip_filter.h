@@ -1,38 +1,75 @@
 #pragma once
 // Type to filter: which rows of the clip list hold the typed text in their
 // title or their clip's text, without regard to case (Unicode-aware). The
-// texts are read and lower-cased once per filled list; each keystroke then
-// only searches them, and a keystroke that extends the text searches only the
-// rows still shown. Nothing is written anywhere.
+// texts are read and lower-cased once per filled list, into one piece of
+// memory; each keystroke then only searches them, and a keystroke that
+// extends the text searches only the rows still shown. Rows added, moved or
+// renamed later are read one by one, not the whole list again. Nothing is
+// written anywhere.
 #include "store/env.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace sb::organize {
 
-// The lower-cased "title \n text" of each listed record, in the order of
-// `positions` (record numbers in the view's index file). One pass over the
-// index file and one over the buffer, in buffer order. A clip's text takes
-// part up to its first `maxTextBytes` bytes.
+// Calls `take(i, text)` with the lower-cased "title \n text" of the record at
+// `positions[i]` (record numbers in the view's index file), for every
+// position inside the file, in record order: one pass over the index file and
+// one over the buffer. A clip's text takes part up to its first
+// `maxTextBytes` bytes.
+void ReadFilterTexts(store::Env& env, const std::filesystem::path& bufferFile, const std::filesystem::path& indexFile,
+                     const std::vector<std::int64_t>& positions, std::size_t maxTextBytes,
+                     const std::function<void(std::size_t, std::string_view)>& take);
+
+// The same texts in the order of `positions` (empty for a position outside the file).
 std::vector<std::string> FilterTexts(store::Env& env, const std::filesystem::path& bufferFile,
                                      const std::filesystem::path& indexFile, const std::vector<std::int64_t>& positions,
                                      std::size_t maxTextBytes = 1u << 20);
 
 class ClipFilter {
 public:
+    // Where the rows' texts come from.
+    struct Source {
+        store::Env* env = nullptr;
+        std::filesystem::path bufferFile;
+        std::filesystem::path indexFile;
+        std::size_t maxTextBytes = 1u << 20;
+    };
+
+    // Starts over with these rows' texts (already lower-cased), every row shown.
     void Reset(std::vector<std::string> texts);
-    std::size_t size() const { return texts_.size(); }
+    // Starts over with the rows at `positions`, read from `source`.
+    void Read(const Source& source, const std::vector<std::int64_t>& positions);
+    // Rows read from `source` inserted before row `row` (shown until the next Apply).
+    void InsertRows(const Source& source, std::size_t row, const std::vector<std::int64_t>& positions);
+    // Row `row`'s text read again (its title changed).
+    void ReadRow(const Source& source, std::size_t row);
+    // The same rows in a new order, named by their positions; false (and
+    // nothing changed) when they are not the rows held.
+    bool Reorder(const std::vector<std::int64_t>& positions);
+
+    std::size_t size() const { return rows_.size(); }
 
     // Shown flags by row for the typed text (every row for an empty text).
     const std::vector<char>& Apply(std::string_view typed);
     const std::vector<char>& shown() const { return shown_; }
 
 private:
-    std::vector<std::string> texts_;
+    struct Row {
+        std::size_t at = 0;  // in texts_
+        std::size_t size = 0;
+        std::int64_t position = -1;
+    };
+    std::string_view Text(const Row& r) const { return std::string_view(texts_).substr(r.at, r.size); }
+    std::vector<Row> ReadRows(const Source& source, const std::vector<std::int64_t>& positions);
+
+    std::string texts_;  // every row's text, one after another
+    std::vector<Row> rows_;
     std::vector<char> shown_;
     std::string last_;  // lower-cased text the flags are for
     std::string needle_;

@@ -30,10 +30,42 @@ void ClipFilterBox::Connect() {
         box_->selectAll();
     });
     connect(box_, &QLineEdit::textChanged, this, [this] { Apply(); });
-    // The rows changed: the texts are read again for the next filtering.
-    connect(c_.model, &QAbstractItemModel::modelReset, this, [this] { ListChanged(); });
-    connect(c_.model, &QAbstractItemModel::layoutChanged, this, [this] { ListChanged(); });
-    connect(c_.model, &QAbstractItemModel::rowsInserted, this, [this] { ListChanged(); });
+    // A new fill: all texts are read again for the next filtering. Rows
+    // added (a capture), sorted or renamed: the texts already read are kept
+    // and only those rows read.
+    connect(c_.model, &QAbstractItemModel::modelReset, this, [this] {
+        textsReady_ = false;
+        ListChanged();
+    });
+    connect(c_.model, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (textsReady_) textsReady_ = filter_.Reorder(Positions(0, c_.model->rowCount()));
+        ListChanged();
+    });
+    connect(c_.model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
+        if (textsReady_ && !parent.isValid() && filter_.size() + static_cast<std::size_t>(last - first + 1) ==
+                                                    static_cast<std::size_t>(c_.model->rowCount()))
+            filter_.InsertRows(Source(), static_cast<std::size_t>(first), Positions(first, last + 1));
+        else
+            textsReady_ = false;
+        ListChanged();
+    });
+    connect(c_.model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                if (!textsReady_ || (!roles.isEmpty() && !roles.contains(Qt::DisplayRole))) return;
+                for (int r = from.row(); r <= to.row(); ++r) filter_.ReadRow(Source(), static_cast<std::size_t>(r));
+                ListChanged();
+            });
+}
+
+ClipFilter::Source ClipFilterBox::Source() const {
+    return {&c_.data->env(), c_.data->File(store::kBufferFile), store::IndexPathFromPrefix(c_.view->IndexPrefix)};
+}
+
+std::vector<std::int64_t> ClipFilterBox::Positions(int first, int end) const {
+    std::vector<std::int64_t> positions;
+    positions.reserve(static_cast<std::size_t>(std::max(0, end - first)));
+    for (int r = first; r < end; ++r) positions.push_back(c_.model->recordPosition(r));
+    return positions;
 }
 
 bool ClipFilterBox::eventFilter(QObject* watched, QEvent* event) {
@@ -47,7 +79,6 @@ bool ClipFilterBox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ClipFilterBox::ListChanged() {
-    textsReady_ = false;
     if (!box_->text().isEmpty()) {
         // After the change has been laid out: the view has its new rows.
         QTimer::singleShot(0, this, [this] { Apply(); });
@@ -62,10 +93,7 @@ void ClipFilterBox::Apply() {
         return;
     }
     if (!textsReady_ || filter_.size() != static_cast<std::size_t>(rows)) {
-        std::vector<std::int64_t> positions(static_cast<std::size_t>(rows));
-        for (int r = 0; r < rows; ++r) positions[static_cast<std::size_t>(r)] = c_.model->recordPosition(r);
-        filter_.Reset(FilterTexts(c_.data->env(), c_.data->File(store::kBufferFile),
-                                  store::IndexPathFromPrefix(c_.view->IndexPrefix), positions));
+        filter_.Read(Source(), Positions(0, rows));
         textsReady_ = true;
     }
     const std::vector<char>& shown = filter_.Apply(box_->text().toStdString());

@@ -31,6 +31,9 @@ protected:
 private:
     void Apply();
     void ListChanged();
+    ClipFilter::Source Source() const;
+    // The record positions of rows [first, end).
+    std::vector<std::int64_t> Positions(int first, int end) const;
 
     OrganizeContext c_;
     QLineEdit* box_ = nullptr;

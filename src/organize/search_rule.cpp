@@ -29,11 +29,14 @@ void LowerInto(std::string_view text, std::string& out) {
     // One branch-free pass the compiler can vectorise; any byte with the top
     // bit set sends the text through the Unicode-aware path instead.
     out.resize(text.size());
+    // Through plain pointers: indexing the string kept the loop from being vectorised.
+    const auto* __restrict in = reinterpret_cast<const unsigned char*>(text.data());
+    auto* __restrict o = reinterpret_cast<unsigned char*>(out.data());
     unsigned char high = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
+        const unsigned char c = in[i];
         high |= c;
-        out[i] = static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0));
+        o[i] = static_cast<unsigned char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0));
     }
     if (high & 0x80) out = capture::LowerForMatching(std::string(text));
 }
@@ -117,8 +120,33 @@ bool OccursFolded(std::string_view loweredNeedle, std::string_view text, std::st
 }
 
 bool Occurs(std::string_view needle, std::string_view haystack) {
-    if (needle.empty() || needle.size() > haystack.size()) return false;
-    return ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
+    const std::size_t m = needle.size();
+    const std::size_t n = haystack.size();
+    if (m == 0 || m > n) return false;
+    const char* h = haystack.data();
+    const char* k = needle.data();
+    if (m == 1) return std::memchr(h, k[0], n) != nullptr;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Candidates are the starts where the needle's first and last bytes
+    // both fit, sixteen at a time; only those are compared in full. Both
+    // loads stay inside the haystack: a block at i reads up to i + m + 14.
+    const __m128i first = _mm_set1_epi8(k[0]);
+    const __m128i last = _mm_set1_epi8(k[m - 1]);
+    for (; i + m + 15 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
+        auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        while (bits != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(bits));
+            if (std::memcmp(h + at + 1, k + 1, m - 2) == 0) return true;
+            bits &= bits - 1;
+        }
+    }
+#endif
+    for (; i + m <= n; ++i)
+        if (h[i] == k[0] && h[i + m - 1] == k[m - 1] && std::memcmp(h + i + 1, k + 1, m - 2) == 0) return true;
+    return false;
 }
 
 SearchRule::SearchRule(const store::LineList& block) {

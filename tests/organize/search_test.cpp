@@ -170,3 +170,75 @@ TEST(ClipFilterTest, TitleOrTextWithoutRegardToCaseNarrowingAndWidening) {
     EXPECT_EQ(filter.Apply("list"), (Shown{0, 0, 0, 1}));
     EXPECT_EQ(filter.Apply("xyz"), (Shown{0, 0, 0, 0}));
 }
+
+// The filter keeps the texts it read when rows are added (a capture), moved
+// (a sort) or renamed, and reads only those rows: the flags must be what a
+// fresh read of the list gives.
+TEST(ClipFilterTest, RowsAddedMovedOrRenamedFilterAsAFreshRead) {
+    ClipFolder f;
+    const fs::path history = HistoryIndexPath(f.folder.path());
+    f.Add(history, f.Clip("Shopping LIST", "milk", -2));
+    f.Add(history, f.Clip("note", "Großer ÄRGER im Büro", -2));
+    f.Add(history, f.Clip("rich", "{\\rtf1 Quarterly {\\i Report}\\par}", -2, ckRtf));
+    const ClipFilter::Source source{&DefaultEnv(), f.folder / kBufferFile, history};
+    auto fresh = [&](const std::vector<std::int64_t>& rows, const char* typed) {
+        ClipFilter filter;
+        filter.Read(source, rows);
+        return filter.Apply(typed);
+    };
+    using Shown = std::vector<char>;
+    ClipFilter filter;
+    filter.Read(source, {2, 1, 0});
+    EXPECT_EQ(filter.Apply("r"), (Shown{1, 1, 0}));
+    EXPECT_EQ(filter.Apply("re"), (Shown{1, 0, 0}));
+
+    // Captured while "re" is typed: a new top row, read alone.
+    f.Add(history, f.Clip("more milk", "fresh cream", -2));
+    filter.InsertRows(source, 0, {3});
+    EXPECT_EQ(filter.Apply("re"), fresh({3, 2, 1, 0}, "re"));
+    EXPECT_EQ(filter.Apply("re"), (Shown{1, 1, 0, 0}));
+
+    // Sorted: the flags move with their rows; a list of other rows is refused.
+    ASSERT_TRUE(filter.Reorder({0, 1, 2, 3}));
+    EXPECT_EQ(filter.shown(), (Shown{0, 0, 1, 1}));
+    EXPECT_EQ(filter.Apply("milk"), fresh({0, 1, 2, 3}, "milk"));
+    EXPECT_FALSE(filter.Reorder({0, 1, 2}));
+    EXPECT_FALSE(filter.Reorder({0, 1, 2, 2}));
+    EXPECT_FALSE(filter.Reorder({0, 1, 2, 7}));
+    EXPECT_EQ(filter.Apply("milk"), (Shown{1, 0, 0, 1}));
+
+    // Renamed: that row's title is read again.
+    ClipRecord renamed = *ReadRecord(history, 1);
+    renamed.Title = "Milk shake";
+    ASSERT_TRUE(RewriteRecord(history, 1, renamed));
+    filter.ReadRow(source, 1);
+    EXPECT_EQ(filter.Apply("milk"), fresh({0, 1, 2, 3}, "milk"));
+    EXPECT_EQ(filter.Apply("milk"), (Shown{1, 1, 0, 1}));
+}
+
+// The exact matcher the filter runs on every row at each keystroke: it takes
+// sixteen starts at a time, so needles that cross or end at block edges and
+// near misses of their first and last bytes must agree with a plain find.
+TEST(SearchRuleTest, OccursAgreesWithAPlainFind) {
+    std::uint32_t seed = 99;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    auto randomText = [&](std::size_t size) {
+        std::string s;
+        for (std::size_t i = 0; i < size; ++i) s += "aab\n\xC3"[(next() >> 9) % 5];
+        return s;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string haystack = randomText((next() >> 8) % 70);
+        std::string needle = randomText(1 + (next() >> 8) % 8);
+        if (round % 3 == 0 && !haystack.empty()) {
+            // A piece of the haystack itself, so that hits are common.
+            const std::size_t at = (next() >> 8) % haystack.size();
+            needle = haystack.substr(at, 1 + (next() >> 8) % 20);
+        }
+        ASSERT_EQ(Occurs(needle, haystack), haystack.find(needle) != std::string::npos)
+            << "\"" << needle << "\" in \"" << haystack << "\"";
+    }
+    EXPECT_FALSE(Occurs("", "abc"));
+    EXPECT_FALSE(Occurs("abcd", "abc"));
+    EXPECT_TRUE(Occurs(std::string(40, 'x') + "y", std::string(100, 'x') + "y"));
+}
