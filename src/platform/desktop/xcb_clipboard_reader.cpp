@@ -42,6 +42,9 @@ enum class Got { Data, Refused, Changed, TimedOut, TooBig, Stopped };
 // The list of targets is small; anything larger is not a list of targets.
 constexpr std::uint64_t kTargetsLimit = 64 * 1024;
 constexpr std::uint64_t kHintLimit = 4096;
+// A property up to this size is read with one request.
+constexpr std::uint64_t kFirstReadBytes = 256 * 1024;
+constexpr std::chrono::milliseconds kSupersededAnswerTimeout{250};
 
 }  // namespace
 
@@ -53,6 +56,12 @@ struct XcbClipboardReader::Impl {
     int stopPipe[2] = {-1, -1};
     std::unordered_map<xcb_atom_t, std::string> names;  // atoms never change their names
     std::optional<Change> pending;                      // the newest change not read yet
+    // While a read is going on: the change being read, and whether another
+    // window has taken the selection since the last request was passed on
+    // to this change's owner (that request is still answered; no more may
+    // be sent).
+    Change reading;
+    bool superseded = false;
     IsOwnWindow isOwn;
     Deliver deliver;
     const std::atomic<std::uint64_t>* sizeLimit = nullptr;
@@ -70,18 +79,20 @@ struct XcbClipboardReader::Impl {
     // A clipboard change is remembered as pending; true when `ev` was one.
     bool Note(const xcb_generic_event_t* ev);
     // Waits until `wanted` accepts an event (kept in `out`) or the deadline
-    // passes; a clipboard change ends the wait with Changed.
+    // passes; a clipboard change ends the wait with Changed, unless
+    // `request` (the sequence number of a request for the change being read)
+    // already went to its owner and another window took the selection: the
+    // old owner still answers it.
     template <class Wanted>
-    Got Wait(Wanted wanted, Clock::time_point deadline, Event* out);
+    Got Wait(Wanted wanted, Clock::time_point deadline, Event* out, std::optional<unsigned> request = {});
     Clock::time_point Deadline() const { return Clock::now() + answerTimeout->load(); }
     // Asks the owner of `change` for `target` and reads the answer into `out`,
     // at most `budget` bytes; `tooBig` gets the size that passed it.
     Got Convert(const Change& change, xcb_atom_t target, std::uint64_t budget, std::string& out,
                 std::uint64_t& tooBig);
-    Got ReadIncrementally(std::uint64_t budget, std::string& out, std::uint64_t& tooBig);
+    Got ReadIncrementally(std::uint64_t lowerBound, std::uint64_t budget, std::string& out, std::uint64_t& tooBig);
     std::vector<std::string> TargetNames(const std::string& bytes, std::unordered_map<std::string, xcb_atom_t>& atoms);
     ClipboardSnapshot Read(const Change& change, bool& stopped);
-    bool StillOwned(const Change& change);
 };
 
 bool XcbClipboardReader::Impl::Init(const std::string& display) {
@@ -130,11 +141,27 @@ bool XcbClipboardReader::Impl::Note(const xcb_generic_event_t* ev) {
 }
 
 template <class Wanted>
-Got XcbClipboardReader::Impl::Wait(Wanted wanted, Clock::time_point deadline, Event* out) {
+Got XcbClipboardReader::Impl::Wait(Wanted wanted, Clock::time_point deadline, Event* out,
+                                   std::optional<unsigned> request) {
     for (;;) {
         while (xcb_generic_event_t* raw = xcb_poll_for_event(c)) {
             Event ev(raw);
-            if (Note(ev.get())) return Got::Changed;
+            if (Note(ev.get())) {
+                // An event carries the sequence number of the last request of
+                // ours that the server had dealt with: at or past `request`,
+                // the request went to the old owner. The same window taking
+                // the selection again may answer with its new content.
+                const bool passedOn =
+                    request && static_cast<std::int16_t>(static_cast<std::uint16_t>(ev->sequence - *request)) >= 0;
+                if (!passedOn || pending->owner == reading.owner || pending->owner == XCB_NONE) return Got::Changed;
+                if (!superseded) {
+                    superseded = true;
+                    // An owner that quits instead of answering is not waited
+                    // for long: the new content is waiting.
+                    deadline = std::min(deadline, Clock::now() + kSupersededAnswerTimeout);
+                }
+                continue;
+            }
             if (wanted(ev.get())) {
                 if (out) *out = std::move(ev);
                 return Got::Data;
@@ -156,8 +183,11 @@ Got XcbClipboardReader::Impl::Wait(Wanted wanted, Clock::time_point deadline, Ev
 Got XcbClipboardReader::Impl::Convert(const Change& change, xcb_atom_t target, std::uint64_t budget,
                                       std::string& out, std::uint64_t& tooBig) {
     out.clear();
+    // No request may go out once the selection changed hands: the server
+    // passes it to the new owner, which need not check its time.
+    if (superseded) return Got::Changed;
     xcb_delete_property(c, window, property);
-    xcb_convert_selection(c, window, clipboard, target, property, change.since);
+    const unsigned request = xcb_convert_selection(c, window, clipboard, target, property, change.since).sequence;
     xcb_flush(c);
     Event answer;
     const Got got = Wait(
@@ -169,44 +199,59 @@ Got XcbClipboardReader::Impl::Convert(const Change& change, xcb_atom_t target, s
             return n->requestor == window && n->selection == clipboard && n->target == target &&
                    (n->time == change.since || n->time == XCB_CURRENT_TIME);
         },
-        Deadline(), &answer);
+        Deadline(), &answer, request);
     if (got != Got::Data) return got;
+    // An owner that lost the selection may refuse what it had on offer.
     if (reinterpret_cast<const xcb_selection_notify_event_t*>(answer.get())->property == XCB_NONE)
-        return Got::Refused;
+        return superseded ? Got::Changed : Got::Refused;
 
+    // Most answers fit the first read: one round trip for the size and the
+    // bytes. An INCR answer holds the transfer's lower bound.
+    const std::uint64_t first = std::min(budget, kFirstReadBytes) / 4 + 1;
     Reply<xcb_get_property_reply_t> head(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+        c,
+        xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, static_cast<std::uint32_t>(first)),
+        nullptr));
     if (!head) return Got::Refused;
-    if (head->type == incr) return ReadIncrementally(budget, out, tooBig);
-    const std::uint64_t size = head->bytes_after;
+    if (head->type == incr) {
+        std::uint64_t lowerBound = 0;
+        if (xcb_get_property_value_length(head.get()) >= 4) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, xcb_get_property_value(head.get()), 4);
+            lowerBound = v;
+        }
+        head.reset();
+        return ReadIncrementally(lowerBound, budget, out, tooBig);
+    }
+    const auto got1 = static_cast<std::uint64_t>(xcb_get_property_value_length(head.get()));
+    const std::uint64_t size = got1 + head->bytes_after;
     if (size > budget) {
         tooBig = size;
         xcb_delete_property(c, window, property);
         xcb_flush(c);
         return Got::TooBig;
     }
-    Reply<xcb_get_property_reply_t> body(xcb_get_property_reply(
+    out.reserve(static_cast<std::size_t>(size));
+    out.assign(static_cast<const char*>(xcb_get_property_value(head.get())), static_cast<std::size_t>(got1));
+    if (head->bytes_after == 0) return Got::Data;
+    // The rest, from where the first read stopped (a whole number of words).
+    head.reset();
+    Reply<xcb_get_property_reply_t> rest(xcb_get_property_reply(
         c,
-        xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         static_cast<std::uint32_t>((size + 3) / 4)),
+        xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, static_cast<std::uint32_t>(got1 / 4),
+                         static_cast<std::uint32_t>((size - got1 + 3) / 4)),
         nullptr));
-    if (!body) return Got::Refused;
-    out.assign(static_cast<const char*>(xcb_get_property_value(body.get())),
-               static_cast<std::size_t>(xcb_get_property_value_length(body.get())));
+    if (!rest) return Got::Refused;
+    out.append(static_cast<const char*>(xcb_get_property_value(rest.get())),
+               static_cast<std::size_t>(xcb_get_property_value_length(rest.get())));
     return Got::Data;
 }
 
-Got XcbClipboardReader::Impl::ReadIncrementally(std::uint64_t budget, std::string& out, std::uint64_t& tooBig) {
-    // The INCR property holds a lower bound of the size.
-    Reply<xcb_get_property_reply_t> bound(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
-    std::uint64_t lowerBound = 0;
-    if (bound && xcb_get_property_value_length(bound.get()) >= 4) {
-        std::uint32_t v = 0;
-        std::memcpy(&v, xcb_get_property_value(bound.get()), 4);
-        lowerBound = v;
-    }
-    bound.reset();
+Got XcbClipboardReader::Impl::ReadIncrementally(std::uint64_t lowerBound, std::uint64_t budget, std::string& out,
+                                                std::uint64_t& tooBig) {
+    // A change of hands ends a long transfer (the pieces come from the old
+    // owner, which may be on its way out).
+    if (superseded) return Got::Changed;
     if (lowerBound > budget) {  // not started: the owner gives up by itself
         tooBig = lowerBound;
         return Got::TooBig;
@@ -263,18 +308,6 @@ std::vector<std::string> XcbClipboardReader::Impl::TargetNames(const std::string
         out.push_back(it->second);
     }
     return out;
-}
-
-bool XcbClipboardReader::Impl::StillOwned(const Change& change) {
-    Reply<xcb_get_selection_owner_reply_t> r(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr));
-    bool same = r && r->owner == change.owner;
-    // Every change announced before that answer is queued by now.
-    while (xcb_generic_event_t* raw = xcb_poll_for_queued_event(c)) {
-        Event ev(raw);
-        if (Note(ev.get())) same = false;
-    }
-    return same;
 }
 
 ClipboardSnapshot XcbClipboardReader::Impl::Read(const Change& change, bool& stopped) {
@@ -359,7 +392,9 @@ ClipboardSnapshot XcbClipboardReader::Impl::Read(const Change& change, bool& sto
         if (!fetch(offer.image, raw)) return stop();
         s.image = QImage::fromData(reinterpret_cast<const uchar*>(raw.data()), static_cast<int>(raw.size()));
     }
-    if (!StillOwned(change)) return fail(Got::Changed);
+    // Every answer came from this change's owner: a change of hands before
+    // an answer was seen before it (the server keeps the order), and one
+    // after the last answer does not touch what was read.
     return s;
 }
 
@@ -380,6 +415,8 @@ void XcbClipboardReader::Impl::Run() {
         pending.reset();
         if (change.owner == XCB_NONE || (isOwn && isOwn(change.owner))) continue;
         bool stopped = false;
+        reading = change;
+        superseded = false;
         ClipboardSnapshot snapshot = Read(change, stopped);
         if (stopped) return;
         deliver(std::move(snapshot));

@@ -4,7 +4,8 @@
 // the window. Each change is read once: the target list, the secret hint and
 // the data, all asked of the owner that announced the change (the requests
 // carry its time of taking the selection, so a later owner refuses them),
-// and dropped when the selection changed hands before the reads were done.
+// and dropped when the selection changed hands before the last request had
+// reached the owner (a request already passed on is still answered by it).
 #include "platform/clipboard.h"
 
 #include <atomic>
