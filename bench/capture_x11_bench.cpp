@@ -1,7 +1,10 @@
 // The real capture path of the real program under Xvfb with openbox:
 //
 //  1. 300 text copies by xclip, one every 20 ms (window hidden in the tray):
-//     how many are kept, and the program's CPU time per clip.
+//     how many are kept, and the program's CPU time per clip. The bench
+//     watches the owner changes itself (XFIXES, with the server's times), so
+//     a lost copy is told apart: one that never took the clipboard, one that
+//     held it only briefly (xclip started late), or one the program missed.
 //  2. Owners that announce text and never answer (window shown): the round
 //     trip of "Scrapbinder --list 1" (a second process asking the running
 //     one over its command socket, which the window thread's event loop
@@ -13,19 +16,24 @@
 //     owner in this process, each waited for on disk: resident memory at
 //     the start and the end.
 //
-//     capture_x11_bench [--soak N] [--skip-big] [--only-soak] [--only-hang [N]] [--program PATH]
+//     capture_x11_bench [--soak N] [--skip-big] [--only-soak] [--only-hang [N]]
+//                       [--only-rapid [RUNS]] [--perf FILE] [--program PATH]
 //
 // --program runs another build of the program (one from before a change).
+// --only-rapid runs part 1 alone, RUNS times (each in a new X session);
+// --perf records the program with "perf record -g" during each burst.
 //
 // CPU times come from /proc (10 ms ticks).
 #include "store/clip_index_file.h"
 #include "support/x11/x_session.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -33,7 +41,9 @@
 #include <sstream>
 #include <thread>
 #include <poll.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -45,6 +55,7 @@ namespace fs = std::filesystem;
 namespace e2e = sb::e2e;
 
 fs::path kProgram = SB_BENCH_SCRAPBINDER;
+std::string perfFile;  // --perf
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -219,24 +230,205 @@ unsigned long MainWindow(e2e::XSession& x) {
     return w;
 }
 
+// Every change of the CLIPBOARD owner, as the server announces it to any
+// client that asks (XFIXES), with the server's time of the change.
+class OwnerChanges {
+public:
+    struct Change {
+        xcb_window_t owner;
+        xcb_timestamp_t at;  // server milliseconds
+    };
+    explicit OwnerChanges(const std::string& display) {
+        c_ = xcb_connect(display.c_str(), nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_xfixes_id);
+        if (!ext || !ext->present) throw std::runtime_error("no XFIXES");
+        event_ = ext->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+        std::free(xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 5, 0), nullptr));
+        w_ = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 9, "CLIPBOARD"), nullptr);
+        xcb_xfixes_select_selection_input(c_, w_, r->atom, XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+        std::free(r);
+        xcb_flush(c_);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~OwnerChanges() {
+        stop_ = true;
+        thread_.join();
+        xcb_disconnect(c_);
+    }
+    std::vector<Change> All() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return changes_;
+    }
+    std::size_t Count() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return changes_.size();
+    }
+
+private:
+    void Serve() {
+        pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
+        while (!stop_) {
+            while (xcb_generic_event_t* ev = xcb_poll_for_event(c_)) {
+                if ((ev->response_type & 0x7f) == event_) {
+                    const auto* n = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(ev);
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    changes_.push_back({n->owner, n->selection_timestamp});
+                }
+                std::free(ev);
+            }
+            ::poll(&fd, 1, 50);
+        }
+    }
+    xcb_connection_t* c_;
+    xcb_window_t w_;
+    std::uint8_t event_ = 0;
+    std::mutex mutex_;
+    std::vector<Change> changes_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The copy numbers of the burst's texts among the stored clips.
+std::vector<bool> KeptCopies(const e2e::TempDataFolder& data, int n) {
+    std::vector<bool> kept(static_cast<std::size_t>(n), false);
+    const auto records = sb::store::ReadAllRecords(data / "clip.inx").value_or(std::vector<sb::store::ClipRecord>{});
+    const std::string buffer = data.read("clipsave.buf");
+    for (const auto& r : records) {
+        if (r.ContentOffset < 0 || static_cast<std::size_t>(r.ContentOffset) >= buffer.size()) continue;
+        int number = -1;
+        if (std::sscanf(buffer.c_str() + r.ContentOffset, "Rapid copy number %d ", &number) == 1 && number >= 0 &&
+            number < n) {
+            if (kept[static_cast<std::size_t>(number)]) std::printf("  copy %d stored twice\n", number);
+            kept[static_cast<std::size_t>(number)] = true;
+        } else {
+            std::printf("  a clip that is no copy of the burst: \"%.40s\"\n", buffer.c_str() + r.ContentOffset);
+        }
+    }
+    return kept;
+}
+
+std::string Quantiles(std::vector<double> v) {
+    if (v.empty()) return "-";
+    std::sort(v.begin(), v.end());
+    char text[96];
+    std::snprintf(text, sizeof text, "min %.0f, median %.0f, max %.0f", v.front(), v[v.size() / 2], v.back());
+    return text;
+}
+
+// xclip takes the clipboard as soon as its input ends. Started a few copies
+// ahead with a pipe for input, each is set off at its time by closing the
+// pipe: the copies come 20 ms apart however slowly a process starts on a
+// loaded machine (starting xclip and waiting for its take, as xclipSet does,
+// takes 30-70 ms here). It assumes that each xclip takes the clipboard
+// before the next one is set off 20 ms later; one that did not shows as a
+// copy that held it for 0 ms.
+class XclipInWaiting {
+public:
+    XclipInWaiting(e2e::XSession& x, const std::string& text, int number) {
+        const fs::path fifo = x.tempDir() / ("burst-" + std::to_string(number) + ".fifo");
+        if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+        // Open for both: the open does not wait for a reader, and xclip's
+        // stdin (opened next) finds a writer.
+        fd_ = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd_ < 0) throw std::runtime_error("cannot open " + fifo.string());
+        if (::write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            throw std::runtime_error("cannot write " + fifo.string());
+        xclip_ = e2e::startProcess("xclip", {"-selection", "clipboard", "-t", "text/plain", "-i", "-quiet"},
+                                   x.environment(), x.tempDir() / ("burst-" + std::to_string(number) + ".log"), fifo);
+    }
+    void Go() {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    ~XclipInWaiting() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    XclipInWaiting(const XclipInWaiting&) = delete;
+    XclipInWaiting& operator=(const XclipInWaiting&) = delete;
+
+private:
+    int fd_ = -1;
+    e2e::ChildProcess xclip_;
+};
+
 void RapidCopies(e2e::XSession& x) {
     x.startTray();
     Program p(x);
     const int n = 300;
+    const int ahead = 8;
     const pid_t pid = p.app.pid();
+    OwnerChanges changes(x.display());
+    e2e::ChildProcess perf;
+    if (!perfFile.empty()) {
+        perf = x.startProgram("perf", {"record", "-g", "-o", perfFile, "-p", std::to_string(pid)});
+        std::this_thread::sleep_for(1s);
+    }
+    auto text = [](int i) { return "Rapid copy number " + std::to_string(i) + " of the burst\nsecond line"; };
+    // A third of the copies wait before the burst; a thread starts the rest
+    // while it runs (the X server takes some 250 clients in all).
+    std::vector<std::unique_ptr<XclipInWaiting>> copies(static_cast<std::size_t>(n));
+    std::mutex copiesMutex;
+    std::atomic<int> ready{0};
+    auto prepare = [&](int i) {
+        auto copy = std::make_unique<XclipInWaiting>(x, text(i), i);
+        std::lock_guard<std::mutex> lock(copiesMutex);
+        copies[static_cast<std::size_t>(i)] = std::move(copy);
+        ready = i + 1;
+    };
+    for (int i = 0; i < n / 3; ++i) prepare(i);
+    std::this_thread::sleep_for(1s);  // they are up and waiting
+    std::thread starter([&] {
+        for (int i = n / 3; i < n; ++i) prepare(i);
+    });
     const double cpu0 = CpuMs(pid);
     const auto start = Clock::now();
+    std::vector<double> late;  // how far behind its time each copy was set off
     for (int i = 0; i < n; ++i) {
-        std::this_thread::sleep_until(start + i * 20ms);
-        x.xclipSet("text/plain", "Rapid copy number " + std::to_string(i) + " of the burst\nsecond line");
+        const auto due = start + i * 20ms;
+        std::this_thread::sleep_until(due);
+        while (ready <= i) std::this_thread::sleep_for(1ms);
+        late.push_back(Ms(Clock::now() - due));
+        std::lock_guard<std::mutex> lock(copiesMutex);
+        copies[static_cast<std::size_t>(i)]->Go();
     }
+    starter.join();
     const double spacing = Ms(Clock::now() - start) / n;
     e2e::waitFor([&] { return Count(p.data) >= n; }, 30s);
     std::this_thread::sleep_for(1s);
     const double cpu = CpuMs(pid) - cpu0;
-    const std::int64_t kept = Count(p.data);
-    std::printf("rapid copies: %lld of %d kept, %.1f ms apart on average; program CPU %.0f ms, %.2f ms per clip\n",
-                static_cast<long long>(kept), n, spacing, cpu, cpu / static_cast<double>(std::max<std::int64_t>(kept, 1)));
+    if (perf) perf.signal(SIGINT), perf.waitExit(30s);
+    const std::int64_t stored = Count(p.data);
+    const std::vector<bool> kept = KeptCopies(p.data, n);
+    const auto keptCount = std::count(kept.begin(), kept.end(), true);
+    std::printf("rapid copies: %lld of %d kept (%lld clips stored), %.1f ms apart on average; program CPU %.0f ms, "
+                "%.2f ms per clip\n",
+                static_cast<long long>(keptCount), n, static_cast<long long>(stored), spacing, cpu,
+                cpu / static_cast<double>(std::max<std::int64_t>(stored, 1)));
+    // Each xclip took the clipboard once, in turn: the n-th change is the
+    // n-th copy, and it held the clipboard until the next change.
+    std::vector<OwnerChanges::Change> seen;
+    for (const auto& c : changes.All())
+        if (c.owner != XCB_NONE) seen.push_back(c);
+    std::printf("  owner changes seen by the bench: %zu (of %d copies); copies set off late by: %s ms\n", seen.size(),
+                n, Quantiles(late).c_str());
+    if (static_cast<int>(seen.size()) != n) return;
+    std::vector<double> heldKept, heldLost;
+    int brief = 0, briefLost = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        const double held = static_cast<double>(seen[i + 1].at - seen[i].at);
+        (kept[i] ? heldKept : heldLost).push_back(held);
+        if (held < 20) {
+            ++brief;
+            if (!kept[i]) ++briefLost;
+        }
+    }
+    std::printf("  held the clipboard (server ms): kept copies %s; lost copies (%zu) %s\n", Quantiles(heldKept).c_str(),
+                heldLost.size(), Quantiles(heldLost).c_str());
+    std::printf("  copies that held it under 20 ms: %d, of them lost: %d\n", brief, briefLost);
 }
 
 // The window thread's answers over the command socket, with no copy going on
@@ -348,6 +540,7 @@ int main(int argc, char** argv) {
     bool onlySoak = false;
     bool onlyHang = false;
     int hangCalls = 50;
+    int rapidRuns = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--soak") == 0 && i + 1 < argc) soak = std::atoi(argv[++i]);
         if (std::strcmp(argv[i], "--skip-big") == 0) big = false;
@@ -356,9 +549,21 @@ int main(int argc, char** argv) {
             onlyHang = true;
             if (i + 1 < argc && std::atoi(argv[i + 1]) > 0) hangCalls = std::atoi(argv[++i]);
         }
+        if (std::strcmp(argv[i], "--only-rapid") == 0) {
+            rapidRuns = 1;
+            if (i + 1 < argc && std::atoi(argv[i + 1]) > 0) rapidRuns = std::atoi(argv[++i]);
+        }
+        if (std::strcmp(argv[i], "--perf") == 0 && i + 1 < argc) perfFile = argv[++i];
         if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) kProgram = argv[++i];
     }
     try {
+        if (rapidRuns > 0) {
+            for (int run = 0; run < rapidRuns; ++run) {
+                e2e::XSession x;
+                RapidCopies(x);
+            }
+            return 0;
+        }
         if (onlyHang) {
             e2e::XSession x;
             HungOwner(x, SB_BENCH_AWKWARD_OWNER, hangCalls);
