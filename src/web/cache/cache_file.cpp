@@ -80,19 +80,6 @@ std::optional<std::string> CacheFile::ReadAll(std::uint64_t maxSize) const {
     return out;
 }
 
-std::vector<std::string> ListFileNames(const std::string& folder) {
-    std::vector<std::string> names;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
-    if (!dir) return names;
-    while (const dirent* e = ::readdir(dir.get())) {
-        const std::string_view name = e->d_name;
-        if (name == "." || name == "..") continue;
-        if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN) continue;
-        names.emplace_back(name);
-    }
-    return names;
-}
-
 CacheFolder::CacheFolder(const std::string& path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
 }

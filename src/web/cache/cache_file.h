@@ -64,10 +64,6 @@ private:
     int fd_ = -1;
 };
 
-// Names of the regular files (and unknown types) in a folder, without "."
-// and ".."; empty when it cannot be listed.
-std::vector<std::string> ListFileNames(const std::string& folder);
-
 // Little- and big-endian integers from a byte string (the caller has
 // checked that the bytes are there).
 std::uint32_t ReadU32LE(std::string_view bytes, std::size_t at);
