@@ -111,10 +111,11 @@ public:
 // A 20 MB text clip (250,000 lines of 80 characters) shown after a small
 // one. Timed: from ShowClip until the editor holds the whole text, turning
 // the event loop as a window would. The counters say what the user feels:
-// the longest single turn of the event loop while loading (block_*), the
-// total to fully loaded (loaded_*), the ShowClip call alone (show_*), the longest turn in the 2 s after it
-// (Qt lays the text out lazily, after_*), and the turn that shows a small
-// clip after the large one (small_after_*). Wall and CPU in ms.
+// the ShowClip call (show_*), the longest single turn of the event loop
+// after it while loading (step_*), the total to fully loaded (loaded_*),
+// the longest turn in the 2 s after it (Qt lays the text out lazily,
+// after_*), and the turn that shows a small clip after the large one
+// (small_after_*). Wall and CPU in ms.
 void BM_ShowLargeText(benchmark::State& state) {
     Window w(1'000);
     std::string text;
@@ -162,8 +163,8 @@ void BM_ShowLargeText(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["show_wall_ms"] = show.worstWall;
     state.counters["show_cpu_ms"] = show.worstCpu;
-    state.counters["block_wall_ms"] = std::max(show.worstWall, loading.worstWall);
-    state.counters["block_cpu_ms"] = std::max(show.worstCpu, loading.worstCpu);
+    state.counters["step_wall_ms"] = loading.worstWall;
+    state.counters["step_cpu_ms"] = loading.worstCpu;
     state.counters["loaded_wall_ms"] = (show.totalWall + loading.totalWall) / n;
     state.counters["loaded_cpu_ms"] = (show.totalCpu + loading.totalCpu) / n;
     state.counters["after_wall_ms"] = after.worstWall;

@@ -7,6 +7,7 @@
 
 #include <QTest>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
@@ -103,7 +104,7 @@ TEST_F(LargeTextViewerTest, ChoosingAnotherClipMidLoadShowsOnlyThatClipWhole) {
     EXPECT_TRUE(h_.messages.empty());
 }
 
-TEST_F(LargeTextViewerTest, ALargeClipIsEditedOnlyOnceLoadedAndSavedAsEdited) {
+TEST_F(LargeTextViewerTest, ALargeClipIsEditedOnlyOnceWholeAndSavedAsEdited) {
     const std::string text = LargeText("edited");
     const std::int64_t at = copy(text);
     copy("something else");
@@ -114,6 +115,13 @@ TEST_F(LargeTextViewerTest, ALargeClipIsEditedOnlyOnceLoadedAndSavedAsEdited) {
     QTest::mouseClick(&editButton(), Qt::LeftButton);
     EXPECT_FALSE(h_.form->inEditMode());
     EXPECT_TRUE(memo().isReadOnly());
+
+    // Selecting all (to copy it) while loading selects the whole text: the
+    // load is finished first.
+    memo().setFocus();
+    QTest::keyClick(&memo(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(loading());
+    EXPECT_EQ(memo().textCursor().selection().toPlainText(), AsEditorText(text));
 
     ASSERT_TRUE(waitLoaded());
     QTest::mouseClick(&editButton(), Qt::LeftButton);
