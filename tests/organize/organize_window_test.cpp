@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -26,6 +27,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace sb::organize {
 namespace {
@@ -389,9 +392,34 @@ TEST_F(OrganizeWindowTest, FilterBoxHidesRowsOnly) {
     w.copyText("more milk please");  // a new clip while filtering is filtered too
     w.flush();
     EXPECT_EQ(w.form->filterBox().shownRows(), 2);
+    // Sorted by clicks on the Title header (one way, then the other) while
+    // filtering: the same clips stay shown.
+    w.copyText("Zebra milk");
+    w.flush();
+    EXPECT_EQ(w.form->filterBox().shownRows(), 3);
+    const browse::ClipListModel& model = w.form->listModel();
+    auto order = [&] {
+        std::vector<std::string> out;
+        for (int r = 0; r < model.rowCount(); ++r)
+            out.push_back(model.index(r, browse::colTitle).data().toString().toStdString() +
+                          (list()->isRowHidden(r, {}) ? " (hidden)" : ""));
+        return out;
+    };
+    std::vector<std::string> before = order();
+    std::sort(before.begin(), before.end());
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualRect(model.index(0, 0)).center());
+    QHeaderView* header = list()->header();
+    for (int click = 0; click < 2; ++click) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(browse::colTitle) + 5, header->height() / 2));
+        w.flush();
+        std::vector<std::string> after = order();
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before) << "click " << click;  // each clip hidden or shown as before
+    }
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_TRUE(box->text().isEmpty());
-    EXPECT_EQ(w.form->filterBox().shownRows(), 4);
+    EXPECT_EQ(w.form->filterBox().shownRows(), 5);
     EXPECT_FALSE(std::filesystem::exists(w.folder / "searchclip.inx") &&
                  std::filesystem::file_size(w.folder / "searchclip.inx") > 0);
 }
