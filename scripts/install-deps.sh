@@ -10,6 +10,7 @@ PACKAGES=(
   libx11-dev libxtst-dev libxcb1-dev libxcb-xfixes0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xclip xdotool x11-utils openbox trayer fonts-dejavu-core xdg-utils
+  xterm  # the paste end-to-end test pastes into a terminal with Ctrl+Shift+V
   chromium  # the page grab's end-to-end test fills a real browser cache with it
   dpkg-dev fakeroot file desktop-file-utils appstream lintian
 )

@@ -1,7 +1,8 @@
 // Pasting into another program under Xvfb with openbox: Quick Paste of one
 // clip and of three, Magic Form Paste filling three fields, and an item
 // hotkey pressed with xdotool while another program is in front. The
-// program pasted into is tests/e2e/paste_form_main.cpp.
+// program pasted into is tests/e2e/paste_form_main.cpp; a second test pastes
+// into xterm with the keystroke the [PasteKeys] table gives its class.
 #include "store/clip_buffer.h"
 #include "store/clip_index_file.h"
 #include "store/hotkey_file.h"
@@ -139,8 +140,8 @@ TEST(PasteE2eTest, QuickPasteFormPasteAndItemHotkeyIntoAnotherProgram) {
     // key up, the modifiers up a little later.
     Form third;
     startForm(third);
-    const auto pressed = x.run({"xdotool", "keydown", "ctrl+alt+k", "sleep", "0.15", "keyup", "k", "sleep", "0.1",
-                                "keyup", "ctrl+alt"});
+    const auto pressed =
+        x.run({"xdotool", "keydown", "ctrl+alt+k", "sleep", "0.15", "keyup", "k", "sleep", "0.1", "keyup", "ctrl+alt"});
     ASSERT_TRUE(pressed.ok()) << pressed.describe();
     EXPECT_TRUE(waitFor([&] { return Fields(third.file)[0] == "B"; }, 10s)) << Show(Fields(third.file)) << app.output();
     EXPECT_EQ(x.activeWindow().value_or(0), third.window);  // nothing raised
@@ -167,8 +168,59 @@ TEST(PasteE2eTest, QuickPasteFormPasteAndItemHotkeyIntoAnotherProgram) {
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("item hotkey released to text in the field: median %.1f ms, max %.1f ms\n", ms[ms.size() / 2], ms.back());
+    std::printf("item hotkey released to text in the field: median %.1f ms, max %.1f ms\n", ms[ms.size() / 2],
+                ms.back());
     RecordProperty("hotkey_to_text_median_ms", std::to_string(ms[ms.size() / 2]));
+}
+
+// xterm pastes the clipboard with Ctrl+Shift+V once its translations say so
+// (as its users set them); the row "XTerm" of [PasteKeys] makes the item
+// hotkey send that stroke, found by the window's real WM_CLASS. xterm runs
+// tee, which writes the line typed into it to a file.
+TEST(PasteE2eTest, ItemHotkeyPastesIntoXtermWithTheTablesKeystroke) {
+    std::vector<std::string> missing = XSession::missingTools();
+    for (const char* tool : {"xdotool", "xterm", "tee"})
+        if (findExecutable(tool).empty()) missing.push_back(tool);
+    if (!missing.empty()) GTEST_SKIP() << "not installed: " << join(missing, ", ");
+
+    XSession x;
+    TempDataFolder data;
+    WriteClips(data);
+    data.write("option.ini", "[PasteKeys]\r\nXTerm=Ctrl+Shift+V\r\n");
+    const std::filesystem::path typed = data / "typed.txt";
+    auto term = x.startProgram("xterm", {"-xrm",
+                                         "XTerm*VT100.translations: #override Ctrl Shift <Key>V: "
+                                         "insert-selection(CLIPBOARD)",
+                                         "-title", "Paste Term", "-e", "tee", typed.string()});
+    ASSERT_TRUE(waitFor([&] { return !x.windowsTitled("Paste Term").empty(); }, 15s)) << term.output();
+    const unsigned long window = x.windowsTitled("Paste Term").front();
+
+    auto app = x.startProgram(kProgram, {"--data-folder", data.path().string()});
+    ASSERT_TRUE(waitFor([&] { return !app.running() || x.windowsTitled("Scrapbinder").size() == 1; }, 30s))
+        << app.output();
+    // Back to the terminal, until it has kept the focus for a while: the
+    // main window, shown at start, may take the focus after the first ask.
+    auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (x.activeWindow().value_or(0) == window) return std::chrono::steady_clock::now() - asked > 700ms;
+            x.activateWindow(window);
+            asked = std::chrono::steady_clock::now();
+            return false;
+        },
+        15s, 100ms));
+    const auto r = x.run({"xdotool", "key", "ctrl+alt+k", "sleep", "0.5", "key", "Return"});
+    ASSERT_TRUE(r.ok()) << r.describe();
+    std::string line;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            std::ifstream in(typed, std::ios::binary);
+            line.assign(std::istreambuf_iterator<char>(in), {});
+            return line == "B\n";
+        },
+        10s))
+        << "typed \"" << line << "\", active window " << x.activeWindow().value_or(0) << " (xterm " << window << ")\n"
+        << app.output();
 }
 
 }  // namespace
