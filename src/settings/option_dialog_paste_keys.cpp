@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace sb::settings {
 namespace {
@@ -100,6 +101,10 @@ PasteKeysPage::PasteKeysPage(paste::PasteKeyTable table, const std::vector<std::
             QStringLiteral("Lines of [PasteKeys] in option.ini that are not understood (left as they are): ") +
             lines.join(QStringLiteral("; "));
     }
+
+    // Tab goes from the list to the row's boxes, then to the buttons.
+    QWidget* order[] = {FallbackBox, List, ClassEdit, StrokeBox, AddButton, ChangeButton, RemoveButton, DefaultsButton};
+    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     for (const platform::KeyStroke& s : paste::CommonPasteStrokes()) OfferStroke(s);
     OfferStroke(table_.fallback);

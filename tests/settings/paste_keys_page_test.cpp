@@ -113,7 +113,10 @@ TEST_F(PasteKeysPageTest, EditsAndOkReachOptionIniAndThePaste) {
     EXPECT_EQ(p->StrokeBox->currentText(), "Ctrl+Shift+V");
     Choose(p->StrokeBox, "Ctrl+V");
     Click(p->ChangeButton);
-    // Add a row with Enter in the class box.
+    // Add a row with Enter in the class box, reached with Tab from the list.
+    p->List->setFocus();
+    QTest::keyClick(p->List, Qt::Key_Tab);
+    ASSERT_TRUE(p->ClassEdit->hasFocus());
     TypeClass(p, "  MyTerm ");
     Choose(p->StrokeBox, "Shift+Insert");
     QTest::keyClick(p->ClassEdit, Qt::Key_Return);
