@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xclip xdotool x11-utils openbox trayer fonts-dejavu-core xdg-utils
   xterm  # the paste end-to-end test pastes into a terminal with Ctrl+Shift+V
-  chromium  # the page grab's end-to-end test fills a real browser cache with it
+  chromium firefox-esr  # the page grab's end-to-end test fills real browser caches with them
   dpkg-dev fakeroot file desktop-file-utils appstream lintian
 )
 

@@ -1,8 +1,8 @@
-// The page grab with a live browser: headless Chromium loads a page from a
-// loopback server into a cache folder of the test's own, the server stops,
-// the page's HTML is copied as Chromium offers it, and the real program
-// rebuilds the page from that cache when its HTML tab shows the clip (Auto
-// Grab), without a single connection to the server.
+// The page grab with a live browser: headless Chromium (or Firefox) loads a
+// page from a loopback server into a cache folder of the test's own, the
+// server stops, the page's HTML is copied as the browser offers it, and the
+// real program rebuilds the page from that cache when its HTML tab shows
+// the clip (Auto Grab), without a single connection to the server.
 #include "loopback_http_server.h"
 #include "store/clip_index_file.h"
 #include "support/x11/x_session.h"
@@ -110,15 +110,33 @@ CommandResult LoadInChromium(const XSession& x, const fs::path& chromium, const 
                  options);
 }
 
-TEST(PageGrabE2eTest, PageCachedByChromiumIsRebuiltWithoutTheNetwork) {
+// Firefox with a profile of its own whose disk cache lies in folder/cache.
+CommandResult LoadInFirefox(const XSession& x, const fs::path& firefox, const fs::path& folder,
+                            const std::string& url) {
+    fs::create_directories(folder / "profile");
+    std::ofstream(folder / "profile" / "user.js")
+        << "user_pref(\"browser.cache.disk.parent_directory\", \"" << (folder / "cache").string() << "\");\n";
+    RunOptions options;
+    options.timeout = 60s;
+    return x.run({firefox.string(), "--headless", "-no-remote", "-profile", (folder / "profile").string(),
+                  "--screenshot", (folder / "shot.png").string(), url},
+                 options);
+}
+
+enum class Browser { Chromium, Firefox };
+
+// Loads the test page in the browser, stops the server, copies the page as
+// the browser offers it and lets the real program grab and show it.
+void CacheCopyAndGrab(Browser kind) {
     std::vector<std::string> missing = XSession::missingTools();
     if (findExecutable("xdotool").empty()) missing.push_back("xdotool");
     if (!missing.empty()) GTEST_SKIP() << "not installed: " << join(missing, ", ");
-    const fs::path chromium = findExecutable("chromium");
-    if (chromium.empty()) {
+    const char* name = kind == Browser::Chromium ? "chromium" : "firefox-esr";
+    const fs::path browserProgram = findExecutable(name);
+    if (browserProgram.empty()) {
         // scripts/install-deps.sh installs it: missing in CI is a fault.
-        if (std::getenv("CI") != nullptr) FAIL() << "chromium is not installed";
-        GTEST_SKIP() << "not installed: chromium";
+        if (std::getenv("CI") != nullptr) FAIL() << name << " is not installed";
+        GTEST_SKIP() << "not installed: " << name;
     }
 
     const std::string red = Picture(kRed);
@@ -133,7 +151,8 @@ TEST(PageGrabE2eTest, PageCachedByChromiumIsRebuiltWithoutTheNetwork) {
 
     XSession x;
     test::TempFolder browser;
-    const CommandResult load = LoadInChromium(x, chromium, browser.path(), pageUrl);
+    const CommandResult load = kind == Browser::Chromium ? LoadInChromium(x, browserProgram, browser.path(), pageUrl)
+                                                         : LoadInFirefox(x, browserProgram, browser.path(), pageUrl);
     const std::string served = join(server.requests(), "\n");
     ASSERT_TRUE(load.ok()) << load.describe() << "\nrequests:\n" << served;
     for (const char* path : {"GET /style.css ", "GET /pics/red.png ", "GET /blue.png "})
@@ -142,21 +161,28 @@ TEST(PageGrabE2eTest, PageCachedByChromiumIsRebuiltWithoutTheNetwork) {
 
     // The program searches the test's cache only, never the user's.
     TempDataFolder data;
-    data.write("option.ini", "[PageGrab]\nCaches=chromium:" + (browser.path() / "cache").string() + "\n");
+    data.write("option.ini", std::string("[PageGrab]\nCaches=") + (kind == Browser::Chromium ? "chromium:" : "firefox:") +
+                                 (browser.path() / "cache").string() + "\n");
     auto app = x.startProgram(kProgram, {"--data-folder", data.path().string()});
     ASSERT_TRUE(waitFor([&] { return !app.running() || x.windowsTitled("Scrapbinder").size() == 1; }, 30s))
         << app.output();
     ASSERT_TRUE(app.running()) << app.output();
     const unsigned long mainWindow = x.windowsTitled("Scrapbinder").front();
 
-    // The copy, as Chromium offers a selection of the page: the addresses
+    // The copy, as a browser offers a selection of the page: the addresses
     // made absolute, except one relative reference into a sub-folder.
     const std::string copied =
         "<LINK rel=\"stylesheet\" href=\"" + server.url("/style.css") +
         "\"><H1>Grab test page</H1><P>A style sheet and two pictures, rebuilt from the browser's cache.</P>"
         "<IMG src=\"pics/red.png\" alt=\"red\"> <IMG src=\"" + server.url("/blue.png") + "\" alt=\"blue\">";
-    TestWindow page(x, "Grab test page - Chromium");
-    ASSERT_TRUE(waitFor([&] { return !x.windowsTitled("Grab test page - Chromium").empty(); }, 10s));
+    const std::string title = kind == Browser::Chromium ? "Grab test page - Chromium" : "Grab test page - Firefox";
+    TestWindow page(x, title);
+    ASSERT_TRUE(waitFor([&] { return !x.windowsTitled(title).empty(); }, 10s));
+    // Firefox names the page in UTF-16.
+    std::string mozUrl;
+    for (char c : pageUrl) mozUrl += std::string{c, '\0'};
+    const ClipFormat source = kind == Browser::Chromium ? ClipFormat{"chromium/x-source-url", pageUrl}
+                                                        : ClipFormat{"text/x-moz-url-priv", mozUrl};
     x.activateWindow(page.id());
     ASSERT_TRUE(waitFor([&] { return x.activeWindow().value_or(0) == page.id(); }, 10s));
     auto count = [&] { return store::CountRecords(data / "clip.inx"); };
@@ -165,7 +191,7 @@ TEST(PageGrabE2eTest, PageCachedByChromiumIsRebuiltWithoutTheNetwork) {
     for (int attempt = 0; attempt < 5 && count() < 1; ++attempt) {
         x.setClipboard({{"text/plain", "Grab test page\nA style sheet and two pictures."},
                         {"text/html", copied},
-                        {"chromium/x-source-url", pageUrl}});
+                        source});
         waitFor([&] { return count() >= 1; }, 3s);
     }
     ASSERT_EQ(count(), 1) << app.output();
@@ -227,6 +253,10 @@ TEST(PageGrabE2eTest, PageCachedByChromiumIsRebuiltWithoutTheNetwork) {
     }
     EXPECT_FALSE(server.connectionAttemptedSinceStop()) << "the view connected to the stopped server";
 }
+
+TEST(PageGrabE2eTest, PageCachedByChromiumIsRebuiltWithoutTheNetwork) { CacheCopyAndGrab(Browser::Chromium); }
+
+TEST(PageGrabE2eTest, PageCachedByFirefoxIsRebuiltWithoutTheNetwork) { CacheCopyAndGrab(Browser::Firefox); }
 
 }  // namespace
 }  // namespace sb::e2e
