@@ -54,13 +54,17 @@ namespace {
 // date, two blanks, long time) to shorter ones; the first that fits is used,
 // so the seconds are always kept and two clips a second apart never share a
 // text (their page folders are named after it).
+// The patterns are compiled once: every capture dates its clip, and
+// compiling them each time was most of the date's cost.
 QString WithoutTimeZone(QString format) {
-    format.remove(QRegularExpression(QStringLiteral("\\s*[(\\[]?t+[)\\]]?\\s*")));
+    static const QRegularExpression timeZone(QStringLiteral("\\s*[(\\[]?t+[)\\]]?\\s*"));
+    format.remove(timeZone);
     return format.trimmed();
 }
 
 QString TwoDigitYear(QString format) {
-    format.replace(QRegularExpression(QStringLiteral("y{3,}")), QStringLiteral("yy"));
+    static const QRegularExpression longYear(QStringLiteral("y{3,}"));
+    format.replace(longYear, QStringLiteral("yy"));
     return format;
 }
 
