@@ -29,11 +29,26 @@ void LowerInto(std::string_view text, std::string& out) {
     // One branch-free pass the compiler can vectorise; any byte with the top
     // bit set sends the text through the Unicode-aware path instead.
     out.resize(text.size());
-    // Through plain pointers: indexing the string kept the loop from being vectorised.
     const auto* __restrict in = reinterpret_cast<const unsigned char*>(text.data());
     auto* __restrict o = reinterpret_cast<unsigned char*>(out.data());
     unsigned char high = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: A-Z is the range whose distance from 'A' is at most 25.
+    __m128i highs = _mm_setzero_si128();
+    const __m128i a = _mm_set1_epi8('A');
+    const __m128i z = _mm_set1_epi8(25);
+    const __m128i bit = _mm_set1_epi8(32);
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        highs = _mm_or_si128(highs, v);
+        const __m128i fromA = _mm_sub_epi8(v, a);
+        const __m128i upper = _mm_cmpeq_epi8(_mm_min_epu8(fromA, z), fromA);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_add_epi8(v, _mm_and_si128(upper, bit)));
+    }
+    if (_mm_movemask_epi8(highs) != 0) high = 0x80;
+#endif
+    for (; i < text.size(); ++i) {
         const unsigned char c = in[i];
         high |= c;
         o[i] = static_cast<unsigned char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0));

@@ -238,6 +238,19 @@ TEST(SearchRuleTest, OccursAgreesWithAPlainFind) {
         ASSERT_EQ(Occurs(needle, haystack), haystack.find(needle) != std::string::npos)
             << "\"" << needle << "\" in \"" << haystack << "\"";
     }
+    // The ASCII lower-casing, sixteen bytes at a time, at every length and
+    // at the letters' edges.
+    std::string lowered;
+    for (std::size_t size = 0; size < 40; ++size) {
+        std::string text, expected;
+        for (std::size_t i = 0; i < size; ++i) {
+            const char c = "@AZ[`az{mM\x7f\t"[(next() >> 9) % 12];
+            text += c;
+            expected += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+        }
+        LowerInto(text, lowered);
+        ASSERT_EQ(lowered, expected) << text;
+    }
     EXPECT_FALSE(Occurs("", "abc"));
     EXPECT_FALSE(Occurs("abcd", "abc"));
     EXPECT_TRUE(Occurs(std::string(40, 'x') + "y", std::string(100, 'x') + "y"));
