@@ -359,7 +359,6 @@ void RapidCopies(e2e::XSession& x) {
     x.startTray();
     Program p(x);
     const int n = 300;
-    const int ahead = 8;
     const pid_t pid = p.app.pid();
     OwnerChanges changes(x.display());
     e2e::ChildProcess perf;
@@ -369,7 +368,9 @@ void RapidCopies(e2e::XSession& x) {
     }
     auto text = [](int i) { return "Rapid copy number " + std::to_string(i) + " of the burst\nsecond line"; };
     // A third of the copies wait before the burst; a thread starts the rest
-    // while it runs (the X server takes some 250 clients in all).
+    // while it runs, never more than `ahead` before the one set off last
+    // (the X server takes some 250 clients in all: an xclip beyond that
+    // never takes the clipboard).
     std::vector<std::unique_ptr<XclipInWaiting>> copies(static_cast<std::size_t>(n));
     std::mutex copiesMutex;
     std::atomic<int> ready{0};
@@ -379,10 +380,19 @@ void RapidCopies(e2e::XSession& x) {
         copies[static_cast<std::size_t>(i)] = std::move(copy);
         ready = i + 1;
     };
-    for (int i = 0; i < n / 3; ++i) prepare(i);
+    const int ahead = 30;
+    std::atomic<int> setOff{0};
+    for (int i = 0; i < ahead; ++i) prepare(i);
     std::this_thread::sleep_for(1s);  // they are up and waiting
+    // The starter lives until the end: a child started with a parent-death
+    // signal gets it when the thread that started it ends.
+    std::atomic<bool> measured{false};
     std::thread starter([&] {
-        for (int i = n / 3; i < n; ++i) prepare(i);
+        for (int i = ahead; i < n; ++i) {
+            while (i - setOff >= ahead) std::this_thread::sleep_for(1ms);
+            prepare(i);
+        }
+        while (!measured) std::this_thread::sleep_for(10ms);
     });
     const double cpu0 = CpuMs(pid);
     const auto start = Clock::now();
@@ -394,12 +404,14 @@ void RapidCopies(e2e::XSession& x) {
         late.push_back(Ms(Clock::now() - due));
         std::lock_guard<std::mutex> lock(copiesMutex);
         copies[static_cast<std::size_t>(i)]->Go();
+        setOff = i + 1;
     }
-    starter.join();
     const double spacing = Ms(Clock::now() - start) / n;
     e2e::waitFor([&] { return Count(p.data) >= n; }, 30s);
     std::this_thread::sleep_for(1s);
     const double cpu = CpuMs(pid) - cpu0;
+    measured = true;
+    starter.join();
     if (perf) perf.signal(SIGINT), perf.waitExit(30s);
     const std::int64_t stored = Count(p.data);
     const std::vector<bool> kept = KeptCopies(p.data, n);
@@ -415,6 +427,11 @@ void RapidCopies(e2e::XSession& x) {
         if (c.owner != XCB_NONE) seen.push_back(c);
     std::printf("  owner changes seen by the bench: %zu (of %d copies); copies set off late by: %s ms\n", seen.size(),
                 n, Quantiles(late).c_str());
+    std::printf("  kept by thirds of the burst:");
+    for (int third = 0; third < 3; ++third)
+        std::printf(" %lld", static_cast<long long>(std::count(kept.begin() + third * n / 3,
+                                                                kept.begin() + (third + 1) * n / 3, true)));
+    std::printf("\n");
     if (static_cast<int>(seen.size()) != n) return;
     std::vector<double> heldKept, heldLost;
     int brief = 0, briefLost = 0;
