@@ -8,6 +8,8 @@
 #include <climits>
 #include <system_error>
 
+#include <sys/mman.h>
+
 namespace sb::browse {
 
 namespace store = sb::store;
@@ -203,9 +205,27 @@ std::vector<std::size_t> ClipRowTable::sortOrder(int column, bool ascending) con
 
 // --- ClipRowTable ----------------------------------------------------------------
 
+namespace {
+
+// A large history's rows fill several megabytes at once; touched page by
+// page, the faults cost more than the copying. Large pages, where the kernel
+// offers them on request, cut that to a few faults. Only a hint: nothing
+// depends on it being taken.
+void PreferLargePages(const void* data, std::size_t bytes) {
+    constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
+    if (bytes < 2 * kLarge) return;
+    const auto from = (reinterpret_cast<std::uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kLarge - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 void ClipRowTable::reserve(std::size_t rows, std::size_t textBytes) {
     slots_.reserve(rows);
     bytes_.reserve(textBytes);
+    PreferLargePages(slots_.data(), slots_.capacity() * sizeof(Slot));
+    PreferLargePages(bytes_.data(), bytes_.capacity());
 }
 
 void ClipRowTable::push_back(std::int64_t position, std::int32_t kind,
