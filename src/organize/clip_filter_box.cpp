@@ -69,6 +69,9 @@ std::vector<std::int64_t> ClipFilterBox::Positions(int first, int end) const {
 }
 
 bool ClipFilterBox::eventFilter(QObject* watched, QEvent* event) {
+    // The texts are read as the box takes the focus, so that the first
+    // keystroke only matches.
+    if (watched == box_ && event->type() == QEvent::FocusIn) EnsureTexts();
     if (watched == box_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         box_->clear();
@@ -92,14 +95,19 @@ void ClipFilterBox::Apply() {
             if (c_.list->isRowHidden(r, {})) c_.list->setRowHidden(r, {}, false);
         return;
     }
-    if (!textsReady_ || filter_.size() != static_cast<std::size_t>(rows)) {
-        filter_.Read(Source(), Positions(0, rows));
-        textsReady_ = true;
-    }
+    EnsureTexts();
     const std::vector<char>& shown = filter_.Apply(box_->text().toStdString());
     for (int r = 0; r < rows; ++r) {
         const bool hide = !shown[static_cast<std::size_t>(r)];
         if (c_.list->isRowHidden(r, {}) != hide) c_.list->setRowHidden(r, {}, hide);
+    }
+}
+
+void ClipFilterBox::EnsureTexts() {
+    const int rows = c_.model->rowCount();
+    if (!textsReady_ || filter_.size() != static_cast<std::size_t>(rows)) {
+        filter_.Read(Source(), Positions(0, rows));
+        textsReady_ = true;
     }
 }
 

@@ -30,6 +30,7 @@ protected:
 
 private:
     void Apply();
+    void EnsureTexts();
     void ListChanged();
     ClipFilter::Source Source() const;
     // The record positions of rows [first, end).
