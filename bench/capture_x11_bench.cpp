@@ -24,6 +24,7 @@
 // --perf records the program with "perf record -g" during each burst.
 //
 // CPU times come from /proc (10 ms ticks).
+#include "process_figures.h"
 #include "store/clip_index_file.h"
 #include "support/x11/x_session.h"
 
@@ -49,6 +50,9 @@
 
 namespace {
 
+using bench::CpuMs;
+using bench::Ms;
+
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
@@ -56,22 +60,6 @@ namespace e2e = sb::e2e;
 
 fs::path kProgram = SB_BENCH_SCRAPBINDER;
 std::string perfFile;  // --perf
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double CpuMs(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return -1;
-    std::istringstream rest(line.substr(line.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
 
 // A "VmRSS" or "VmHWM" line of /proc/<pid>/status in MB.
 double StatusMb(pid_t pid, const char* key) {

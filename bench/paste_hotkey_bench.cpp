@@ -13,6 +13,7 @@
 // presses the field is emptied and the program left idle.
 //
 // CPU times come from /proc (10 ms ticks), summed over the presses.
+#include "process_figures.h"
 #include "store/clip_buffer.h"
 #include "store/clip_index_file.h"
 #include "store/hotkey_file.h"
@@ -36,40 +37,14 @@
 
 namespace {
 
+using bench::CpuMs;
+using bench::LoadAverage;
+using bench::Median;
+
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 namespace store = sb::store;
-
-// User plus system CPU time of the process in milliseconds; -1 when gone.
-double CpuMs(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return -1;
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-std::string LoadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // Clips "A", "B", "C" from the top of the list; "B" has the item hotkey
 // Ctrl+Alt+K.

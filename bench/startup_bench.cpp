@@ -13,6 +13,7 @@
 //
 // CPU times come from /proc (10 ms ticks); RSS is the program's own
 // VmRSS plus that of any process it started.
+#include "process_figures.h"
 #include "store/clip_buffer.h"
 #include "store/clip_record.h"
 #include "store/file_io.h"
@@ -38,32 +39,17 @@
 
 namespace {
 
+using bench::CpuMs;
+using bench::LoadAverage;
+using bench::Median;
+using bench::Ms;
+
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 namespace store = sb::store;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
 // --- /proc ---------------------------------------------------------------
-
-// User plus system CPU time of the process in milliseconds; -1 when gone.
-double CpuMs(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return -1;
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    // Fields after the name: state(3) ... utime(14) stime(15).
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
 
 pid_t ParentOf(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -275,19 +261,6 @@ Figures StartOnce(sb::e2e::XSession& x, const X& xl, const fs::path& program, co
     f.showCpuMs = CpuMs(pid) - cpu0;
     app.stop();
     return f;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-std::string LoadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
 }
 
 }  // namespace
