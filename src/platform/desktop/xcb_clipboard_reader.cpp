@@ -233,12 +233,18 @@ Got XcbClipboardReader::Impl::Convert(const Change& change, xcb_atom_t target, s
     }
     out.reserve(static_cast<std::size_t>(size));
     out.assign(static_cast<const char*>(xcb_get_property_value(head.get())), static_cast<std::size_t>(got1));
-    if (head->bytes_after == 0) return Got::Data;
+    if (head->bytes_after == 0) {
+        // Read whole: the property goes, as the requestor's part of the
+        // exchange (and the server's copy with it).
+        xcb_delete_property(c, window, property);
+        xcb_flush(c);
+        return Got::Data;
+    }
     // The rest, from where the first read stopped (a whole number of words).
     head.reset();
     Reply<xcb_get_property_reply_t> rest(xcb_get_property_reply(
         c,
-        xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, static_cast<std::uint32_t>(got1 / 4),
+        xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, static_cast<std::uint32_t>(got1 / 4),
                          static_cast<std::uint32_t>((size - got1 + 3) / 4)),
         nullptr));
     if (!rest) return Got::Refused;
