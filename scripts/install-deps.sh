@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Scrapbinder needs on Debian 12.
+# Installs what building and running Scrapbinder needs on Debian 12, and with
+# --tests what its test suite needs besides.
 # Does nothing when everything is already there.
 set -euo pipefail
 
@@ -10,10 +11,16 @@ PACKAGES=(
   libx11-dev libxtst-dev libxcb1-dev libxcb-xfixes0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xclip xdotool x11-utils openbox trayer fonts-dejavu-core xdg-utils
-  xterm  # the paste end-to-end test pastes into a terminal with Ctrl+Shift+V
-  chromium firefox-esr  # the page grab's end-to-end test fills real browser caches with them
   dpkg-dev fakeroot file desktop-file-utils appstream lintian
 )
+# Only the test suite needs these (--tests): running Scrapbinder does not.
+TEST_PACKAGES=(
+  xterm  # the paste end-to-end test pastes into a terminal with Ctrl+Shift+V
+  chromium firefox-esr  # the page grab's end-to-end test fills real browser caches with them
+)
+if [ "${1:-}" = "--tests" ]; then
+  PACKAGES+=("${TEST_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -3,7 +3,7 @@
 # end-to-end tests included (they start their own Xvfb).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 scripts/build.sh
 cd build
 # The web view's sandbox cannot start as root.
