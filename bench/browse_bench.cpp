@@ -18,9 +18,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <fstream>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -101,9 +102,13 @@ public:
         totalCpu += c;
     }
     static double ThreadCpuMs() {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+        // This thread's user and system time: the window's own work.
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        const auto ms = [](const timeval& v) {
+            return static_cast<double>(v.tv_sec) * 1e3 + static_cast<double>(v.tv_usec) / 1e3;
+        };
+        return ms(u.ru_utime) + ms(u.ru_stime);
     }
     double worstWall = 0, worstCpu = 0, totalWall = 0, totalCpu = 0;
 };

@@ -14,7 +14,7 @@
 #include <QWidget>
 
 #include <array>
-#include <ctime>
+#include <chrono>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -39,9 +39,10 @@ int main(int argc, char** argv) {
     QFile stamps(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
     if (argc > 3 && !stamps.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return 3;
     auto stamp = [&] {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+        // steady_clock is the monotonic clock the bench reads too.
+        const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
         QByteArray line = QByteArray::number(ns) + ' ' + fields[0]->toPlainText().toUtf8().replace('\n', ' ') + '\n';
         stamps.write(line);
     };
