@@ -13,10 +13,8 @@
 // presses the field is emptied and the program left idle.
 //
 // CPU times come from /proc (10 ms ticks), summed over the presses.
+#include "e2e/paste_form_clips.h"
 #include "process_figures.h"
-#include "store/clip_buffer.h"
-#include "store/clip_index_file.h"
-#include "store/hotkey_file.h"
 #include "support/x11/x_session.h"
 
 #include <X11/Xlib.h>
@@ -44,28 +42,6 @@ using bench::Median;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-namespace store = sb::store;
-
-// Clips "A", "B", "C" from the top of the list; "B" has the item hotkey
-// Ctrl+Alt+K.
-void WriteClips(const fs::path& data) {
-    store::ClipBuffer buffer(data / "clipsave.buf");
-    buffer.Open();
-    const char* texts[] = {"C", "B", "A"};  // oldest first: the list shows the newest on top
-    for (int i = 0; i < 3; ++i) {
-        std::int64_t offset = 0, length = 0;
-        if (!buffer.AppendViewerText(texts[i], &offset, &length)) throw std::runtime_error("cannot write a clip");
-        store::ClipRecord r;
-        r.ContentOffset = static_cast<std::int32_t>(offset);
-        r.HtmlOffset = static_cast<std::int32_t>(offset + length);
-        r.Title = texts[i];
-        r.DateText = "1/2/2024  10:11:12";
-        r.HotkeyIndex = i == 1 ? 0 : -1;
-        if (!store::AppendRecord(data / "clip.inx", r)) throw std::runtime_error("cannot write the index");
-    }
-    if (!store::SaveItemHotkeys(data / "Hotkey.dat", {{0, 0, 1, 10, 2}}))
-        throw std::runtime_error("cannot write Hotkey.dat");
-}
 
 // The form's stamp lines: monotonic nanoseconds and the first field's text.
 struct Stamp {
@@ -127,7 +103,7 @@ int main(int argc, char** argv) {
         using sb::e2e::waitFor;
         sb::e2e::XSession x;  // no tray: the main window shows itself
         sb::e2e::TempDataFolder data;
-        WriteClips(data.path());
+        if (!sb::e2e::WritePasteFormClips(data.path())) throw std::runtime_error("cannot write the clips");
         const fs::path fieldsFile = data / "form.txt", stampFile = data / "stamps.txt";
         auto form = x.startProgram(SB_BENCH_PASTE_FORM, {fieldsFile.string(), "Bench Form", stampFile.string()});
         if (!waitFor([&] { return !x.windowsTitled("Bench Form").empty(); }, 15s))

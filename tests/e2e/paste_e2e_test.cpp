@@ -3,9 +3,7 @@
 // hotkey pressed with xdotool while another program is in front. The
 // program pasted into is tests/e2e/paste_form_main.cpp; a second test pastes
 // into xterm with the keystroke the [PasteKeys] table gives its class.
-#include "store/clip_buffer.h"
-#include "store/clip_index_file.h"
-#include "store/hotkey_file.h"
+#include "e2e/paste_form_clips.h"
 #include "support/x11/x_session.h"
 
 #include <gtest/gtest.h>
@@ -40,24 +38,8 @@ std::string Show(const std::vector<std::string>& fields) {
     return s;
 }
 
-// Clips "A", "B", "C" in the list from the top; "B" has the item hotkey Ctrl+Alt+K.
-void WriteClips(const TempDataFolder& data) {
-    store::ClipBuffer buffer(data / "clipsave.buf");
-    buffer.Open();
-    const char* texts[] = {"C", "B", "A"};  // oldest first: the list shows the newest on top
-    for (int i = 0; i < 3; ++i) {
-        std::int64_t offset = 0, length = 0;
-        ASSERT_TRUE(buffer.AppendViewerText(texts[i], &offset, &length));
-        store::ClipRecord r;
-        r.ContentOffset = static_cast<std::int32_t>(offset);
-        r.HtmlOffset = static_cast<std::int32_t>(offset + length);
-        r.Title = texts[i];
-        r.DateText = "1/2/2024  10:11:12";
-        r.HotkeyIndex = i == 1 ? 0 : -1;
-        ASSERT_TRUE(store::AppendRecord(data / "clip.inx", r));
-    }
-    ASSERT_TRUE(store::SaveItemHotkeys(data / "Hotkey.dat", {{0, 0, 1, 10, 2}}));
-}
+// The test's history; see paste_form_clips.h.
+void WriteClips(const TempDataFolder& data) { ASSERT_TRUE(WritePasteFormClips(data.path())); }
 
 struct Form {
     ChildProcess process;
