@@ -16,23 +16,28 @@ namespace bench {
 
 inline double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// The fields of /proc/<pid>/stat after the program's name, from the state
+// (field 3) on; empty when the process is gone.
+inline std::vector<std::string> StatFields(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return {};
+    const auto close = line.rfind(')');
+    if (close == std::string::npos || close + 2 > line.size()) return {};
+    std::istringstream rest(line.substr(close + 2));
+    std::vector<std::string> fields;
+    for (std::string field; rest >> field;) fields.push_back(field);
+    return fields;
+}
+
 // User plus system CPU time of the process in milliseconds (10 ms ticks);
 // -1 when it is gone.
 inline double CpuMs(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return -1;
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    // Fields after the name: state(3) ... utime(14) stime(15).
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    const auto f = StatFields(pid);
+    if (f.size() < 13) return -1;
+    // utime and stime are fields 14 and 15.
+    const unsigned long long ticks = std::stoull(f[11]) + std::stoull(f[12]);
+    return 1000.0 * static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 inline std::string LoadAverage() {

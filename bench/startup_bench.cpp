@@ -52,16 +52,8 @@ namespace store = sb::store;
 // --- /proc ---------------------------------------------------------------
 
 pid_t ParentOf(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return -1;
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream rest(line.substr(close + 2));
-    std::string state;
-    pid_t parent = -1;
-    rest >> state >> parent;
-    return parent;
+    const auto f = bench::StatFields(pid);  // state, then the parent (field 4)
+    return f.size() < 2 ? -1 : static_cast<pid_t>(std::stol(f[1]));
 }
 
 double RssMb(pid_t pid) {
