@@ -2,6 +2,7 @@
 // list, and choosing one with the keyboard puts it back on the X clipboard
 // (magic paste) without storing it a second time, also after a capture has
 // taken over the viewer.
+#include "e2e/copy_until_captured.h"
 #include "store/clip_index_file.h"
 #include "support/x11/x_session.h"
 
@@ -91,17 +92,8 @@ TEST(BrowseE2eTest, ChosenClipGoesBackOnTheClipboardWithoutANewRecord) {
             if (w.id == active) return "active window: \"" + w.title + "\"\n";
         return "active window: " + std::to_string(active) + "\n";
     };
-    // The program learns that its window lost the focus one turn of its
-    // event loop after the window manager has moved it, and ignores a copy
-    // made in between as one made in its own window. Such a copy leaves no
-    // trace, so copying again until the clip arrives is safe; copying the
-    // same text again once it has arrived stores nothing (it is on view).
     auto copyUntilCaptured = [&](const std::string& text, std::int64_t expected) {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            x.xclipSet("text/plain", text);
-            if (waitFor([&] { return count() >= expected; }, 3s)) return count() == expected;
-        }
-        return false;
+        return CopyUntilCaptured(x, data / "clip.inx", text, expected);
     };
     ASSERT_TRUE(copyUntilCaptured(first, 1)) << activeTitle() << app.output();
     ASSERT_TRUE(copyUntilCaptured(second, 2)) << activeTitle() << app.output();
@@ -215,11 +207,7 @@ TEST(BrowseE2eTest, HeaderClickSortsTheList) {
     ASSERT_TRUE(waitFor([&] { return x.activeWindow().value_or(0) == notes.id(); }, 10s));
     auto count = [&] { return store::CountRecords(data / "clip.inx"); };
     auto copyUntilCaptured = [&](const std::string& text, std::int64_t expected) {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            x.xclipSet("text/plain", text);
-            if (waitFor([&] { return count() >= expected; }, 3s)) return count() == expected;
-        }
-        return false;
+        return CopyUntilCaptured(x, data / "clip.inx", text, expected);
     };
     // Newest first the list reads Cherry, Apple, Banana; sorted by title
     // either way, Banana is the second row.

@@ -3,6 +3,7 @@
 // window) into its index file and leaves a non-matching one unfiled; a
 // search through the same dialog finds it; Purge Clip History then leaves
 // only the unfiled clip in the history.
+#include "e2e/copy_until_captured.h"
 #include "store/clip_index_file.h"
 #include "store/line_list.h"
 #include "support/x11/x_session.h"
@@ -52,11 +53,7 @@ TEST(OrganizeE2eTest, CategoryThroughTheDialogThenSearchAndPurge) {
     ASSERT_TRUE(waitFor([&] { return x.activeWindow().value_or(0) == notes.id(); }, 10s));
     auto count = [&] { return store::CountRecords(data / "clip.inx"); };
     auto copyUntilCaptured = [&](const std::string& text, std::int64_t expected) {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            x.xclipSet("text/plain", text);
-            if (waitFor([&] { return count() >= expected; }, 3s)) return count() == expected;
-        }
-        return false;
+        return CopyUntilCaptured(x, data / "clip.inx", text, expected);
     };
     ASSERT_TRUE(copyUntilCaptured("Your INVOICE number 42", 1)) << app.output();
     ASSERT_TRUE(copyUntilCaptured("a shopping list", 2)) << app.output();
