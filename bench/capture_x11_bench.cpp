@@ -20,7 +20,7 @@
 //                       [--only-rapid [RUNS]] [--perf FILE] [--program PATH]
 //
 // --program runs another build of the program (one from before a change).
-// --only-rapid runs part 1 alone, RUNS times (each in a new X session);
+// --only-rapid runs the rapid copies (1.) alone, RUNS times (each in a new X session);
 // --perf records the program with "perf record -g" during each burst.
 //
 // CPU times come from /proc (10 ms ticks).
