@@ -170,10 +170,14 @@ void WebTabController::GrabWebPage() {
     if (services_.extensions) job.input.extensions = *services_.extensions;
     job.cacheSetting = ReadCacheSetting(dataFolder_);
     job.cacheRoot = cache::UserCacheFolder();
+    job.home = cache::UserHomeFolder();
+    const GrabLimits limits = job.input.limits;
 
     grabbing_ = true;
-    (void)RunGrabWithBusyCursor(std::move(job));
+    const GrabResult result = RunGrab(std::move(job), ui_.WebBrowserHost ? ui_.WebBrowserHost->window() : nullptr);
     grabbing_ = false;
+    if (const std::string message = GrabEndMessage(result, limits); !message.empty() && services_.warn)
+        services_.warn(QString::fromStdString(message));
 }
 
 void WebTabController::RunCallsHeldByGrab() {
