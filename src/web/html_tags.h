@@ -14,7 +14,7 @@ struct HtmlAttribute {
     std::string_view name;       // as written
     std::size_t valueStart = 0;  // the value's bytes in the page (inside its quotes)
     std::size_t valueEnd = 0;
-    char quote = 0;              // '"', '\'' or 0 for a bare value or none
+    char quote = 0;  // '"', '\'' or 0 for a bare value or none
 };
 
 struct HtmlTag {

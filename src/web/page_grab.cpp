@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-
 // A local name is usable when its file is a plain name in the folder and
 // is not the page file.
 bool UsableLocalName(std::string_view localName) {
@@ -474,8 +473,9 @@ private:
     void RewriteSrcset(const TagReference& ref, std::string_view value) {
         const std::string picture =
             ref.pictureEnd > ref.pictureStart
-                ? ResolveAddress(base_, DecodeAttributeAddress(std::string_view(page_).substr(
-                                            ref.pictureStart, ref.pictureEnd - ref.pictureStart)))
+                ? ResolveAddress(base_, DecodeAttributeAddress(
+                                            std::string_view(page_).substr(ref.pictureStart,
+                                                                           ref.pictureEnd - ref.pictureStart)))
                 : std::string();
         std::string rebuilt;
         bool changed = false;
@@ -614,9 +614,8 @@ std::string GrabEndMessage(const GrabResult& r, const GrabLimits& limits) {
                std::to_string((limits.maxBytes + (1u << 20) - 1) >> 20) +
                " MB). The files it had copied are in the page folder.";
     if (r.addressLimitReached)
-        return "The web page refers to more than " + std::to_string(limits.maxAddresses) +
-               " files; only the first " + std::to_string(limits.maxAddresses) +
-               " were looked for in the browser caches.";
+        return "The web page refers to more than " + std::to_string(limits.maxAddresses) + " files; only the first " +
+               std::to_string(limits.maxAddresses) + " were looked for in the browser caches.";
     return {};
 }
 

@@ -49,9 +49,9 @@ struct GrabLimits {
 
 // Shared between a grab and whoever waits for it (on another thread).
 struct GrabProgress {
-    std::atomic<bool> stop{false};            // set to end the grab early
-    std::atomic<std::size_t> references{0};   // found in the page so far
-    std::atomic<std::size_t> handled{0};      // of those, dealt with
+    std::atomic<bool> stop{false};           // set to end the grab early
+    std::atomic<std::size_t> references{0};  // found in the page so far
+    std::atomic<std::size_t> handled{0};     // of those, dealt with
 };
 
 struct GrabInput {

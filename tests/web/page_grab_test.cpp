@@ -209,10 +209,9 @@ TEST_F(PageGrabTest, ANameSavedWithASpaceIsFoundAgain) {
                               "<IMG src=\"img/my%20pic.png\"><IMG src=\"http://h/a/b/p.jpg\"></HTML>");
     EXPECT_EQ(r.page, "<HTML><LINK href=\"a%20b.css\"><LINK href=\"y/a%20b.css\">"
                       "<IMG src=\"my%20pic.png\"><IMG src=\"1.jpg\"></HTML>");
-    EXPECT_EQ(files(), (std::map<std::string, std::string>{{"a b.css", "first"},
-                                                          {"my pic.png", "picture"},
-                                                          {"1.jpg", "numbered"},
-                                                          {"HTMLBuffer.htm", r.page}}));
+    EXPECT_EQ(files(),
+              (std::map<std::string, std::string>{
+                  {"a b.css", "first"}, {"my pic.png", "picture"}, {"1.jpg", "numbered"}, {"HTMLBuffer.htm", r.page}}));
     EXPECT_EQ(r.filesSaved, (std::vector<std::string>{"a b.css", "my pic.png", "1.jpg"}));
 }
 
@@ -345,12 +344,12 @@ TEST_F(PageGrabTest, RealCopiesAreGrabbedWhateverTheCaseAndTheAddresses) {
                           "<img src=\"data:image/gif;base64,R0lGODlh\">"
                           "</body></html>");
     EXPECT_EQ(files(), (std::map<std::string, std::string>{{"theme.css", "sheet"},
-                                                          {"1.png", "red"},
-                                                          {"2.png", "green"},
-                                                          {"3.jpg", "photo"},
-                                                          {"4.png", "small"},
-                                                          {"5.png", "big"},
-                                                          {"HTMLBuffer.htm", pageFile()}}));
+                                                           {"1.png", "red"},
+                                                           {"2.png", "green"},
+                                                           {"3.jpg", "photo"},
+                                                           {"4.png", "small"},
+                                                           {"5.png", "big"},
+                                                           {"HTMLBuffer.htm", pageFile()}}));
     EXPECT_TRUE(GrabEndMessage(r, {}).empty());
 }
 
@@ -438,8 +437,8 @@ TEST_F(PageGrabTest, LimitsEndTheGrabAndThePageKeepsWhatWasGrabbed) {
         EXPECT_EQ(files().size(), c.saved + 1);  // and the page file
         std::string expected = "<HTML>";
         for (std::size_t i = 1; i <= 4; ++i)
-            expected += "<img src=\"" + (i <= c.saved ? std::to_string(i) + ".png" : "http://h/p" + std::to_string(i)) +
-                        "\">";
+            expected +=
+                "<img src=\"" + (i <= c.saved ? std::to_string(i) + ".png" : "http://h/p" + std::to_string(i)) + "\">";
         EXPECT_EQ(pageFile(), expected + "</HTML>");
         const std::string message = GrabEndMessage(r, c.limits);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;

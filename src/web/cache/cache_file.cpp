@@ -93,7 +93,8 @@ int OpenFolderBelow(const std::string& path, const std::string& root) {
         const std::string part(rest.substr(0, slash));
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
         if (part.empty() || part == ".") continue;
-        const int next = part == ".." ? -1 : ::openat(fd, part.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY | O_NOFOLLOW);
+        const int next =
+            part == ".." ? -1 : ::openat(fd, part.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY | O_NOFOLLOW);
         ::close(fd);
         fd = next;
     }

@@ -48,8 +48,10 @@ std::optional<CachedBody> DirectoryUrlCache::Find(std::string_view url) {
 
 std::string MediaType(std::string_view contentType) {
     contentType = contentType.substr(0, contentType.find(';'));
-    while (!contentType.empty() && (contentType.front() == ' ' || contentType.front() == '\t')) contentType.remove_prefix(1);
-    while (!contentType.empty() && (contentType.back() == ' ' || contentType.back() == '\t')) contentType.remove_suffix(1);
+    while (!contentType.empty() && (contentType.front() == ' ' || contentType.front() == '\t'))
+        contentType.remove_prefix(1);
+    while (!contentType.empty() && (contentType.back() == ' ' || contentType.back() == '\t'))
+        contentType.remove_suffix(1);
     std::string out(contentType);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
