@@ -64,6 +64,7 @@ WebTabController::WebTabController(Widgets widgets, const std::filesystem::path&
     : ui_(widgets), dataFolder_(dataFolder), buffer_(buffer), shown_(shown), htmlText_(htmlText),
       pageLocation_(pageLocation) {
     htmlView_ = new HtmlView(ui_.WebBrowserHost);
+    htmlView_->setDataFolder(dataFolder_);
     ui_.WebBrowserHost->layout()->addWidget(htmlView_);
 }
 
