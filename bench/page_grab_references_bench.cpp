@@ -1,7 +1,8 @@
 // The page grab against pages of many references: 5,000, 20,000 and 50,000
 // different addresses, half style sheets found by their ending ("/s/<n>.css"
 // between double quotes), half pictures whose address has a query and no
-// ending ("/img?id=<n>"), each cached with a 64-byte body. The cache is a
+// ending ("/img?id=<n>"), each cached with a 64-byte body. The numbers have
+// six digits, so that no address is the start of another. The cache is a
 // map in memory, so the figures are those of the rewriting and the files
 // it writes, not of a browser cache folder (page_grab_bench measures that).
 #include "web/page_grab.h"
@@ -22,6 +23,11 @@ using namespace sb::web;
 
 const std::string kSite = "https://news.example";
 
+std::string Number(int i) {
+    std::string n = std::to_string(i);
+    return std::string(6 - n.size(), '0') + n;
+}
+
 class MemoryCache : public cache::UrlCache {
 public:
     std::optional<cache::CachedBody> Find(std::string_view url) override {
@@ -39,13 +45,13 @@ void BM_GrabReferences(benchmark::State& state) {
     MemoryCache cache;
     std::string html = "<html><head>";
     for (int i = 0; i < count / 2; ++i) {
-        const std::string url = kSite + "/s/" + std::to_string(i) + ".css";
+        const std::string url = kSite + "/s/" + Number(i) + ".css";
         cache.bodies[url] = std::string(64, 'c');
         html += "<link rel=\"stylesheet\" href=\"" + url + "\">\n";
     }
     html += "</head><body>";
     for (int i = 0; i < count - count / 2; ++i) {
-        const std::string url = kSite + "/img?id=" + std::to_string(i);
+        const std::string url = kSite + "/img?id=" + Number(i);
         cache.bodies[url] = std::string(64, 'p');
         html += "<p>Picture " + std::to_string(i) + " <img src=\"" + url + "\" alt=\"\"></p>\n";
     }

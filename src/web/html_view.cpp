@@ -106,6 +106,23 @@ public:
 private:
     std::shared_ptr<HtmlView::ReadableFolders> folders_;
 };
+#else
+// Without the web engine the text browser loads the page's pictures itself:
+// it too reads local files only where the page may.
+class LocalTextBrowser : public QTextBrowser {
+public:
+    LocalTextBrowser(std::shared_ptr<HtmlView::ReadableFolders> folders, QWidget* parent)
+        : QTextBrowser(parent), folders_(std::move(folders)) {}
+    QVariant loadResource(int type, const QUrl& name) override {
+        const QUrl url = source().resolved(name);
+        if (!url.isLocalFile() || !folders_->mayRead(std::filesystem::path(url.toLocalFile().toStdString())))
+            return {};
+        return QTextBrowser::loadResource(type, name);
+    }
+
+private:
+    std::shared_ptr<HtmlView::ReadableFolders> folders_;
+};
 #endif
 
 }  // namespace
@@ -175,7 +192,7 @@ void HtmlView::ensureBrowser() {
     view_->setPage(page);
     connect(view_, &QWebEngineView::loadFinished, this, &HtmlView::loadFinished);
 #else
-    view_ = new QTextBrowser(this);
+    view_ = new LocalTextBrowser(folders_, this);
     view_->setOpenLinks(false);
     view_->setOpenExternalLinks(false);
     connect(view_, &QTextBrowser::sourceChanged, this, [this] { emit loadFinished(true); });
