@@ -307,13 +307,15 @@ private:
 
     void EndingPass(const std::vector<EndingHit>& hits) {
         for (const EndingHit& hit : hits) {
-            if (Halted()) return;
             Handled();
             const std::size_t length = in_.extensions[hit.ext].size();
             const std::size_t p = hit.pos;
             if (p + length <= 4) continue;
             const std::size_t start = ReferenceStart(p);
+            // Kept after a halt too: a reference rewritten before it is
+            // rewritten wherever it occurs.
             refSites_.push_back({start, p + length, {}});
+            if (Halted()) continue;
             std::string ref = page_.substr(start, p + length - start);
             if (refMap_.contains(ref)) continue;  // rewritten already, everywhere
             const std::string refOrig = ref;
