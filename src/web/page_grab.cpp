@@ -431,7 +431,9 @@ private:
                 tagEdits_.push_back({ref.start, ref.end, {}});
                 continue;
             }
-            if (Halted()) continue;
+            // After a halt nothing more is looked up, but what was saved
+            // already is referred to wherever it occurs.
+            (void)Halted();
             Handled();
             const std::string_view value = std::string_view(page_).substr(ref.start, ref.end - ref.start);
             if (ref.kind == TagReference::Srcset) {

@@ -405,8 +405,10 @@ TEST_F(PageGrabTest, EveryReferenceToOneAddressIsLookedUpOnce) {
 
 TEST_F(PageGrabTest, LimitsEndTheGrabAndThePageKeepsWhatWasGrabbed) {
     for (int i = 1; i <= 4; ++i) cache("http://h/p" + std::to_string(i), "body " + std::to_string(i), "image/png");
+    // The first picture once more at the end: what was saved before the
+    // grab ended is referred to wherever it occurs.
     const std::string html = "<HTML><img src=\"http://h/p1\"><img src=\"http://h/p2\"><img src=\"http://h/p3\">"
-                             "<img src=\"http://h/p4\"></HTML>";
+                             "<img src=\"http://h/p4\"><img src=\"http://h/p1\"></HTML>";
     GrabLimits addresses;
     addresses.maxAddresses = 2;
     GrabLimits bytes;
@@ -439,6 +441,7 @@ TEST_F(PageGrabTest, LimitsEndTheGrabAndThePageKeepsWhatWasGrabbed) {
         for (std::size_t i = 1; i <= 4; ++i)
             expected +=
                 "<img src=\"" + (i <= c.saved ? std::to_string(i) + ".png" : "http://h/p" + std::to_string(i)) + "\">";
+        expected += c.saved > 0 ? "<img src=\"1.png\">" : "<img src=\"http://h/p1\">";
         EXPECT_EQ(pageFile(), expected + "</HTML>");
         const std::string message = GrabEndMessage(r, c.limits);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
