@@ -84,7 +84,7 @@ void BM_Grab(benchmark::State& state, const fs::path& (*folderOf)(Fixture&), con
     std::size_t saved = 0;
     for (auto _ : state) {
         Cache cache(folderOf(f).string(), pageUrl);
-        GrabInput in{f.data, "Story -" + std::to_string(run++), f.html, pageUrl, {".css", ".js", ".png"}};
+        GrabInput in{f.data, "Story -" + std::to_string(run++), f.html, pageUrl, {".css", ".js", ".png"}, {}};
         const GrabResult r = GrabWebPage(in, cache);
         saved = r.filesSaved.size();
         state.PauseTiming();

@@ -5,6 +5,9 @@
 #include <QStackedLayout>
 #include <QUrl>
 
+#include <mutex>
+#include <vector>
+
 #ifdef SB_HAVE_WEBENGINE
 #include <QCoreApplication>
 #include <QOpenGLContext>
@@ -27,6 +30,22 @@ QT_END_NAMESPACE
 #endif
 
 namespace sb::web {
+
+// The folders the page on show may read files from; the engine asks from
+// its own threads.
+struct HtmlView::ReadableFolders {
+    std::mutex mutex;
+    std::filesystem::path dataFolder;
+    std::filesystem::path pageFolder;
+
+    bool mayRead(const std::filesystem::path& file) {
+        std::lock_guard lock(mutex);
+        std::vector<std::filesystem::path> roots;
+        if (!dataFolder.empty()) roots.push_back(dataFolder);
+        if (!pageFolder.empty()) roots.push_back(pageFolder);
+        return ViewMayReadFile(file, roots);
+    }
+};
 
 namespace {
 
@@ -67,21 +86,48 @@ QUrl LocalUrl(const std::filesystem::path& file) {
 }
 
 #ifdef SB_HAVE_WEBENGINE
-// Blocks every request that would leave the machine.
+// Blocks every request that would leave the machine, and every local file
+// outside the folders the page may read.
 class LocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    LocalOnlyInterceptor(std::shared_ptr<HtmlView::ReadableFolders> folders, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), folders_(std::move(folders)) {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        const QByteArray scheme = info.requestUrl().scheme().toUtf8();
-        if (!ViewMayLoadScheme(std::string_view(scheme.constData(), static_cast<std::size_t>(scheme.size()))))
+        const QUrl url = info.requestUrl();
+        const QByteArray scheme = url.scheme().toUtf8();
+        if (!ViewMayLoadScheme(std::string_view(scheme.constData(), static_cast<std::size_t>(scheme.size())))) {
+            info.block(true);
+            return;
+        }
+        if (url.isLocalFile() && !folders_->mayRead(std::filesystem::path(url.toLocalFile().toStdString())))
             info.block(true);
     }
+
+private:
+    std::shared_ptr<HtmlView::ReadableFolders> folders_;
+};
+#else
+// Without the web engine the text browser loads the page's pictures itself:
+// it too reads local files only where the page may.
+class LocalTextBrowser : public QTextBrowser {
+public:
+    LocalTextBrowser(std::shared_ptr<HtmlView::ReadableFolders> folders, QWidget* parent)
+        : QTextBrowser(parent), folders_(std::move(folders)) {}
+    QVariant loadResource(int type, const QUrl& name) override {
+        const QUrl url = source().resolved(name);
+        if (!url.isLocalFile() || !folders_->mayRead(std::filesystem::path(url.toLocalFile().toStdString())))
+            return {};
+        return QTextBrowser::loadResource(type, name);
+    }
+
+private:
+    std::shared_ptr<HtmlView::ReadableFolders> folders_;
 };
 #endif
 
 }  // namespace
 
-HtmlView::HtmlView(QWidget* parent) : QWidget(parent) {
+HtmlView::HtmlView(QWidget* parent) : QWidget(parent), folders_(std::make_shared<ReadableFolders>()) {
     layout_ = new QStackedLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
 }
@@ -129,7 +175,7 @@ void HtmlView::ensureBrowser() {
     profile_ = new QWebEngineProfile(this);
     profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    profile_->setUrlRequestInterceptor(new LocalOnlyInterceptor(profile_));
+    profile_->setUrlRequestInterceptor(new LocalOnlyInterceptor(folders_, profile_));
 
     QWebEngineSettings* settings = profile_->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -146,7 +192,7 @@ void HtmlView::ensureBrowser() {
     view_->setPage(page);
     connect(view_, &QWebEngineView::loadFinished, this, &HtmlView::loadFinished);
 #else
-    view_ = new QTextBrowser(this);
+    view_ = new LocalTextBrowser(folders_, this);
     view_->setOpenLinks(false);
     view_->setOpenExternalLinks(false);
     connect(view_, &QTextBrowser::sourceChanged, this, [this] { emit loadFinished(true); });
@@ -154,7 +200,16 @@ void HtmlView::ensureBrowser() {
     layout_->addWidget(view_);
 }
 
+void HtmlView::setDataFolder(const std::filesystem::path& folder) {
+    std::lock_guard lock(folders_->mutex);
+    folders_->dataFolder = std::filesystem::absolute(folder);
+}
+
 void HtmlView::navigate(const std::filesystem::path& file) {
+    {
+        std::lock_guard lock(folders_->mutex);
+        folders_->pageFolder = std::filesystem::absolute(file).parent_path();
+    }
     ensureBrowser();
     view_->setVisible(true);
 #ifdef SB_HAVE_WEBENGINE

@@ -1,12 +1,14 @@
 #pragma once
 // The browser of the viewer's HTML tab. The web engine costs a few hundred
 // megabytes, so it is created on first use, not with the window. Copied
-// pages are shown inert: no script runs, no plug-in loads and nothing is
-// fetched from the network.
+// pages are shown inert: no script runs, no plug-in loads, nothing is
+// fetched from the network, and no local file is read but those in the
+// folder of the page on show and in the data folder.
 #include <QString>
 #include <QWidget>
 
 #include <filesystem>
+#include <memory>
 
 class QStackedLayout;
 class QWebEngineProfile;
@@ -21,8 +23,10 @@ public:
     explicit HtmlView(QWidget* parent = nullptr);
     ~HtmlView() override;
 
+    // The folder whose files every page may read besides its own folder's.
+    void setDataFolder(const std::filesystem::path& folder);
     // Shows the local file (creating the browser on first use); a new call
-    // replaces what is shown.
+    // replaces what is shown. The page may read the files of its folder.
     void navigate(const std::filesystem::path& file);
     void refresh();
     void stop();
@@ -39,12 +43,15 @@ public:
     // Title of the page on show (empty before the first page).
     QString pageTitle() const;
 
+    struct ReadableFolders;
+
 signals:
     void loadFinished(bool ok);
 
 private:
     void ensureBrowser();
 
+    std::shared_ptr<ReadableFolders> folders_;
     QStackedLayout* layout_ = nullptr;
 #ifdef SB_HAVE_WEBENGINE
     QWebEngineProfile* profile_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,10 +65,8 @@ PageFolderWriter::~PageFolderWriter() {
 }
 
 std::string PageFolderWriter::Spelling(std::string_view name) const {
-    const std::string lower = Lower(name);
-    for (const std::string& w : written_)
-        if (Lower(w) == lower) return w;
-    return std::string(name);
+    const auto it = written_.find(Lower(name));
+    return it == written_.end() ? std::string(name) : it->second;
 }
 
 bool PageFolderWriter::Exists(std::string_view name) const {
@@ -81,10 +80,21 @@ bool PageFolderWriter::Write(std::string_view name, std::string_view bytes) {
     const std::string spelled = Spelling(name);
     const int fd = ::openat(fd_, spelled.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    const bool ok = WriteAll(fd, bytes);
-    ::close(fd);
-    written_.insert(spelled);
-    return ok;
+    bool ok = WriteAll(fd, bytes);
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        // A cut-off copy would pass for the file.
+        ::unlinkat(fd_, spelled.c_str(), 0);
+        return false;
+    }
+    written_.emplace(Lower(spelled), spelled);
+    return true;
+}
+
+std::optional<std::uint64_t> PageFolderWriter::FreeBytes() const {
+    struct statvfs st {};
+    if (::fstatvfs(fd_, &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
 }
 
 bool PageFolderWriter::WriteAtomically(std::string_view name, std::string_view bytes) {
@@ -102,7 +112,7 @@ bool PageFolderWriter::WriteAtomically(std::string_view name, std::string_view b
         return false;
     }
     ::fsync(fd_);
-    written_.insert(spelled);
+    written_.emplace(Lower(spelled), spelled);
     return true;
 }
 

@@ -3,11 +3,12 @@
 // itself and refused when anything of that name is there already; files
 // are written relative to the open folder, never through a symbolic link,
 // and only under plain names (no path of any kind).
+#include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace sb::web {
 
@@ -31,11 +32,14 @@ public:
     bool Exists(std::string_view name) const;
     // Creates or cuts the file and writes the bytes (an existing spelling
     // of the name is reused). False for names that are not plain, a
-    // symbolic link in the way, or a failed write.
+    // symbolic link in the way, or a failed write (which removes the file
+    // it had begun).
     bool Write(std::string_view name, std::string_view bytes);
     // Writes through a temporary file and a rename, then syncs the file and
     // the folder: the file is there whole or not at all.
     bool WriteAtomically(std::string_view name, std::string_view bytes);
+    // Bytes free for this user on the folder's disk; nothing when unknown.
+    std::optional<std::uint64_t> FreeBytes() const;
 
 private:
     PageFolderWriter(int fd, std::filesystem::path folder) : fd_(fd), folder_(std::move(folder)) {}
@@ -43,7 +47,7 @@ private:
 
     int fd_ = -1;
     std::filesystem::path folder_;
-    std::set<std::string> written_;  // as written; looked up without regard to case
+    std::unordered_map<std::string, std::string> written_;  // lower-case name -> the name as written
 };
 
 }  // namespace sb::web

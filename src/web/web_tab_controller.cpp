@@ -64,6 +64,7 @@ WebTabController::WebTabController(Widgets widgets, const std::filesystem::path&
     : ui_(widgets), dataFolder_(dataFolder), buffer_(buffer), shown_(shown), htmlText_(htmlText),
       pageLocation_(pageLocation) {
     htmlView_ = new HtmlView(ui_.WebBrowserHost);
+    htmlView_->setDataFolder(dataFolder_);
     ui_.WebBrowserHost->layout()->addWidget(htmlView_);
 }
 
@@ -170,10 +171,14 @@ void WebTabController::GrabWebPage() {
     if (services_.extensions) job.input.extensions = *services_.extensions;
     job.cacheSetting = ReadCacheSetting(dataFolder_);
     job.cacheRoot = cache::UserCacheFolder();
+    job.home = cache::UserHomeFolder();
+    const GrabLimits limits = job.input.limits;
 
     grabbing_ = true;
-    (void)RunGrabWithBusyCursor(std::move(job));
+    const GrabResult result = RunGrab(std::move(job), ui_.WebBrowserHost ? ui_.WebBrowserHost->window() : nullptr);
     grabbing_ = false;
+    if (const std::string message = GrabEndMessage(result, limits); !message.empty() && services_.warn)
+        services_.warn(QString::fromStdString(message));
 }
 
 void WebTabController::RunCallsHeldByGrab() {

@@ -145,10 +145,12 @@ void LoopbackHttpServer::serve(int connection) {
     std::string path;
     if (const std::size_t sp = requestLine.find(' '); sp != std::string::npos)
         path = requestLine.substr(sp + 1, requestLine.find(' ', sp + 1) - sp - 1);
-    path = path.substr(0, path.find('?'));
+    // A file served under its address with the query, else under its path.
+    auto it = files_.find(path);
+    if (it == files_.end()) it = files_.find(path.substr(0, path.find('?')));
 
     std::string response;
-    if (const auto it = files_.find(path); it != files_.end() && requestLine.rfind("GET ", 0) == 0) {
+    if (it != files_.end() && requestLine.rfind("GET ", 0) == 0) {
         const ServedFile& f = it->second;
         response = "HTTP/1.1 200 OK\r\nContent-Type: " + f.contentType + "\r\n";
         if (!f.contentEncoding.empty()) response += "Content-Encoding: " + f.contentEncoding + "\r\n";

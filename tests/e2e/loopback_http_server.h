@@ -20,8 +20,9 @@ struct ServedFile {
 
 class LoopbackHttpServer {
 public:
-    // Binds a free port and starts serving `files` (path -> file; a request
-    // for anything else gets a 404). Throws std::runtime_error when no
+    // Binds a free port and starts serving `files` (path -> file; a path
+    // with a query is looked up whole first, then without its query; a
+    // request for anything else gets a 404). Throws std::runtime_error when no
     // socket can be had.
     explicit LoopbackHttpServer(std::map<std::string, ServedFile> files);
     ~LoopbackHttpServer();

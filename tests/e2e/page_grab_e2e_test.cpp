@@ -1,11 +1,17 @@
-// The page grab with a live browser: headless Chromium (or Firefox) loads a
-// page from a loopback server into a cache folder of the test's own, the
-// server stops, the page's HTML is copied as the browser offers it, and the
-// real program rebuilds the page from that cache when its HTML tab shows
-// the clip (Auto Grab), without a single connection to the server.
+// The page grab with live browsers. Two ways in:
+// - headless Chromium (or Firefox) loads a page from a loopback server into
+//   a cache folder of the test's own, and the test puts a copy of the page's
+//   HTML on the clipboard as a browser offers it;
+// - Chromium or Firefox in a window shows the page, and the test selects
+//   and copies it as a user does (a click, Ctrl+A, Ctrl+C), so that the
+//   clipboard holds the browser's own HTML and address.
+// Then the browser is closed, the server stops, and the real program
+// rebuilds the page from that cache when its HTML tab shows the clip (Auto
+// Grab), without a single connection to the server.
 #include "loopback_http_server.h"
 #include "store/clip_index_file.h"
 #include "support/x11/x_session.h"
+#include "web/html_tags.h"
 #include "web/page_folder.h"
 #include "window_picture.h"
 
@@ -18,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -63,8 +70,8 @@ std::string Brotli(const std::string& data) {
 }
 
 // A picture with a checked pattern, as a PNG file.
-std::string Picture(QRgb colour) {
-    QImage image(160, 100, QImage::Format_RGB32);
+std::string Picture(QRgb colour, int width = 160, int height = 100) {
+    QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, ((x / 20 + y / 20) % 2) ? colour : qRgb(250, 250, 250));
@@ -253,6 +260,240 @@ void CacheCopyAndGrab(Browser kind) {
     }
     EXPECT_FALSE(server.connectionAttemptedSinceStop()) << "the view connected to the stopped server";
 }
+
+// --- copies made by the browsers themselves -------------------------------
+
+// A page as a site serves it: a style sheet, pictures in a sub-folder, a
+// picture whose address has a query and no ending, a srcset and a picture
+// element.
+const std::string kRealPage =
+    "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Grab test page</title>\n"
+    "<link rel=\"stylesheet\" href=\"style.css\"></head>\n"
+    "<body><h1>Grab test page</h1>\n<p>Pictures rebuilt from the browser's cache.</p>\n"
+    "<p><img src=\"pics/red.png\" alt=\"red\"> <img src=\"pics/blue.png\" alt=\"blue\">\n"
+    "<img src=\"getimg?id=42&amp;size=s\" alt=\"green\"></p>\n"
+    "<p><img src=\"small.png\" srcset=\"small.png 1x, big.png 2x\" alt=\"small\">\n"
+    "<picture><source srcset=\"pics/yellow.png\" type=\"image/png\"><img src=\"small.png\" alt=\"yellow\"></picture>"
+    "</p>\n<p>The end of the page.</p>\n</body></html>\n";
+const QRgb kGreen = qRgb(40, 160, 70);
+const QRgb kPurple = qRgb(150, 60, 170);
+const QRgb kYellow = qRgb(230, 200, 30);
+const QRgb kOrange = qRgb(240, 130, 20);
+
+// The browser in a window of its own, showing `url`, with a profile and a
+// disk cache in `folder`.
+ChildProcess StartBrowserWindow(XSession& x, Browser kind, const fs::path& program, const fs::path& folder,
+                                const std::string& url) {
+    if (kind == Browser::Chromium) {
+        // As root (CI) Chromium runs only without its sandbox.
+        return x.startProgram(program, {"--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage", "--no-first-run",
+                                        "--no-default-browser-check", "--disable-background-networking",
+                                        "--disable-component-update", "--disable-sync", "--disable-quic",
+                                        "--password-store=basic", "--force-device-scale-factor=1",
+                                        "--user-data-dir=" + (folder / "profile").string(),
+                                        "--disk-cache-dir=" + (folder / "cache").string(), "--window-position=0,0",
+                                        "--window-size=1000,740", url});
+    }
+    fs::create_directories(folder / "profile");
+    std::ofstream prefs(folder / "profile" / "user.js");
+    for (const auto& [name, value] : std::map<std::string, std::string>{
+             {"browser.cache.disk.parent_directory", "\"" + (folder / "cache").string() + "\""},
+             {"browser.shell.checkDefaultBrowser", "false"},
+             {"browser.startup.homepage_override.mstone", "\"ignore\""},
+             {"browser.aboutwelcome.enabled", "false"},
+             {"datareporting.policy.dataSubmissionEnabled", "false"},
+             {"toolkit.telemetry.reportingpolicy.firstRun", "false"},
+             {"browser.sessionstore.resume_from_crash", "false"},
+             {"layout.css.devPixelsPerPx", "\"1.0\""},
+         })
+        prefs << "user_pref(\"" << name << "\", " << value << ");\n";
+    prefs.close();
+    return x.startProgram(program, {"-no-remote", "-profile", (folder / "profile").string(), "-width", "1000",
+                                    "-height", "740", url});
+}
+
+// The file names a saved page refers to for its pictures: every IMG SRC and
+// every SRCSET candidate.
+std::vector<std::string> PictureReferences(const std::string& page) {
+    std::vector<std::string> out;
+    web::ForEachTag(page, [&](const web::HtmlTag& tag) {
+        for (const char* name : {"src", "srcset"}) {
+            const web::HtmlAttribute* a = tag.Find(name);
+            if (!a || !(tag.Is("img") || tag.Is("source"))) continue;
+            std::string value = page.substr(a->valueStart, a->valueEnd - a->valueStart);
+            if (std::string(name) == "src") {
+                out.push_back(value);
+                continue;
+            }
+            std::istringstream words(value);
+            for (std::string word; words >> word;)
+                if (word.find_first_not_of("0123456789.x,w") != std::string::npos) {
+                    while (!word.empty() && word.back() == ',') word.pop_back();
+                    out.push_back(word);
+                }
+        }
+    });
+    return out;
+}
+
+// The browser shows the page, the test copies it with the keyboard, the
+// program captures the browser's own clipboard content; then the browser
+// is closed, the server stopped, and the HTML tab rebuilds the page with
+// every picture byte for byte.
+void RealCopyAndGrab(Browser kind) {
+    std::vector<std::string> missing = XSession::missingTools();
+    if (findExecutable("xdotool").empty()) missing.push_back("xdotool");
+    if (!missing.empty()) GTEST_SKIP() << "not installed: " << join(missing, ", ");
+    const char* name = kind == Browser::Chromium ? "chromium" : "firefox-esr";
+    const fs::path browserProgram = findExecutable(name);
+    if (browserProgram.empty()) {
+        if (std::getenv("CI") != nullptr) FAIL() << name << " is not installed";
+        GTEST_SKIP() << "not installed: " << name;
+    }
+
+    // Small, so that the HTML tab shows them all at once.
+    const std::map<std::string, std::string> pictures = {
+        {"/pics/red.png", Picture(kRed, 80, 40)},          {"/pics/blue.png", Picture(kBlue, 80, 40)},
+        {"/getimg?id=42&size=s", Picture(kGreen, 80, 40)}, {"/small.png", Picture(kPurple, 80, 40)},
+        {"/pics/yellow.png", Picture(kYellow, 80, 40)},    {"/big.png", Picture(kOrange, 160, 80)},
+    };
+    LoopbackHttpServer server({
+        {"/index.html", {"text/html; charset=utf-8", kRealPage, ""}},
+        {"/style.css", {"text/css", kStyle, ""}},
+        {"/pics/red.png", {"image/png", Gzip(pictures.at("/pics/red.png")), "gzip"}},
+        {"/pics/blue.png", {"image/png", Brotli(pictures.at("/pics/blue.png")), "br"}},
+        {"/getimg?id=42&size=s", {"image/png", pictures.at("/getimg?id=42&size=s"), ""}},
+        {"/small.png", {"image/png", pictures.at("/small.png"), ""}},
+        {"/pics/yellow.png", {"image/png", pictures.at("/pics/yellow.png"), ""}},
+        {"/big.png", {"image/png", pictures.at("/big.png"), ""}},
+    });
+    const std::string pageUrl = server.url("/index.html");
+
+    XSession x;
+    TempDataFolder data;
+    test::TempFolder browserFolder;
+    // The program searches the test's cache only, never the user's.
+    data.write("option.ini", std::string("[PageGrab]\nCaches=") +
+                                 (kind == Browser::Chromium ? "chromium:" : "firefox:") +
+                                 (browserFolder.path() / "cache").string() + "\n");
+    auto app = x.startProgram(kProgram, {"--data-folder", data.path().string()});
+    ASSERT_TRUE(waitFor([&] { return !app.running() || x.windowsTitled("Scrapbinder").size() == 1; }, 30s))
+        << app.output();
+    ASSERT_TRUE(app.running()) << app.output();
+    const unsigned long mainWindow = x.windowsTitled("Scrapbinder").front();
+
+    ChildProcess browser = StartBrowserWindow(x, kind, browserProgram, browserFolder.path(), pageUrl);
+    // Shown: every file of the page asked for (the 2x candidate never is),
+    // and the window titled after the page.
+    auto served = [&] { return join(server.requests(), "\n"); };
+    unsigned long page = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const ClientWindow& w : x.clientWindows())
+                if (w.title.find("Grab test page") != std::string::npos) page = w.id;
+            const std::string s = served();
+            for (const char* path : {"GET /style.css ", "GET /pics/red.png ", "GET /pics/blue.png ",
+                                     "GET /getimg?id=42&size=s ", "GET /small.png ", "GET /pics/yellow.png "})
+                if (s.find(path) == std::string::npos) return false;
+            return page != 0;
+        },
+        120s, 250ms))
+        << "requests:\n" << served() << "\n" << browser.output();
+
+    // Select all and copy, as a user does. A copy made while the program
+    // still thinks its own window active is ignored without a trace:
+    // copying again is safe.
+    x.activateWindow(page);
+    ASSERT_TRUE(waitFor([&] { return x.activeWindow().value_or(0) == page; }, 10s));
+    const auto geometry = x.windowGeometry(page);
+    ASSERT_TRUE(geometry.has_value());
+    auto count = [&] { return store::CountRecords(data / "clip.inx"); };
+    for (int attempt = 0; attempt < 5 && count() < 1; ++attempt) {
+        const auto click = x.run({"xdotool", "mousemove", "--window", std::to_string(page),
+                                  std::to_string(geometry->width / 2), std::to_string(geometry->height - 60), "click",
+                                  "1", "sleep", "0.5", "key", "--clearmodifiers", "ctrl+a", "sleep", "0.3", "key",
+                                  "--clearmodifiers", "ctrl+c"});
+        ASSERT_TRUE(click.ok()) << click.describe();
+        waitFor([&] { return count() >= 1; }, 5s);
+    }
+    ASSERT_EQ(count(), 1) << "targets: " << join(x.clipboardTargets(), ", ") << "\n" << app.output();
+    const auto records = store::ReadAllRecords(data / "clip.inx");
+    ASSERT_TRUE(records && records->size() == 1);
+    ASSERT_EQ(records->front().Kind, store::ckHtml);
+    // Chromium names the page; Firefox offers its origin alone.
+    if (kind == Browser::Chromium)
+        EXPECT_EQ(records->front().SourceUrl, pageUrl);
+    else
+        EXPECT_EQ(pageUrl.rfind(records->front().SourceUrl, 0), 0u) << records->front().SourceUrl;
+
+    // The browser goes, then the server: from now on a listener on its port
+    // sees any connection attempt.
+    browser.stop(15s);
+    server.stop();
+
+    const fs::path folder = data / web::PageFolderName(records->front());
+    const fs::path pageFile = folder / web::kPageFileName;
+    x.activateWindow(mainWindow);
+    ASSERT_TRUE(waitFor([&] { return x.activeWindow().value_or(0) == mainWindow; }, 10s));
+    const auto g = x.windowGeometry(mainWindow);
+    ASSERT_TRUE(g.has_value());
+    const auto click = x.run({"xdotool", "mousemove", "--window", std::to_string(mainWindow),
+                              std::to_string(g->width / 2), std::to_string(g->height - 90), "click", "1"});
+    ASSERT_TRUE(click.ok()) << click.describe();
+    const auto keys = x.run({"xdotool", "key", "--delay", "100", "Tab", "Right"});
+    ASSERT_TRUE(keys.ok()) << keys.describe();
+    ASSERT_TRUE(waitFor([&] { return fs::exists(pageFile); }, 60s)) << folder << "\n" << app.output();
+
+    // Every picture the browser showed, byte for byte, under a name the page
+    // refers to; nothing of the page points at the server any more.
+    const std::string grabbed = ReadFile(pageFile);
+    const std::vector<std::string> refs = PictureReferences(grabbed);
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) files[e.path().filename().string()] = ReadFile(e.path());
+    for (const char* path : {"/pics/red.png", "/pics/blue.png", "/getimg?id=42&size=s", "/small.png",
+                             "/pics/yellow.png"}) {
+        std::string saved;
+        for (const auto& [fileName, bytes] : files)
+            if (bytes == pictures.at(path)) saved = fileName;
+        ASSERT_FALSE(saved.empty()) << path << " is not in the page folder; the page:\n" << grabbed;
+        EXPECT_NE(std::find(refs.begin(), refs.end(), saved), refs.end())
+            << "the page does not refer to " << saved << " (" << path << "):\n" << grabbed;
+    }
+    for (const std::string& ref : refs) EXPECT_TRUE(files.count(ref)) << ref << " is not in the folder:\n" << grabbed;
+    EXPECT_FALSE(server.connectionAttemptedSinceStop()) << "the grab connected to the stopped server";
+
+    // The HTML tab shows the rebuilt page with its pictures. The web view's
+    // engine starts with the first page it shows and the window is made
+    // anew for its drawing: look the window up each time.
+    QImage shot;
+    unsigned long resized = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const auto windows = x.windowsTitled("Scrapbinder");
+            if (windows.size() == 1 && windows.front() != resized) {
+                // Tall enough for the whole page.
+                resized = windows.front();
+                (void)x.run({"xdotool", "windowsize", std::to_string(resized), "1200", "780"});
+            }
+            shot = windows.size() == 1 ? WindowPicture(x.display(), windows.front()) : QImage();
+            for (QRgb colour : {kRed, kBlue, kGreen, kPurple, kYellow})
+                if (!HasColour(shot, colour)) return false;
+            return true;
+        },
+        60s, 500ms))
+        << "the HTML tab does not show every picture of the rebuilt page";
+    if (std::getenv("SB_E2E_SCREENSHOT") != nullptr) {
+        fs::create_directories(kScreenshot.parent_path());
+        const fs::path file = kScreenshot.parent_path() /
+                              (kind == Browser::Chromium ? "e2e-page-grab-chromium.png" : "e2e-page-grab-firefox.png");
+        EXPECT_TRUE(shot.save(QString::fromStdString(file.string()), "PNG"));
+    }
+    EXPECT_FALSE(server.connectionAttemptedSinceStop()) << "the view connected to the stopped server";
+}
+
+TEST(PageGrabE2eTest, ChromiumCopyIsRebuiltFromItsCache) { RealCopyAndGrab(Browser::Chromium); }
+
+TEST(PageGrabE2eTest, FirefoxCopyIsRebuiltFromItsCache) { RealCopyAndGrab(Browser::Firefox); }
 
 TEST(PageGrabE2eTest, PageCachedByChromiumIsRebuiltWithoutTheNetwork) { CacheCopyAndGrab(Browser::Chromium); }
 

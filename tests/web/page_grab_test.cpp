@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -66,18 +67,25 @@ TEST(UrlTextTest, UrlFileName) {
     }
 }
 
-// The cache as a map from URL to body.
+// The cache as a map from URL to body (and to its Content-Type), counting
+// the look-ups.
 class MapCache : public cache::UrlCache {
 public:
-    explicit MapCache(const std::map<std::string, std::string>& bodies) : bodies_(bodies) {}
+    explicit MapCache(const std::map<std::string, std::string>& bodies,
+                      const std::map<std::string, std::string>& types = {})
+        : bodies_(bodies), types_(types) {}
     std::optional<cache::CachedBody> Find(std::string_view url) override {
+        ++lookups;
         const auto it = bodies_.find(std::string(url));
         if (it == bodies_.end()) return std::nullopt;
-        return cache::CachedBody{it->second, 0, false};
+        const auto type = types_.find(it->first);
+        return cache::CachedBody{it->second, 0, false, type == types_.end() ? "" : type->second};
     }
+    int lookups = 0;
 
 private:
     const std::map<std::string, std::string>& bodies_;
+    const std::map<std::string, std::string> types_;
 };
 
 const std::vector<std::string> kExtensions = {".css", ".png", ".js", ".htm", ".gif"};
@@ -88,12 +96,18 @@ protected:
     fs::path folder() const { return data() / "Page -20240501 102030"; }
 
     void SetUp() override { fs::create_directories(data()); }
-    void cache(const std::string& url, const std::string& body) { bodies_[url] = body; }
+    void cache(const std::string& url, const std::string& body, const std::string& type = "") {
+        bodies_[url] = body;
+        if (!type.empty()) types_[url] = type;
+    }
     GrabResult grab(const std::string& html, const std::string& sourceUrl = "http://h/a/b/page.html",
-                    std::vector<std::string> extensions = kExtensions) {
-        MapCache caches(bodies_);
-        GrabInput in{data(), folder().filename().string(), html, sourceUrl, std::move(extensions)};
-        return GrabWebPage(in, caches);
+                    std::vector<std::string> extensions = kExtensions, GrabLimits limits = {},
+                    GrabProgress* progress = nullptr) {
+        MapCache caches(bodies_, types_);
+        GrabInput in{data(), folder().filename().string(), html, sourceUrl, std::move(extensions), limits};
+        GrabResult r = GrabWebPage(in, caches, progress);
+        lookups_ = caches.lookups;
+        return r;
     }
     std::map<std::string, std::string> files() const {
         std::map<std::string, std::string> out;
@@ -109,6 +123,8 @@ protected:
 
     test::TempFolder tmp_;
     std::map<std::string, std::string> bodies_;
+    std::map<std::string, std::string> types_;
+    int lookups_ = 0;
 };
 
 TEST_F(PageGrabTest, ReferencesAreFetchedFromTheirUrlsAndRewrittenToLocalNames) {
@@ -160,14 +176,14 @@ TEST_F(PageGrabTest, ScanningRulesDecideWhatIsFoundAndHowItIsNamed) {
     const auto f = files();
     EXPECT_EQ(f.at("logo.css"), "first");
     EXPECT_EQ(f.count("paren.css"), 0u);
-    EXPECT_EQ(f.at("1"), "webp");
-    EXPECT_EQ(f.at("2"), "png with query");  // "&amp;" made "&" for the look-up
+    EXPECT_EQ(f.at("1.webp"), "webp");
+    EXPECT_EQ(f.at("2.png"), "png with query");  // "&amp;" made "&" for the look-up
     EXPECT_EQ(f.size(), 4u);                 // logo.css, 1, 2 and the page
     EXPECT_EQ(r.page, "<HTML><LINK href=\"logo.css\"><LINK href=\"y/logo.css\">"
                       "<STYLE>@import url(paren.css);</STYLE>"
-                      "<IMG src=\"1\">"
+                      "<IMG src=\"1.webp\">"
                       "<IMG src=http://h/p.gif>"
-                      "<IMG SRC=\"2\" alt=x>"
+                      "<IMG SRC=\"2.png\" alt=x>"
                       "</HTML>");
 }
 
@@ -175,9 +191,9 @@ TEST_F(PageGrabTest, BackToBackImagesAreBothTaken) {
     cache("http://h/one.jpg", "1st");
     cache("http://h/two.jpg", "2nd");
     grab("<HTML><IMG src=\"http://h/one.jpg\"><IMG src=\"http://h/two.jpg\"></HTML>");
-    EXPECT_EQ(files().at("1"), "1st");
-    EXPECT_EQ(files().at("2"), "2nd");
-    EXPECT_EQ(pageFile(), "<HTML><IMG src=\"1\"><IMG src=\"2\"></HTML>");
+    EXPECT_EQ(files().at("1.jpg"), "1st");
+    EXPECT_EQ(files().at("2.jpg"), "2nd");
+    EXPECT_EQ(pageFile(), "<HTML><IMG src=\"1.jpg\"><IMG src=\"2.jpg\"></HTML>");
 }
 
 // A name with "%20" is saved with a space; every later test for that file
@@ -192,12 +208,11 @@ TEST_F(PageGrabTest, ANameSavedWithASpaceIsFoundAgain) {
     const GrabResult r = grab("<HTML><LINK href=\"x/a%20b.css\"><LINK href=\"y/a%20b.css\">"
                               "<IMG src=\"img/my%20pic.png\"><IMG src=\"http://h/a/b/p.jpg\"></HTML>");
     EXPECT_EQ(r.page, "<HTML><LINK href=\"a%20b.css\"><LINK href=\"y/a%20b.css\">"
-                      "<IMG src=\"my%20pic.png\"><IMG src=\"1\"></HTML>");
-    EXPECT_EQ(files(), (std::map<std::string, std::string>{{"a b.css", "first"},
-                                                          {"my pic.png", "picture"},
-                                                          {"1", "numbered"},
-                                                          {"HTMLBuffer.htm", r.page}}));
-    EXPECT_EQ(r.filesSaved, (std::vector<std::string>{"a b.css", "my pic.png", "1"}));
+                      "<IMG src=\"my%20pic.png\"><IMG src=\"1.jpg\"></HTML>");
+    EXPECT_EQ(files(),
+              (std::map<std::string, std::string>{
+                  {"a b.css", "first"}, {"my pic.png", "picture"}, {"1.jpg", "numbered"}, {"HTMLBuffer.htm", r.page}}));
+    EXPECT_EQ(r.filesSaved, (std::vector<std::string>{"a b.css", "my pic.png", "1.jpg"}));
 }
 
 TEST_F(PageGrabTest, BaseHrefQuotedOrNotGivesTheBaseAndTheTagIsDropped) {
@@ -264,7 +279,7 @@ TEST_F(PageGrabTest, ThePageFolderStaysInsideTheDataFolder) {
     const std::string page = "<HTML><LINK href=\"s.css\"></HTML>";
     auto grabInto = [&](const std::string& name) {
         MapCache caches(bodies_);
-        return GrabWebPage({data(), name, page, "http://h/a/b/page.html", kExtensions}, caches);
+        return GrabWebPage({data(), name, page, "http://h/a/b/page.html", kExtensions, {}}, caches);
     };
     for (const char* name : {"", ".", "..", "../outside", "a/b", "a\\b"})
         EXPECT_FALSE(grabInto(name).folderCreated) << name;
@@ -298,6 +313,143 @@ TEST_F(PageGrabTest, FetchCachedUrlAnswersFromTheCacheAndKeepsAnExistingFile) {
     EXPECT_EQ(kept, "mine");
     EXPECT_EQ(FetchCachedUrl(caches, "http://h/x.css", *w, "../x.css"), 0);  // not written anywhere
     EXPECT_FALSE(fs::exists(data() / "x.css"));
+}
+
+// What Chromium and Firefox put on the clipboard: lower-case tags, absolute
+// addresses with query strings and no endings, srcset candidates left
+// relative, and (Firefox) the page's origin alone as its address.
+TEST_F(PageGrabTest, RealCopiesAreGrabbedWhateverTheCaseAndTheAddresses) {
+    cache("http://h/pics/red.png", "red", "image/png");
+    cache("http://h/getimg?id=42&size=s", "green", "image/png");
+    cache("http://h/photo.jpg?w=800", "photo", "image/jpeg");
+    cache("http://h/small.png", "small", "image/png");
+    cache("http://h/big.png", "big", "image/png");
+    cache("http://h/theme.css?v=3", "sheet", "text/css");
+    const GrabResult r =
+        grab("<html><head><link rel=\"stylesheet\" href=\"http://h/theme.css?v=3\"></head><body>"
+             "<img src=\"http://h/pics/red.png\" alt=\"red\">"
+             "<img src=\"http://h/getimg?id=42&amp;size=s\" alt=\"green\">"
+             "<Img Src=\"http://h/photo.jpg?w=800\">"
+             "<img src=\"http://h/small.png\" srcset=\"small.png 1x, big.png 2x, huge.png 3x\">"
+             "<picture><source srcset=\"big.png\" type=\"image/png\"><img src=\"http://h/small.png\"></picture>"
+             "<img src=\"data:image/gif;base64,R0lGODlh\">"
+             "</body></html>\r\n",
+             "http://h", {".css"});
+    EXPECT_EQ(pageFile(), "<html><head><link rel=\"stylesheet\" href=\"theme.css\"></head><body>"
+                          "<img src=\"1.png\" alt=\"red\">"
+                          "<img src=\"2.png\" alt=\"green\">"
+                          "<Img Src=\"3.jpg\">"
+                          "<img src=\"4.png\" srcset=\"4.png 1x, 5.png 2x\">"
+                          "<picture><source srcset=\"5.png\" type=\"image/png\"><img src=\"4.png\"></picture>"
+                          "<img src=\"data:image/gif;base64,R0lGODlh\">"
+                          "</body></html>");
+    EXPECT_EQ(files(), (std::map<std::string, std::string>{{"theme.css", "sheet"},
+                                                           {"1.png", "red"},
+                                                           {"2.png", "green"},
+                                                           {"3.jpg", "photo"},
+                                                           {"4.png", "small"},
+                                                           {"5.png", "big"},
+                                                           {"HTMLBuffer.htm", pageFile()}}));
+    EXPECT_TRUE(GrabEndMessage(r, {}).empty());
+}
+
+TEST_F(PageGrabTest, TagsAreReadInAnyCase) {
+    const struct {
+        const char* what;
+        const char* html;
+        const char* page;  // as saved
+    } cases[] = {
+        {"base, lower case", "<html><base href=\"http://other/dir/\"><link href=\"s.css\"><img src=\"p\"></html>",
+         "<html><link href=\"s.css\"><img src=\"1.gif\"></html>"},
+        {"base, mixed case, single quotes",
+         "<HTML><Base HREF='http://other/dir/'><LINK href=\"s.css\"><IMG SRC=\"p\"></HTML>",
+         "<HTML><LINK href=\"s.css\"><IMG SRC=\"1.gif\"></HTML>"},
+        {"relative base", "<html><base href=\"/dir/\"><img src=\"p\"></html> ", "<html><img src=\"1.gif\"></html>"},
+        {"closing tag in any case", "<html><p>x</p></Html>\n\n", "<html><p>x</p></Html>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder());
+        bodies_.clear();
+        cache("http://other/dir/s.css", "sheet");
+        cache("http://other/dir/p", "picture", "image/gif");
+        grab(c.html, c.what == std::string("relative base") ? "http://other/x/page.html" : "http://h/a/page.html");
+        EXPECT_EQ(pageFile(), c.page);
+    }
+}
+
+// Firefox gives the origin as the page's address; a relative candidate of
+// a picture in a sub-folder is found beside the picture.
+TEST_F(PageGrabTest, SrcsetCandidatesAreLookedForBesideTheirPicture) {
+    cache("http://h/a/b/s.png", "small", "image/png");
+    cache("http://h/a/b/l.png", "large", "image/png");
+    grab("<img src=\"http://h/a/b/s.png\" srcset=\"l.png 2x, gone.png 3x\">"
+         "<img src=\"http://h/a/b/s.png\" srcset=\"gone.png 3x\">",
+         "http://h", {".css"});
+    EXPECT_EQ(pageFile(), "<img src=\"1.png\" srcset=\"2.png 2x\"><img src=\"1.png\" srcset=\"\">");
+    EXPECT_EQ(files().at("2.png"), "large");
+}
+
+TEST_F(PageGrabTest, EveryReferenceToOneAddressIsLookedUpOnce) {
+    cache("http://h/logo", "logo", "image/svg+xml");
+    std::string html = "<HTML>";
+    for (int i = 0; i < 2000; ++i) html += "<img src=\"http://h/logo\"><LINK href=\"missing.css\">";
+    const GrabResult r = grab(html + "</HTML>");
+    std::string expected = "<HTML>";
+    for (int i = 0; i < 2000; ++i) expected += "<img src=\"1.svg\"><LINK href=\"missing.css\">";
+    EXPECT_EQ(pageFile(), expected + "</HTML>");
+    EXPECT_EQ(r.filesSaved, std::vector<std::string>{"1.svg"});
+    // The picture once, the style sheet under its three addresses once each.
+    EXPECT_EQ(lookups_, 4);
+}
+
+TEST_F(PageGrabTest, LimitsEndTheGrabAndThePageKeepsWhatWasGrabbed) {
+    for (int i = 1; i <= 4; ++i) cache("http://h/p" + std::to_string(i), "body " + std::to_string(i), "image/png");
+    // The first picture once more at the end: what was saved before the
+    // grab ended is referred to wherever it occurs.
+    const std::string html = "<HTML><img src=\"http://h/p1\"><img src=\"http://h/p2\"><img src=\"http://h/p3\">"
+                             "<img src=\"http://h/p4\"><img src=\"http://h/p1\"></HTML>";
+    GrabLimits addresses;
+    addresses.maxAddresses = 2;
+    GrabLimits bytes;
+    bytes.maxBytes = 12;  // two bodies of 6 bytes
+    GrabLimits disk;
+    disk.minFreeBytes = std::numeric_limits<std::uint64_t>::max() / 2;
+    const struct {
+        const char* what;
+        GrabLimits limits;
+        bool stopFirst;
+        std::size_t saved;
+        bool GrabResult::*reason;
+        const char* message;
+    } cases[] = {
+        {"addresses", addresses, false, 2, &GrabResult::addressLimitReached, "more than 2 files"},
+        {"bytes", bytes, false, 2, &GrabResult::byteLimitReached, "the most one page may take"},
+        {"free space", disk, false, 0, &GrabResult::diskNearlyFull, "nearly full"},
+        {"stop", {}, true, 0, &GrabResult::stopped, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder());
+        GrabProgress progress;
+        progress.stop = c.stopFirst;
+        const GrabResult r = grab(html, "http://h/a/page.html", kExtensions, c.limits, &progress);
+        EXPECT_TRUE(r.*c.reason);
+        EXPECT_EQ(r.filesSaved.size(), c.saved);
+        EXPECT_EQ(files().size(), c.saved + 1);  // and the page file
+        std::string expected = "<HTML>";
+        for (std::size_t i = 1; i <= 4; ++i)
+            expected +=
+                "<img src=\"" + (i <= c.saved ? std::to_string(i) + ".png" : "http://h/p" + std::to_string(i)) + "\">";
+        expected += c.saved > 0 ? "<img src=\"1.png\">" : "<img src=\"http://h/p1\">";
+        EXPECT_EQ(pageFile(), expected + "</HTML>");
+        const std::string message = GrabEndMessage(r, c.limits);
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_EQ(message.empty(), c.stopFirst);
+        if (c.stopFirst) {
+            EXPECT_EQ(lookups_, 0);
+        }
+    }
 }
 
 TEST_F(PageGrabTest, NothingIsFetchedFromTheNetwork) {

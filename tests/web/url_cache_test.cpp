@@ -112,6 +112,11 @@ TEST_P(BrowserFixtureTest, EveryPageFileComesBackDecoded) {
         ASSERT_TRUE(body.has_value());
         EXPECT_EQ(body->bytes, ReadFile(kFixtures / "site" / file));
         EXPECT_TRUE(body->sameSite);
+        // The stored Content-Type names the file's kind.
+        const std::string_view name = file;
+        EXPECT_EQ(body->contentType, name.ends_with(".css")    ? "text/css"
+                                     : name.ends_with(".html") ? "text/html"
+                                                               : "image/png");
         // The fragment is never part of a cached URL.
         EXPECT_TRUE(cache->Find(std::string("http://127.0.0.1:18765/") + file + "#top").has_value());
     }
@@ -604,17 +609,91 @@ TEST(CacheLocationsTest, EveryBrowserProfileUnderTheCacheFolder) {
 
     const std::string r = root.string();
     const std::vector<CacheLocation> expected = {
-        {CacheKind::Chromium, r + "/BraveSoftware/Brave-Browser/Default/Cache/Cache_Data"},
-        {CacheKind::Chromium, r + "/chromium/Default/Cache/Cache_Data"},
-        {CacheKind::Chromium, r + "/chromium/Profile 1/Cache/Cache_Data"},
-        {CacheKind::Chromium, r + "/google-chrome/Default/Cache/Cache_Data"},
-        {CacheKind::Firefox, r + "/mozilla/firefox/ab12.default-esr/cache2/entries"},
+        {CacheKind::Chromium, r + "/BraveSoftware/Brave-Browser/Default/Cache/Cache_Data", r},
+        {CacheKind::Chromium, r + "/chromium/Default/Cache/Cache_Data", r},
+        {CacheKind::Chromium, r + "/chromium/Profile 1/Cache/Cache_Data", r},
+        {CacheKind::Chromium, r + "/google-chrome/Default/Cache/Cache_Data", r},
+        {CacheKind::Firefox, r + "/mozilla/firefox/ab12.default-esr/cache2/entries", r},
     };
     EXPECT_EQ(FindBrowserCaches(r), expected);
     EXPECT_EQ(ParseCacheSetting("", r), expected);
     EXPECT_EQ(ParseCacheSetting(" auto ", r), expected);
     EXPECT_TRUE(FindBrowserCaches((tmp.path() / "none").string()).empty());
     EXPECT_TRUE(FindBrowserCaches("").empty());
+}
+
+// Snap and Flatpak browsers keep their caches in the home folder.
+TEST(CacheLocationsTest, SandboxedBrowsersInTheHomeFolder) {
+    test::TempFolder tmp;
+    const fs::path home = tmp.path() / "home";
+    for (const char* d : {"snap/chromium/common/.cache/chromium/Default/Cache/Cache_Data",
+                          "snap/firefox/common/.cache/mozilla/firefox/x1.default/cache2/entries",
+                          ".var/app/org.chromium.Chromium/cache/chromium/Default/Cache/Cache_Data",
+                          ".var/app/org.mozilla.firefox/cache/mozilla/firefox/y2.default/cache2/entries",
+                          ".cache/chromium/Default/Cache/Cache_Data", "snap/other/current/x"})
+        fs::create_directories(home / d);
+    const std::string h = home.string();
+    const std::vector<CacheLocation> sandboxed = {
+        {CacheKind::Chromium, h + "/.var/app/org.chromium.Chromium/cache/chromium/Default/Cache/Cache_Data", h},
+        {CacheKind::Firefox, h + "/.var/app/org.mozilla.firefox/cache/mozilla/firefox/y2.default/cache2/entries", h},
+        {CacheKind::Chromium, h + "/snap/chromium/common/.cache/chromium/Default/Cache/Cache_Data", h},
+        {CacheKind::Firefox, h + "/snap/firefox/common/.cache/mozilla/firefox/x1.default/cache2/entries", h},
+    };
+    EXPECT_EQ(FindSandboxedBrowserCaches(h), sandboxed);
+    std::vector<CacheLocation> all = {
+        {CacheKind::Chromium, h + "/.cache/chromium/Default/Cache/Cache_Data", h + "/.cache"}};
+    all.insert(all.end(), sandboxed.begin(), sandboxed.end());
+    EXPECT_EQ(ParseCacheSetting("", h + "/.cache", h), all);
+    EXPECT_EQ(ParseCacheSetting("auto", h + "/.cache", h), all);
+}
+
+// A symbolic link anywhere below the folder searched is never followed: a
+// cache folder planted as a link to files of someone's choosing is not read.
+TEST(CacheLocationsTest, NoLinkBelowTheSearchedFolderIsFollowed) {
+    test::TempFolder tmp;
+    const fs::path root = tmp.path() / "cache";
+    const fs::path home = tmp.path() / "home";
+    const fs::path elsewhere = tmp.path() / "elsewhere";
+    // Real caches elsewhere, with one entry that would be found.
+    fs::create_directories(elsewhere / "Cache/Cache_Data");
+    fs::create_directories(elsewhere / "cache2/entries");
+    fs::create_directories(elsewhere / "Default/Cache/Cache_Data");
+    for (const auto& e : fs::directory_iterator(kFixtures / "chromium"))
+        fs::copy_file(e.path(), elsewhere / "Cache/Cache_Data" / e.path().filename());
+    // A link in place of each part of the path in turn.
+    fs::create_directories(root / "chromium/Default");
+    fs::create_directory_symlink(elsewhere / "Cache", root / "chromium/Default/Cache");
+    fs::create_directories(root / "mozilla/firefox/p1");
+    fs::create_directory_symlink(elsewhere / "cache2", root / "mozilla/firefox/p1/cache2");
+    fs::create_directories(root / "vivaldi/Default/Cache");
+    fs::create_directory_symlink(elsewhere / "Cache/Cache_Data", root / "vivaldi/Default/Cache/Cache_Data");
+    fs::create_directories(root / "opera");
+    fs::create_directory_symlink(elsewhere / "Default", root / "opera/Default");
+    fs::create_directories(home / "snap/chromium/common");
+    fs::create_directory_symlink(root, home / "snap/chromium/common/.cache");
+    fs::create_directories(home / ".var");
+    fs::create_directory_symlink(tmp.path(), home / ".var/app");
+    EXPECT_TRUE(FindBrowserCaches(root.string()).empty());
+    EXPECT_TRUE(FindSandboxedBrowserCaches(home.string()).empty());
+    // Named in the setting: the folder named is the user's own choice, what
+    // is looked for below it is not followed through a link.
+    EXPECT_EQ(ParseCacheSetting("chromium:" + (root / "chromium").string(), ""),
+              (std::vector<CacheLocation>{
+                  {CacheKind::Chromium, (root / "chromium").string(), (root / "chromium").string()}}));
+    const std::string linkedProfile = (root / "linked").string();
+    fs::create_directory_symlink(elsewhere, root / "linked");
+    EXPECT_EQ(ParseCacheSetting("chromium:" + linkedProfile, ""),
+              (std::vector<CacheLocation>{
+                  {CacheKind::Chromium, linkedProfile + "/Default/Cache/Cache_Data", linkedProfile}}));
+
+    // The reader checks again when it opens the folder: a folder swapped
+    // for a link after it was found is not read.
+    const std::string page = "http://127.0.0.1:18765/index.html";
+    ChromiumSimpleCache direct((elsewhere / "Cache/Cache_Data").string(), page, elsewhere.string());
+    EXPECT_TRUE(direct.Find("http://127.0.0.1:18765/style.css").has_value());
+    ChromiumSimpleCache linked(linkedProfile + "/Cache/Cache_Data", page, root.string());
+    EXPECT_FALSE(linked.Find("http://127.0.0.1:18765/style.css").has_value());
+    EXPECT_EQ(linked.entryCount(), 0u);
 }
 
 TEST(CacheLocationsTest, NamedCachesInTheSetting) {
@@ -627,15 +706,16 @@ TEST(CacheLocationsTest, NamedCachesInTheSetting) {
                                                                  "/ffprofile ;folder:" + s + "/plain;bogus:/x;;nocolon",
                                                              "");
     const std::vector<CacheLocation> expected = {
-        {CacheKind::Chromium, s + "/dd/Default/Cache/Cache_Data"},
-        {CacheKind::Firefox, s + "/ffprofile/cache2/entries"},
-        {CacheKind::Directory, s + "/plain"},
+        {CacheKind::Chromium, s + "/dd/Default/Cache/Cache_Data", s + "/dd"},
+        {CacheKind::Firefox, s + "/ffprofile/cache2/entries", s + "/ffprofile"},
+        {CacheKind::Directory, s + "/plain", s + "/plain"},
     };
     EXPECT_EQ(got, expected);
 
     // From option.ini in the data folder, in a section of its own.
     WriteFile(t / "option.ini", "[Option]\nCaches=folder:/wrong\n[PageGrab]\nCaches=folder:" + s + "/plain\n");
-    EXPECT_EQ(CacheLocationsFromOptions(t, ""), (std::vector<CacheLocation>{{CacheKind::Directory, s + "/plain"}}));
+    EXPECT_EQ(CacheLocationsFromOptions(t, ""),
+              (std::vector<CacheLocation>{{CacheKind::Directory, s + "/plain", s + "/plain"}}));
 }
 
 }  // namespace

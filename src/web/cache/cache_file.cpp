@@ -80,9 +80,28 @@ std::optional<std::string> CacheFile::ReadAll(std::uint64_t maxSize) const {
     return out;
 }
 
-CacheFolder::CacheFolder(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+int OpenFolderBelow(const std::string& path, const std::string& root) {
+    if (root.empty()) return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+    std::string_view base = root;
+    while (base.size() > 1 && base.back() == '/') base.remove_suffix(1);
+    if (path.compare(0, base.size(), base) != 0) return -1;
+    std::string_view rest = std::string_view(path).substr(base.size());
+    if (!rest.empty() && rest.front() != '/' && base != "/") return -1;
+    int fd = ::open(std::string(base).c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+    while (fd >= 0 && !rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string part(rest.substr(0, slash));
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        const int next =
+            part == ".." ? -1 : ::openat(fd, part.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY | O_NOFOLLOW);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
 }
+
+CacheFolder::CacheFolder(const std::string& path, const std::string& root) { fd_ = OpenFolderBelow(path, root); }
 
 CacheFolder::~CacheFolder() {
     if (fd_ >= 0) ::close(fd_);

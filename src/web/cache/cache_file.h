@@ -42,10 +42,17 @@ private:
     mutable std::int64_t mtime_ = 0;
 };
 
+// Opens the folder `path` read-only (a descriptor, or -1). With a `root`,
+// `path` must be `root` or lie below it: `root` is opened as it is, and
+// every part of `path` below it one by one without following a symbolic
+// link, so a link anywhere below the root fails the open; ".." is refused.
+int OpenFolderBelow(const std::string& path, const std::string& root);
+
 // A folder open for reading the files in it by name; check ok().
 class CacheFolder {
 public:
-    explicit CacheFolder(const std::string& path);
+    // See OpenFolderBelow.
+    explicit CacheFolder(const std::string& path, const std::string& root = {});
     ~CacheFolder();
     CacheFolder(const CacheFolder&) = delete;
     CacheFolder& operator=(const CacheFolder&) = delete;

@@ -111,10 +111,18 @@ std::optional<SimpleEntry> ParseSimpleEntry(std::string_view file) {
     return e;
 }
 
-std::optional<std::string> SimpleEntryBody(std::string_view file) {
+std::optional<DecodedBody> SimpleEntryResponse(std::string_view file) {
     const std::optional<SimpleEntry> e = ParseSimpleEntry(file);
     if (!e || e->truncated || !IsCompleteResponse(e->head, e->body.size())) return std::nullopt;
-    return DecodeBody(e->body, e->head.Header("Content-Encoding").value_or(""));
+    std::optional<std::string> body = DecodeBody(e->body, e->head.Header("Content-Encoding").value_or(""));
+    if (!body) return std::nullopt;
+    return DecodedBody{std::move(*body), MediaType(e->head.Header("Content-Type").value_or(""))};
+}
+
+std::optional<std::string> SimpleEntryBody(std::string_view file) {
+    std::optional<DecodedBody> r = SimpleEntryResponse(file);
+    if (!r) return std::nullopt;
+    return std::move(r->bytes);
 }
 
 bool ChromiumSimpleCache::IsEntryName(std::string_view name) const {

@@ -39,13 +39,16 @@ std::optional<SimpleEntry> ParseSimpleEntry(std::string_view file);
 
 // The decoded body of a complete 200/203 entry, or nothing.
 std::optional<std::string> SimpleEntryBody(std::string_view file);
+// The same with the entry's Content-Type.
+std::optional<DecodedBody> SimpleEntryResponse(std::string_view file);
 
 class ChromiumSimpleCache : public IndexedFolderCache {
 public:
     // `folder` holds the "_0" files (…/Cache/Cache_Data); `pageUrl` is the
     // address of the page being grabbed (entries stored for its site win).
-    ChromiumSimpleCache(std::string folder, std::string pageUrl)
-        : IndexedFolderCache(std::move(folder), std::move(pageUrl)) {}
+    // No part of `folder` below `root` may be a symbolic link.
+    ChromiumSimpleCache(std::string folder, std::string pageUrl, std::string root = {})
+        : IndexedFolderCache(std::move(folder), std::move(pageUrl), std::move(root)) {}
 
 protected:
     bool IsEntryName(std::string_view name) const override;
@@ -55,8 +58,8 @@ protected:
     // "1/0/_dk_<site> <site> <url>" for each site, also with the "0/"
     // credential flag and the "s_" and "cn_" markers.
     std::vector<std::string> LikelyKeys(std::string_view url, const std::vector<std::string>& sites) const override;
-    std::optional<std::string> ReadBody(std::string_view entryFile) const override {
-        return SimpleEntryBody(entryFile);
+    std::optional<DecodedBody> ReadBody(std::string_view entryFile) const override {
+        return SimpleEntryResponse(entryFile);
     }
 };
 

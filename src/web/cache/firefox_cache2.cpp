@@ -141,7 +141,7 @@ std::optional<Cache2Entry> ParseCache2Entry(std::string_view file) {
     return e;
 }
 
-std::optional<std::string> Cache2EntryBody(std::string_view file) {
+std::optional<DecodedBody> Cache2EntryResponse(std::string_view file) {
     const std::optional<Cache2Entry> e = ParseCache2Entry(file);
     if (!e) return std::nullopt;
     if (const auto method = e->elements.find("request-method"); method != e->elements.end() && method->second != "GET")
@@ -150,7 +150,15 @@ std::optional<std::string> Cache2EntryBody(std::string_view file) {
     if (headText == e->elements.end()) return std::nullopt;
     const std::optional<HttpHead> head = ParseHttpHead(headText->second);
     if (!head || !IsCompleteResponse(*head, e->body.size())) return std::nullopt;
-    return DecodeBody(e->body, head->Header("Content-Encoding").value_or(""));
+    std::optional<std::string> body = DecodeBody(e->body, head->Header("Content-Encoding").value_or(""));
+    if (!body) return std::nullopt;
+    return DecodedBody{std::move(*body), MediaType(head->Header("Content-Type").value_or(""))};
+}
+
+std::optional<std::string> Cache2EntryBody(std::string_view file) {
+    std::optional<DecodedBody> r = Cache2EntryResponse(file);
+    if (!r) return std::nullopt;
+    return std::move(r->bytes);
 }
 
 bool FirefoxCache2::IsEntryName(std::string_view name) const {

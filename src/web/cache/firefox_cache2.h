@@ -40,12 +40,15 @@ std::optional<Cache2Entry> ParseCache2Metadata(std::string_view metadata, std::u
 std::optional<Cache2Entry> ParseCache2Entry(std::string_view file);
 // The decoded body of a complete 200/203 GET entry, or nothing.
 std::optional<std::string> Cache2EntryBody(std::string_view file);
+// The same with the entry's Content-Type.
+std::optional<DecodedBody> Cache2EntryResponse(std::string_view file);
 
 class FirefoxCache2 : public IndexedFolderCache {
 public:
     // `folder` is the "entries" folder of a profile's cache2.
-    FirefoxCache2(std::string folder, std::string pageUrl)
-        : IndexedFolderCache(std::move(folder), std::move(pageUrl)) {}
+    // No part of `folder` below `root` may be a symbolic link.
+    FirefoxCache2(std::string folder, std::string pageUrl, std::string root = {})
+        : IndexedFolderCache(std::move(folder), std::move(pageUrl), std::move(root)) {}
 
 protected:
     bool IsEntryName(std::string_view name) const override;
@@ -55,8 +58,8 @@ protected:
     // "O^partitionKey=%28<scheme>%2C<host>%29,:<url>" for each site, also
     // with the "a," (anonymous) tag.
     std::vector<std::string> LikelyKeys(std::string_view url, const std::vector<std::string>& sites) const override;
-    std::optional<std::string> ReadBody(std::string_view entryFile) const override {
-        return Cache2EntryBody(entryFile);
+    std::optional<DecodedBody> ReadBody(std::string_view entryFile) const override {
+        return Cache2EntryResponse(entryFile);
     }
 };
 

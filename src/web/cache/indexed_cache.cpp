@@ -40,13 +40,13 @@ bool IsIpLiteral(std::string_view host) {
 
 }  // namespace
 
-IndexedFolderCache::IndexedFolderCache(std::string folder, std::string pageUrl)
-    : folder_(std::move(folder)), pageUrl_(std::move(pageUrl)), sites_(LikelySites(pageUrl_)) {}
+IndexedFolderCache::IndexedFolderCache(std::string folder, std::string pageUrl, std::string root)
+    : folder_(std::move(folder)), root_(std::move(root)), pageUrl_(std::move(pageUrl)), sites_(LikelySites(pageUrl_)) {}
 
 IndexedFolderCache::~IndexedFolderCache() = default;
 
 const CacheFolder& IndexedFolderCache::Folder() {
-    if (!dir_) dir_ = std::make_unique<CacheFolder>(folder_);
+    if (!dir_) dir_ = std::make_unique<CacheFolder>(folder_, root_);
     return *dir_;
 }
 
@@ -144,10 +144,10 @@ std::optional<CachedBody> IndexedFolderCache::FindDirectly(const std::string& ur
         if (!h.sameSite) break;
         const std::optional<std::string> bytes = h.file->ReadAll(kMaxEntryFile);
         if (!bytes) continue;
-        std::optional<std::string> body = ReadBody(*bytes);
+        std::optional<DecodedBody> body = ReadBody(*bytes);
         if (!body) continue;
         sure = true;
-        return CachedBody{std::move(*body), h.file->mtimeNs(), true};
+        return CachedBody{std::move(body->bytes), h.file->mtimeNs(), true, std::move(body->contentType)};
     }
     return std::nullopt;
 }
@@ -175,9 +175,9 @@ std::optional<CachedBody> IndexedFolderCache::FindInIndex(const std::string& url
         if (!file.ok()) continue;
         const std::optional<std::string> bytes = file.ReadAll(kMaxEntryFile);
         if (!bytes) continue;
-        std::optional<std::string> body = ReadBody(*bytes);
+        std::optional<DecodedBody> body = ReadBody(*bytes);
         if (!body) continue;
-        return CachedBody{std::move(*body), file.mtimeNs(), c.sameSite};
+        return CachedBody{std::move(body->bytes), file.mtimeNs(), c.sameSite, std::move(body->contentType)};
     }
     return std::nullopt;
 }

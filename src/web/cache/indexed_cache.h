@@ -31,7 +31,9 @@ public:
     bool indexed() const { return indexed_; }
 
 protected:
-    IndexedFolderCache(std::string folder, std::string pageUrl);
+    // `folder` is `root` or a folder below it; no part of it below `root`
+    // may be a symbolic link (such a cache is not read).
+    IndexedFolderCache(std::string folder, std::string pageUrl, std::string root = {});
     virtual bool IsEntryName(std::string_view name) const = 0;
     // The raw key of the entry in the open file, when it has a sound one
     // (read with as few reads as the format allows).
@@ -44,7 +46,7 @@ protected:
     // one of `sites` (LikelySites) loaded it.
     virtual std::vector<std::string> LikelyKeys(std::string_view url, const std::vector<std::string>& sites) const = 0;
     // The complete decoded body of the whole entry file, or nothing.
-    virtual std::optional<std::string> ReadBody(std::string_view entryFile) const = 0;
+    virtual std::optional<DecodedBody> ReadBody(std::string_view entryFile) const = 0;
 
 private:
     struct Candidate {
@@ -63,6 +65,7 @@ private:
     std::optional<CachedBody> FindInIndex(const std::string& url);
 
     std::string folder_;
+    std::string root_;
     std::string pageUrl_;
     std::vector<std::string> sites_;
     bool indexed_ = false;

@@ -43,7 +43,19 @@ std::optional<CachedBody> DirectoryUrlCache::Find(std::string_view url) {
     if (!file.ok()) return std::nullopt;
     std::optional<std::string> bytes = file.ReadAll(kMaxEntryFile);
     if (!bytes) return std::nullopt;
-    return CachedBody{std::move(*bytes), file.mtimeNs(), false};
+    return CachedBody{std::move(*bytes), file.mtimeNs(), false, {}};
+}
+
+std::string MediaType(std::string_view contentType) {
+    contentType = contentType.substr(0, contentType.find(';'));
+    while (!contentType.empty() && (contentType.front() == ' ' || contentType.front() == '\t'))
+        contentType.remove_prefix(1);
+    while (!contentType.empty() && (contentType.back() == ' ' || contentType.back() == '\t'))
+        contentType.remove_suffix(1);
+    std::string out(contentType);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
 std::string_view WithoutFragment(std::string_view url) {

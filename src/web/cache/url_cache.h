@@ -17,10 +17,20 @@ inline constexpr std::size_t kMaxKeyLength = 64 * 1024;
 inline constexpr std::uint64_t kMaxEntryFile = 256ull << 20;
 
 struct CachedBody {
-    std::string bytes;      // decoded: the file as the server meant it
-    std::int64_t time = 0;  // when the entry was written (ns since 1970, from the file)
-    bool sameSite = false;  // stored for a page of the site the grab is for
+    std::string bytes;        // decoded: the file as the server meant it
+    std::int64_t time = 0;    // when the entry was written (ns since 1970, from the file)
+    bool sameSite = false;    // stored for a page of the site the grab is for
+    std::string contentType;  // the stored Content-Type without its parameters, lower case; may be empty
 };
+
+// A stored response's body, decoded, with its type.
+struct DecodedBody {
+    std::string bytes;
+    std::string contentType;  // as CachedBody::contentType
+};
+
+// "image/png" of "Image/PNG; charset=x": the media type alone, lower case.
+std::string MediaType(std::string_view contentType);
 
 class UrlCache {
 public:
