@@ -115,6 +115,13 @@ void ClipEditor::EnterEditMode() {
     // A picture has no text to edit, and a text still loading is not
     // edited: saving it would store part of it.
     if (view_.ShownPosition < 0 || shown_.record.Kind == store::ckBitmap || viewer_.loadingText()) return;
+    // A line shown in part would be stored cut: such a clip is not edited here.
+    if (viewer_.textShownInPart()) {
+        warn(QStringLiteral("Clip %1 has lines too long to show whole, so it cannot be edited here. "
+                            "Copy and paste still give all of it.")
+                 .arg(view_.ShownPosition + 1));
+        return;
+    }
 
     editedPosition_ = view_.ShownPosition;
     editedIndexPrefix_ = view_.IndexPrefix;

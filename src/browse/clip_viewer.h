@@ -95,6 +95,10 @@ public:
     // Drops a load in progress, and a large text with it, before the editor
     // is emptied or given other text.
     void StopLoading();
+    // True when the editor shows some line of the clip only in part (a
+    // line too long to lay out quickly): the editor's text is then not the
+    // clip's and must not be stored as an edit of it.
+    bool textShownInPart() const;
     // Told when a load in steps starts (true) and ends (false).
     void setLoadingChanged(std::function<void(bool loading)> changed);
 
@@ -126,6 +130,7 @@ private:
     const bool& magicPasteOn_;
     std::shared_ptr<const std::string> viewerSourceText_;
     std::unique_ptr<ViewerTextLoader> loader_;
+    std::size_t richParagraphsCut_ = 0;  // of the rich text on show
 };
 
 }  // namespace sb::browse
