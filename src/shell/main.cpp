@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
     const sb::shell::DataFolderChoice choice = sb::shell::ChooseDataFolder(
         {arguments.dataFolder, Env("SCRAPBINDER_DATA_FOLDER"), programFolder, Env("XDG_DATA_HOME"), Env("HOME")});
     const std::filesystem::path& dataFolder = choice.folder;
+    // No link below the data folder is followed, by the program or its commands.
+    (void)sb::store::DefaultEnv().ConfineTo(dataFolder);
     if (arguments.action == ProgramArguments::Action::Command) return RunCommand(arguments, dataFolder);
 
     // The program works with X11 (clipboard, hotkeys, key injection); under

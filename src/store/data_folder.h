@@ -123,6 +123,10 @@ public:
     // Creates the root, "data", "Image" and "Image/Trush" folders (existing
     // ones are fine).
     Status CreateFolders() const;
+    // Refuses "data", "Image" and "Image/Trush" when one of them is a
+    // symbolic link (or not a folder): clips would be kept outside the
+    // data folder. Missing folders are fine (they are created).
+    Status CheckFolders() const;
 
 private:
     Env* env_;
