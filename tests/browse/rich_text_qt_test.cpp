@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include <QImage>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QUrl>
 #include <QTextDocument>
