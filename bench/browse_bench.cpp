@@ -1,7 +1,6 @@
 // The main window with a large history: filling the list when the history
 // is selected, sorting it by Title, and showing one clip; with the resident
 // memory of the whole program after the fill.
-#include "support/fake_dialogs.h"
 #include "bench_data_folder.h"
 #include "browse/clip_list_model.h"
 #include "platform/fake/fake_platform.h"
@@ -9,6 +8,7 @@
 #include "shell/main_window.h"
 #include "shell/remote_actions.h"
 #include "store/clip_index_file.h"
+#include "support/fake_dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -193,7 +193,8 @@ std::int64_t AddTextClip(Window& w, const std::string& text) {
     r.Title = "one long line";
     r.DateText = "1/2/2024  10:11:12";
     r.CategoryIndex = store::ciUnfiledText;
-    std::ofstream(buffer, std::ios::binary | std::ios::app).write(block.data(), static_cast<std::streamsize>(block.size()));
+    std::ofstream(buffer, std::ios::binary | std::ios::app)
+        .write(block.data(), static_cast<std::streamsize>(block.size()));
     const std::filesystem::path history = store::HistoryIndexPath(w.folder.dir);
     if (!store::AppendRecord(history, r)) return -1;
     w.form->FillClipList();
@@ -229,8 +230,8 @@ void BM_ShowLongLine(benchmark::State& state) {
         while (!stop) {
             QElapsedTimer trip;
             trip.start();
-            const auto reply = sb::remote::SendRequest(socket, {sb::remote::Command::List, 1},
-                                                       std::chrono::seconds(600));
+            const auto reply =
+                sb::remote::SendRequest(socket, {sb::remote::Command::List, 1}, std::chrono::seconds(600));
             const double ms = static_cast<double>(trip.nsecsElapsed()) / 1e6;
             if (reply) worstTrip = std::max(worstTrip.load(), ms);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -12,10 +12,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QStringList>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QStringList>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -224,12 +224,13 @@ void ClipEditor::SaveEditedClip() {
         // Part of the record may have been written: the old one goes back,
         // so that "not saved" is what is on the disk.
         if (store::Status back = index.Rewrite(editedPosition_, before); !back) {
-            warn(QStringLiteral("The edit of clip %1 could not be saved, and its record in \"%2\" may now be "
-                                "damaged (it could not be put back as it was); its text is still in the editor.\n%3\n%4")
-                     .arg(editedPosition_ + 1)
-                     .arg(QString::fromStdString(index.path().string()))
-                     .arg(QString::fromStdString(w.message()))
-                     .arg(QString::fromStdString(back.message())));
+            warn(
+                QStringLiteral("The edit of clip %1 could not be saved, and its record in \"%2\" may now be "
+                               "damaged (it could not be put back as it was); its text is still in the editor.\n%3\n%4")
+                    .arg(editedPosition_ + 1)
+                    .arg(QString::fromStdString(index.path().string()))
+                    .arg(QString::fromStdString(w.message()))
+                    .arg(QString::fromStdString(back.message())));
             return;
         }
         warn(lost + QString::fromStdString(w.message()));
@@ -280,7 +281,9 @@ QString ClipEditor::UpdateCategoryCopy(const store::ClipRecord& before, const st
                 copy = i;
         }))
         return only + QStringLiteral("the category \"%1\" cannot be read.").arg(category);
-    if (copy < 0) return only + QStringLiteral("the copy in \"%1\" was changed or moved before and keeps its text.").arg(category);
+    if (copy < 0)
+        return only +
+               QStringLiteral("the copy in \"%1\" was changed or moved before and keeps its text.").arg(category);
     auto record = index->Read(copy);
     if (!record) return only + QStringLiteral("the category \"%1\" cannot be read.").arg(category);
     record->ContentOffset = edited.ContentOffset;

@@ -187,8 +187,7 @@ void ClipViewer::LoadClip(std::int64_t position) {
         const capture::RichText richText = capture::ReadRtf(rtf);
         richParagraphsCut_ = LoadIntoDocument(richText, *memo.document());
         // The clip's own text, not the editor's, when a paragraph is shown in part.
-        const std::string plain =
-            richParagraphsCut_ > 0 ? richText.PlainText() : memo.toPlainText().toStdString();
+        const std::string plain = richParagraphsCut_ > 0 ? richText.PlainText() : memo.toPlainText().toStdString();
         SetViewerText(plain);
         std::string textBuffer = plain;
         textBuffer.push_back('\0');

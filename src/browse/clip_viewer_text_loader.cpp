@@ -47,7 +47,7 @@ void ViewerTextLoader::Load(std::shared_ptr<const std::string> text) {
     const QString head = QString::fromStdString(pieces.Next(kHeadBytes));
     linesCut_ = pieces.linesCut();
     memo_.setPlainText(head);
-    if (pieces.done()) return;  // one long line: its shown part is all there is
+    if (pieces.done()) return;            // one long line: its shown part is all there is
     format_ = memo_.currentCharFormat();  // what setPlainText gave the text
     text_ = std::move(text);
     pieces_.emplace(pieces);

@@ -5,18 +5,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <map>
-#include <mutex>
-#include <set>
-#include <thread>
-#include <vector>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <poll.h>
+#include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace sb::remote {
 
@@ -113,8 +113,8 @@ struct CommandServer::State : std::enable_shared_from_this<CommandServer::State>
     std::atomic<bool> stop{false};
     std::thread thread;
 
-    std::mutex mutex;  // guards the two below; shared with the answers
-    std::set<std::uint64_t> waiting;                 // connections waiting for their answer
+    std::mutex mutex;                               // guards the two below; shared with the answers
+    std::set<std::uint64_t> waiting;                // connections waiting for their answer
     std::map<std::uint64_t, std::string> answered;  // encoded replies not yet taken up
 
     // Wakes the serving thread (whoever calls it holds `mutex` or is the server).

@@ -4,8 +4,8 @@
 #include "platform/desktop.h"
 #include "settings/option_table.h"
 #include "store/env.h"
-#include "store/ini_file.h"
 #include "store/index_paths.h"
+#include "store/ini_file.h"
 
 #include <QAction>
 #include <QWidget>

@@ -17,15 +17,13 @@ RemoteCommands::RemoteCommands(TForm1& form, platform::Clipboard& clipboard, con
     : QObject(parent), form_(form), clipboard_(clipboard), dataFolder_(dataFolder) {}
 
 store::Status RemoteCommands::Listen() {
-    return server_.Start(remote::CommandSocketPath(dataFolder_),
-                         [this](remote::Request request, remote::CommandServer::Answer answer) {
-                             // Queued to the main thread; dropped if this object is gone by then.
-                             QMetaObject::invokeMethod(
-                                 this, [this, request = std::move(request), answer = std::move(answer)] {
-                                     answer(Answer(request));
-                                 },
-                                 Qt::QueuedConnection);
-                         });
+    return server_.Start(remote::CommandSocketPath(dataFolder_), [this](remote::Request request,
+                                                                        remote::CommandServer::Answer answer) {
+        // Queued to the main thread; dropped if this object is gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, request = std::move(request), answer = std::move(answer)] { answer(Answer(request)); },
+            Qt::QueuedConnection);
+    });
 }
 
 remote::Reply RemoteCommands::Answer(const remote::Request& request) {

@@ -1,12 +1,12 @@
 #include "posix_env.h"
 
 #include <algorithm>
-#include <iterator>
-#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
+#include <mutex>
 #include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -146,7 +146,6 @@ int OpenFolderAt(const Place& place) {
     if (!place.confined()) return ::open(place.leaf().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return Place::OpenFolder(place.dir(), place.leaf());
 }
-
 
 bool WriteFully(int fd, std::string_view bytes) {
     const char* p = bytes.data();

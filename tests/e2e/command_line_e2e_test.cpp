@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
-#include <thread>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace sb::e2e {

@@ -11,14 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <atomic>
-#include <cstring>
-#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -108,7 +108,10 @@ TEST(CommandLineTest, TerminalOutputShowsControlCharactersInsteadOfObeyingThem) 
         {"\x1B]0;owned\x07title\n", "\\x1B]0;owned\\x07title\n"},
         {"windows line\r\nnext", "windows line\nnext"},
         {"back\rover", "back\\x0Dover"},
-        {"del\x7F and C1 \xC2\x9B""2J", "del\\x7F and C1 \\x9B""2J"},
+        {"del\x7F and C1 \xC2\x9B"
+         "2J",
+         "del\\x7F and C1 \\x9B"
+         "2J"},
         {"no C1: \xC2\xA0 and cut \xC2", "no C1: \xC2\xA0 and cut \xC2"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(ForTerminal(in), out);
