@@ -40,6 +40,11 @@ void ClipViewer::StopLoading() { loader_->DropLargeDocument(); }
 
 bool ClipViewer::textShownInPart() const { return loader_->linesCut() > 0 || richParagraphsCut_ > 0; }
 
+std::optional<std::string> ClipViewer::wholeTextWhenShownInPart() const {
+    if (!textShownInPart()) return std::nullopt;
+    return viewerText();
+}
+
 void ClipViewer::setLoadingChanged(std::function<void(bool)> changed) {
     loader_->setLoadingChanged(std::move(changed));
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -99,6 +100,8 @@ public:
     // line too long to lay out quickly): the editor's text is then not the
     // clip's and must not be stored as an edit of it.
     bool textShownInPart() const;
+    // The clip's plain text while textShownInPart(), else nullopt.
+    std::optional<std::string> wholeTextWhenShownInPart() const;
     // Told when a load in steps starts (true) and ends (false).
     void setLoadingChanged(std::function<void(bool loading)> changed);
 

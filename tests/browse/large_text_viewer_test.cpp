@@ -163,6 +163,9 @@ TEST_F(LargeTextViewerTest, ASingleLineOfMegabytesIsStoredWholeAndShownInPart) {
 
         QTest::mouseClick(h_.form->ui().SpeedButton2, Qt::LeftButton);  // Copy: the whole clip
         EXPECT_EQ(h_.fake.clipboard->text(), line);
+        h_.dialogs.saveAnswers = {h_.folder / "exported.txt"};
+        QTest::mouseClick(h_.form->ui().SpeedButton6, Qt::LeftButton);  // Export: the whole clip
+        EXPECT_TRUE(h_.folder.read("exported.txt") == line) << "the export is cut";
 
         h_.messages.clear();
         QTest::mouseClick(&editButton(), Qt::LeftButton);
