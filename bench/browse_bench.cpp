@@ -1,12 +1,14 @@
 // The main window with a large history: filling the list when the history
 // is selected, sorting it by Title, and showing one clip; with the resident
 // memory of the whole program after the fill.
-#include "support/fake_dialogs.h"
 #include "bench_data_folder.h"
 #include "browse/clip_list_model.h"
 #include "platform/fake/fake_platform.h"
+#include "remote/command_socket.h"
 #include "shell/main_window.h"
+#include "shell/remote_actions.h"
 #include "store/clip_index_file.h"
+#include "support/fake_dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,8 +20,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include <sys/resource.h>
 
@@ -178,8 +182,89 @@ void BM_ShowLargeText(benchmark::State& state) {
     state.counters["small_after_cpu_ms"] = small.worstCpu;
 }
 
+// Appends a text clip to the window's history and refills the list; its position.
+std::int64_t AddTextClip(Window& w, const std::string& text) {
+    const std::string block = store::MakeContentBlock(text);
+    const std::filesystem::path buffer = w.folder.dir / store::kBufferFile;
+    store::ClipRecord r;
+    r.Kind = store::ckText;
+    r.ContentOffset = static_cast<std::int32_t>(std::filesystem::file_size(buffer));
+    r.HtmlOffset = r.ContentOffset + static_cast<std::int32_t>(block.size());
+    r.Title = "one long line";
+    r.DateText = "1/2/2024  10:11:12";
+    r.CategoryIndex = store::ciUnfiledText;
+    std::ofstream(buffer, std::ios::binary | std::ios::app)
+        .write(block.data(), static_cast<std::streamsize>(block.size()));
+    const std::filesystem::path history = store::HistoryIndexPath(w.folder.dir);
+    if (!store::AppendRecord(history, r)) return -1;
+    w.form->FillClipList();
+    return store::CountRecords(history) - 1;
+}
+
+// A text of one line of N KB without a line end (minified code) shown after
+// a small clip, while another thread asks the program's command socket for
+// --list 1 over and over, as a script would. Counters: the ShowClip call
+// (show_*), the longest turn of the event loop in the 3 s after it (Qt lays
+// out lazily; turn_*), and the longest round trip to the socket over the
+// whole time (round_trip_ms). Wall and CPU in ms.
+void BM_ShowLongLine(benchmark::State& state) {
+    Window w(1'000);
+    std::string line;
+    while (line.size() < static_cast<std::size_t>(state.range(0)) << 10)
+        line += "{\"k\":\"caf\xC3\xA9\",\"n\":12345,\"s\":\"abcdefghij\"},";
+    const std::int64_t at = AddTextClip(w, line);
+    if (at < 0) {
+        state.SkipWithError("cannot append the clip");
+        return;
+    }
+    sb::shell::RemoteCommands remote(*w.form, *w.platform->clipboard, w.folder.dir);
+    if (!remote.Listen()) {
+        state.SkipWithError("cannot listen on the command socket");
+        return;
+    }
+    const std::filesystem::path socket = sb::remote::CommandSocketPath(w.folder.dir);
+    std::atomic<bool> stop{false};
+    std::atomic<double> worstTrip{0};
+    std::atomic<bool> finished{false};
+    std::thread client([&] {
+        while (!stop) {
+            QElapsedTimer trip;
+            trip.start();
+            const auto reply =
+                sb::remote::SendRequest(socket, {sb::remote::Command::List, 1}, std::chrono::seconds(600));
+            const double ms = static_cast<double>(trip.nsecsElapsed()) / 1e6;
+            if (reply) worstTrip = std::max(worstTrip.load(), ms);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        finished = true;
+    });
+    Turns show, turns;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.form->state().View.ClipPosition = 5;
+        w.form->ShowClip();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        w.form->state().View.ClipPosition = at;
+        show.run([&] { w.form->ShowClip(); });
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 3'000) turns.run([] { QApplication::processEvents(); });
+    }
+    stop = true;
+    while (!finished) QApplication::processEvents();  // the last request is answered on this thread
+    client.join();
+    state.counters["show_wall_ms"] = show.worstWall;
+    state.counters["show_cpu_ms"] = show.worstCpu;
+    state.counters["turn_wall_ms"] = turns.worstWall;
+    state.counters["turn_cpu_ms"] = turns.worstCpu;
+    state.counters["round_trip_ms"] = worstTrip.load();
+    state.counters["shown_chars"] = static_cast<double>(w.form->ui().Memo1->document()->characterCount());
+}
+
 }  // namespace
 
+BENCHMARK(BM_ShowLongLine)->Arg(100)->Arg(1'024)->Arg(10'240)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowLargeText)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillHistoryList)->Arg(1'000)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByTitle)->Arg(1'000)->Arg(100'000)->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -187,6 +272,9 @@ BENCHMARK(BM_ShowClip)->Arg(1'000)->Arg(100'000)->Iterations(200)->Unit(benchmar
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The command socket lives in a runtime folder of the bench's own.
+    const sb::test::TempFolder runtime("sbbench-runtime");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QStringList>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -115,6 +116,13 @@ void ClipEditor::EnterEditMode() {
     // A picture has no text to edit, and a text still loading is not
     // edited: saving it would store part of it.
     if (view_.ShownPosition < 0 || shown_.record.Kind == store::ckBitmap || viewer_.loadingText()) return;
+    // A line shown in part would be stored cut: such a clip is not edited here.
+    if (viewer_.textShownInPart()) {
+        warn(QStringLiteral("Clip %1 has lines too long to show whole, so it cannot be edited here. "
+                            "Copy and paste still give all of it.")
+                 .arg(view_.ShownPosition + 1));
+        return;
+    }
 
     editedPosition_ = view_.ShownPosition;
     editedIndexPrefix_ = view_.IndexPrefix;
@@ -161,6 +169,7 @@ void ClipEditor::SaveEditedClip() {
                         .arg(QString::fromStdString(index.path().string())));
         return;
     }
+    const store::ClipRecord before = *record;  // put back if the rewrite fails half-way
     const bool rich = record->Kind == store::ckRtf || record->Kind == store::ckRtfHtml;
     const bool withHtml = record->Kind == store::ckHtml || record->Kind == store::ckRtfHtml;
     if (!rich && record->Kind != store::ckText && record->Kind != store::ckHtml) return;
@@ -207,10 +216,37 @@ void ClipEditor::SaveEditedClip() {
     if (!titleSetWhileEditing_) record->Title = store::FirstChars(store::TrimControl(FirstLine(text)), kTitleChars);
 
     // The new blocks are synced before the record points at them.
-    if (store::Status w = store::RewriteClipDurably(buffer_, index, editedPosition_, *record); !w) {
+    if (store::Status w = buffer_.Sync(); !w) {
         warn(lost + QString::fromStdString(w.message()));
         return;
     }
+    if (store::Status w = index.Rewrite(editedPosition_, *record); !w) {
+        // Part of the record may have been written: the old one goes back,
+        // so that "not saved" is what is on the disk.
+        if (store::Status back = index.Rewrite(editedPosition_, before); !back) {
+            warn(
+                QStringLiteral("The edit of clip %1 could not be saved, and its record in \"%2\" may now be "
+                               "damaged (it could not be put back as it was); its text is still in the editor.\n%3\n%4")
+                    .arg(editedPosition_ + 1)
+                    .arg(QString::fromStdString(index.path().string()))
+                    .arg(QString::fromStdString(w.message()))
+                    .arg(QString::fromStdString(back.message())));
+            return;
+        }
+        warn(lost + QString::fromStdString(w.message()));
+        return;
+    }
+    // From here the edit is in the file: what goes wrong now is told as such.
+    QStringList after;
+    if (store::Status w = data_.env().SyncFile(index.path()); !w)
+        after << QStringLiteral("The edit of clip %1 is saved, but it could not be flushed to the disk, so a power "
+                                "cut may still lose it.\n%2")
+                     .arg(editedPosition_ + 1)
+                     .arg(QString::fromStdString(w.message()));
+    // A filed clip has a copy in its category, written with it: an edit in
+    // the history goes there too, or the user is told which copy changed.
+    if (editedIndexPrefix_ == data_.IndexPrefix(store::ViewRole::History) && before.CategoryIndex >= 0)
+        if (QString told = UpdateCategoryCopy(before, *record); !told.isEmpty()) after << told;
     const bool sameView = editedIndexPrefix_ == view_.IndexPrefix;
     if (sameView) {
         const int row = model_.rowOfPosition(editedPosition_);
@@ -226,6 +262,39 @@ void ClipEditor::SaveEditedClip() {
     // Saved: the text on view is now the clip's own.
     memo.document()->setModified(false);
     viewer_.SetViewerText(text);
+    for (const QString& told : after) warn(told);
+}
+
+QString ClipEditor::UpdateCategoryCopy(const store::ClipRecord& before, const store::ClipRecord& edited) {
+    const QString only = QStringLiteral("Only the history's copy of clip %1 was changed: ").arg(editedPosition_ + 1);
+    const auto names = data_.LoadList(store::kCategoryNameFile);
+    const auto index = names && static_cast<std::size_t>(before.CategoryIndex) < names->size()
+                           ? data_.Category((*names)[static_cast<std::size_t>(before.CategoryIndex)])
+                           : std::nullopt;
+    if (!index) return only + QStringLiteral("its category cannot be found.");
+    const QString category = QString::fromStdString((*names)[static_cast<std::size_t>(before.CategoryIndex)]);
+    // The copy is the record that still points at the same blocks.
+    std::int64_t copy = -1;
+    if (!index->ForEach([&](std::int64_t i, const store::ClipRecord& r) {
+            if (copy < 0 && !r.IsDeleted() && r.ContentOffset == before.ContentOffset &&
+                r.HtmlOffset == before.HtmlOffset && r.DateText == before.DateText)
+                copy = i;
+        }))
+        return only + QStringLiteral("the category \"%1\" cannot be read.").arg(category);
+    if (copy < 0)
+        return only +
+               QStringLiteral("the copy in \"%1\" was changed or moved before and keeps its text.").arg(category);
+    auto record = index->Read(copy);
+    if (!record) return only + QStringLiteral("the category \"%1\" cannot be read.").arg(category);
+    record->ContentOffset = edited.ContentOffset;
+    record->HtmlOffset = edited.HtmlOffset;
+    record->HtmlLength = edited.HtmlLength;
+    record->Title = edited.Title;
+    if (store::Status s = index->Rewrite(copy, *record, store::Durability::Synced); !s)
+        return only + QStringLiteral("the copy in \"%1\" could not be written.\n%2")
+                          .arg(category)
+                          .arg(QString::fromStdString(s.message()));
+    return {};
 }
 
 // --- titles ------------------------------------------------------------------------

@@ -101,6 +101,9 @@ private:
     // Sets the title of the record at `position` of the view and saves it;
     // false (after telling the user) when the record cannot be written.
     bool SaveTitle(std::int64_t position, const std::string& title);
+    // Gives the category's copy of a clip edited in the history the same
+    // new content; what to tell the user when it cannot (empty when done).
+    QString UpdateCategoryCopy(const store::ClipRecord& before, const store::ClipRecord& edited);
     void warn(const QString& text);
 
     Widgets ui_;

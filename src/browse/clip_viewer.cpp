@@ -38,12 +38,20 @@ void ClipViewer::FinishLoading() { loader_->Finish(); }
 
 void ClipViewer::StopLoading() { loader_->DropLargeDocument(); }
 
+bool ClipViewer::textShownInPart() const { return loader_->linesCut() > 0 || richParagraphsCut_ > 0; }
+
+std::optional<std::string> ClipViewer::wholeTextWhenShownInPart() const {
+    if (!textShownInPart()) return std::nullopt;
+    return viewerText();
+}
+
 void ClipViewer::setLoadingChanged(std::function<void(bool)> changed) {
     loader_->setLoadingChanged(std::move(changed));
 }
 
 void ClipViewer::ClearEditor() {
     StopLoading();
+    richParagraphsCut_ = 0;
     ui_.Memo1->setCurrentCharFormat(QTextCharFormat());
     ui_.Memo1->clear();
 }
@@ -66,6 +74,7 @@ void ClipViewer::ShareViewerText(std::shared_ptr<const std::string> text) { view
 
 void ClipViewer::ClearText() {
     StopLoading();
+    richParagraphsCut_ = 0;
     ui_.Memo1->clear();
     SetViewerText({});
     // A picture on show goes too: the next view starts with the text viewer.
@@ -180,8 +189,10 @@ void ClipViewer::LoadClip(std::int64_t position) {
         (void)web::WriteScratchFile(df, web::kRtfBufferFile, block);
         const std::string rtf(store::UpToNul(block));
         ClearEditor();
-        LoadIntoDocument(capture::ReadRtf(rtf), *memo.document());
-        const std::string plain = memo.toPlainText().toStdString();
+        const capture::RichText richText = capture::ReadRtf(rtf);
+        richParagraphsCut_ = LoadIntoDocument(richText, *memo.document());
+        // The clip's own text, not the editor's, when a paragraph is shown in part.
+        const std::string plain = richParagraphsCut_ > 0 ? richText.PlainText() : memo.toPlainText().toStdString();
         SetViewerText(plain);
         std::string textBuffer = plain;
         textBuffer.push_back('\0');
@@ -256,10 +267,11 @@ void ClipViewer::ShowCapturedText(const std::string& plainText, const capture::R
     // row must show it (and put it on the clipboard) again.
     view_.ShownPosition = -1;
     StopLoading();
+    richParagraphsCut_ = 0;
     ui_.Memo1->clear();
     auto shared = std::make_shared<const std::string>(plainText);
     if (rich) {
-        LoadIntoDocument(*rich, *ui_.Memo1->document());
+        richParagraphsCut_ = LoadIntoDocument(*rich, *ui_.Memo1->document());
     } else {
         loader_->Load(shared);
     }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -95,6 +96,12 @@ public:
     // Drops a load in progress, and a large text with it, before the editor
     // is emptied or given other text.
     void StopLoading();
+    // True when the editor shows some line of the clip only in part (a
+    // line too long to lay out quickly): the editor's text is then not the
+    // clip's and must not be stored as an edit of it.
+    bool textShownInPart() const;
+    // The clip's plain text while textShownInPart(), else nullopt.
+    std::optional<std::string> wholeTextWhenShownInPart() const;
     // Told when a load in steps starts (true) and ends (false).
     void setLoadingChanged(std::function<void(bool loading)> changed);
 
@@ -126,6 +133,7 @@ private:
     const bool& magicPasteOn_;
     std::shared_ptr<const std::string> viewerSourceText_;
     std::unique_ptr<ViewerTextLoader> loader_;
+    std::size_t richParagraphsCut_ = 0;  // of the rich text on show
 };
 
 }  // namespace sb::browse

@@ -33,45 +33,47 @@ ViewerTextLoader::~ViewerTextLoader() {
     delete whole_;
 }
 
-std::size_t ViewerTextLoader::PieceEnd(std::size_t from, std::size_t size) const {
-    const std::string& text = *text_;
-    if (text.size() - from <= size) return text.size();
-    const std::size_t lineEnd = text.find('\n', from + size - 1);
-    return lineEnd == std::string::npos ? text.size() : lineEnd + 1;
-}
-
 void ViewerTextLoader::Load(std::shared_ptr<const std::string> text) {
     Cancel();
+    ShownTextPieces pieces(*text);
     if (text->size() < kStepwiseBytes) {
-        memo_.setPlainText(QString::fromStdString(*text));
+        const std::string shown = pieces.Next(std::string::npos);
+        linesCut_ = pieces.linesCut();
+        memo_.setPlainText(QString::fromStdString(shown));
         return;
     }
-    text_ = std::move(text);
-    // Pieces split after a line end convert exactly as the whole would, so
-    // the document equals the one setPlainText makes of the whole text.
-    memo_.setPlainText(QString::fromUtf8(text_->data(), static_cast<qsizetype>(PieceEnd(0, kHeadBytes))));
+    // Pieces end after a line end and convert exactly as the whole would,
+    // so the document equals the one setPlainText makes of the whole.
+    const QString head = QString::fromStdString(pieces.Next(kHeadBytes));
+    linesCut_ = pieces.linesCut();
+    memo_.setPlainText(head);
+    if (pieces.done()) return;            // one long line: its shown part is all there is
     format_ = memo_.currentCharFormat();  // what setPlainText gave the text
+    text_ = std::move(text);
+    pieces_.emplace(pieces);
     whole_ = new QTextDocument;
     whole_->setUndoRedoEnabled(false);  // loading is not an edit
     cursor_ = QTextCursor(whole_);
-    next_ = 0;
+    cursor_.insertText(head, format_);
     timer_.start();
     if (loadingChanged_) loadingChanged_(true);
 }
 
 void ViewerTextLoader::Cancel() {
+    linesCut_ = 0;
     if (!loading()) return;
     timer_.stop();
     cursor_ = QTextCursor();
     delete whole_;
     whole_ = nullptr;
+    pieces_.reset();
     text_.reset();
     if (loadingChanged_) loadingChanged_(false);
 }
 
 void ViewerTextLoader::Finish() {
     if (!loading()) return;
-    while (next_ < text_->size()) InsertPiece();
+    while (!pieces_->done()) InsertPiece();
     Complete();
 }
 
@@ -81,9 +83,8 @@ void ViewerTextLoader::DropLargeDocument() {
 }
 
 void ViewerTextLoader::InsertPiece() {
-    const std::size_t end = PieceEnd(next_, kPieceBytes);
-    cursor_.insertText(QString::fromUtf8(text_->data() + next_, static_cast<qsizetype>(end - next_)), format_);
-    next_ = end;
+    cursor_.insertText(QString::fromStdString(pieces_->Next(kPieceBytes)), format_);
+    linesCut_ = pieces_->linesCut();
 }
 
 void ViewerTextLoader::Step() {
@@ -91,8 +92,8 @@ void ViewerTextLoader::Step() {
     step.start();
     do {
         InsertPiece();
-    } while (next_ < text_->size() && step.elapsed() < kStepMilliseconds);
-    if (next_ >= text_->size()) Complete();
+    } while (!pieces_->done() && step.elapsed() < kStepMilliseconds);
+    if (pieces_->done()) Complete();
 }
 
 void ViewerTextLoader::Complete() {
@@ -100,6 +101,7 @@ void ViewerTextLoader::Complete() {
     QTextDocument* whole = whole_;
     whole_ = nullptr;
     cursor_ = QTextCursor();
+    pieces_.reset();
     text_.reset();
 
     // Where the user was in the first part stays where it was.

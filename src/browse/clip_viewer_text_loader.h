@@ -1,9 +1,13 @@
 #pragma once
-// Plain text for the viewer's editor without blocking the window. A small
-// text goes in at once. A large one is shown by its first part at once; the
-// whole text is put into a document of its own in steps from the event loop
-// and takes the first part's place when complete. The result is the same
-// document setPlainText would make of the whole text.
+// Plain text for the viewer's editor without blocking the window. What is
+// shown is the text with over-long lines cut (shown_text.h), so that no
+// layout step of the editor takes long. A small text goes in at once. A
+// large one is shown by its first part at once; the rest is put into a
+// document of its own in steps from the event loop, which takes the first
+// part's place when complete. The result is the same document setPlainText
+// would make of the whole shown text.
+#include "browse/shown_text.h"
+
 #include <QObject>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -12,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QTextDocument;
@@ -38,14 +43,13 @@ public:
     // Cancels, and gives the editor a new empty document when the one it
     // holds is large (emptying that block by block takes far longer).
     void DropLargeDocument();
+    // Lines of the text on show that are shown only in part (so far, while
+    // loading). Such a text is not the clip's: it must not be saved as an edit.
+    std::size_t linesCut() const { return linesCut_; }
     // Told when a load in steps starts (true) and when it ends (false).
     void setLoadingChanged(std::function<void(bool)> changed) { loadingChanged_ = std::move(changed); }
 
 private:
-    // End of the piece that starts at `from`: after the first line end at
-    // or beyond `size` bytes, so that no "\r\n" pair and no UTF-8 sequence
-    // is cut in two.
-    std::size_t PieceEnd(std::size_t from, std::size_t size) const;
     void InsertPiece();
     void Step();
     void Complete();
@@ -55,8 +59,9 @@ private:
 
     QTextEdit& memo_;
     QTimer timer_;
-    std::shared_ptr<const std::string> text_;
-    std::size_t next_ = 0;              // first byte of the text not yet in whole_
+    std::shared_ptr<const std::string> text_;  // kept alive for pieces_
+    std::optional<ShownTextPieces> pieces_;    // what is not yet in whole_
+    std::size_t linesCut_ = 0;
     QTextDocument* whole_ = nullptr;    // being filled; null when no load is in progress
     QTextCursor cursor_;                // at the end of whole_
     QTextCharFormat format_;            // the editor's format for plain text

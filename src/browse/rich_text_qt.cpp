@@ -1,6 +1,7 @@
 #include "browse/rich_text_qt.h"
 
 #include "browse/rtf_writer.h"
+#include "browse/shown_text.h"
 
 #include <QBrush>
 #include <QColor>
@@ -109,10 +110,11 @@ std::string FromQtText(QString q) {
 
 }  // namespace
 
-void LoadIntoDocument(const RichText& doc, QTextDocument& document) {
+std::size_t LoadIntoDocument(const RichText& doc, QTextDocument& document, std::size_t maxParagraphBytes) {
   document.clear();
   QTextCursor cursor(&document);
   cursor.beginEditBlock();
+  std::size_t cut = 0;
   for (std::size_t p = 0; p < doc.paragraphs.size(); ++p) {
     const Paragraph& para = doc.paragraphs[p];
     QTextBlockFormat block;
@@ -124,11 +126,27 @@ void LoadIntoDocument(const RichText& doc, QTextDocument& document) {
     }
     // An empty paragraph keeps the format of its first run, if it has one.
     if (!para.runs.empty()) cursor.setCharFormat(ToQt(para.runs.front().format));
+    // A paragraph is laid out as one: a long one is shown in part.
+    std::size_t room = maxParagraphBytes, hidden = 0;
+    const TextRun* last = nullptr;
     for (const TextRun& run : para.runs) {
-      if (!run.text.empty()) cursor.insertText(ToQtText(run.text), ToQt(run.format));
+      if (run.text.empty()) continue;
+      const std::size_t shown = run.text.size() <= room ? run.text.size() : Utf8Boundary(run.text, room);
+      if (shown > 0) {
+        cursor.insertText(ToQtText(run.text.substr(0, shown)), ToQt(run.format));
+        last = &run;
+      }
+      room -= std::min(room, shown);
+      hidden += run.text.size() - shown;
+      if (shown < run.text.size()) room = 0;
+    }
+    if (hidden > 0) {
+      cursor.insertText(QString::fromStdString(LongLineNote(hidden)), last ? ToQt(last->format) : QTextCharFormat());
+      ++cut;
     }
   }
   cursor.endEditBlock();
+  return cut;
 }
 
 RichText FromDocument(const QTextDocument& document) {

@@ -1,6 +1,7 @@
 #pragma once
 // Moving the document model into and out of Qt's text document, so the viewer
 // (a QTextEdit) can show a rich-text clip and an edit can be stored again.
+#include "browse/shown_text.h"
 #include "capture/rich_text.h"
 
 #include <QStringList>
@@ -12,8 +13,12 @@ class QTextDocument;
 namespace sb::browse {
 
 // Replaces the content of `document` with `doc`: one block per paragraph,
-// line breaks as Qt's line separator, every run with its own format.
-void LoadIntoDocument(const capture::RichText& doc, QTextDocument& document);
+// line breaks as Qt's line separator, every run with its own format. A
+// paragraph of more than `maxParagraphBytes` of text is shown up to there,
+// followed by a note (a block is laid out as one, and a long one takes
+// long). Answers how many paragraphs were cut.
+std::size_t LoadIntoDocument(const capture::RichText& doc, QTextDocument& document,
+                             std::size_t maxParagraphBytes = kMaxShownLineBytes);
 
 // The content of `document` as the model (normalized). Sizes the text does not
 // set come from the document's default font; an empty document has no

@@ -50,10 +50,16 @@ void ExportController::SpeedButton6Click() {
         bytes = data.toStdString();
         break;
     }
-    case ExportContent::PlainText: bytes = ui_.Memo1->toPlainText().toStdString(); break;
+    case ExportContent::PlainText: bytes = PlainText(); break;
     }
     if (store::Status st = s_.env.ReplaceFileAtomically(path, bytes); !st)
         s_.dialogs.warn(QString::fromStdString(st.message()));
+}
+
+std::string ExportController::PlainText() const {
+    if (wholeText_)
+        if (std::optional<std::string> whole = wholeText_()) return *whole;
+    return ui_.Memo1->toPlainText().toStdString();
 }
 
 void ExportController::SpeedButton18Click() {
@@ -113,7 +119,7 @@ void ExportController::SpeedButton22Click() {
     const tool::ToolCommand job = MailClipCommand(dataFolder_, clip_.record);
     const std::filesystem::path textFile = s_.env.ResolveCaseInsensitive(dataFolder_, kMailTextFile);
     // Mailing an older text instead of this clip would be worse than not mailing.
-    if (store::Status st = s_.env.ReplaceFileAtomically(textFile, ui_.Memo1->toPlainText().toStdString()); !st) {
+    if (store::Status st = s_.env.ReplaceFileAtomically(textFile, PlainText()); !st) {
         s_.dialogs.warn(QString::fromStdString(st.message()));
         return;
     }

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string>
 
 class QLabel;
@@ -41,6 +43,11 @@ public:
     ExportController(Widgets widgets, Services services, std::filesystem::path dataFolder, browse::ClipOnShow clip,
                      const browse::ViewState& view, std::function<QString()> viewName);
 
+    // The clip's whole text while the viewer shows some line of it only in
+    // part (nullopt otherwise): export and mail then take it instead of
+    // the editor's text.
+    void setWholeText(std::function<std::optional<std::string>()> wholeText) { wholeText_ = std::move(wholeText); }
+
     void SpeedButton6Click();   // export the clip
     void SpeedButton18Click();  // print the clip
     void Setasweblink1Click();  // the selected text as an address
@@ -59,6 +66,7 @@ private:
     bool HaveClip();
     void OpenDocument(const char* name);
     void StartTool(const tool::ToolCommand* mailJob);
+    std::string PlainText() const;
     QString Path(const std::filesystem::path& p) const { return QString::fromStdString(p.string()); }
 
     Widgets ui_;
@@ -67,6 +75,7 @@ private:
     browse::ClipOnShow clip_;
     const browse::ViewState& view_;
     std::function<QString()> viewName_;
+    std::function<std::optional<std::string>()> wholeText_;
 };
 
 }  // namespace sb::exporting

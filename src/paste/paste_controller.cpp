@@ -6,6 +6,7 @@
 #include "platform/key_sender.h"
 #include "shell/dialogs.h"
 #include "store/index_paths.h"
+#include "store/ini_file.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -106,7 +107,7 @@ void PasteController::SelectOnly(int row) {
 
 void PasteController::ReloadPasteKeys() {
     store::Env& env = data_.env();
-    const auto text = env.ReadWholeFile(env.ResolveCaseInsensitive(data_.root(), store::kOptionFile));
+    const auto text = store::ReadIniText(env, env.ResolveCaseInsensitive(data_.root(), store::kOptionFile));
     keyTable_ = ReadPasteKeys(text ? *text : std::string(), DefaultPasteKeys());
 }
 

@@ -100,6 +100,42 @@ ProgramArguments ParseProgramArguments(const std::vector<std::string>& args) {
     return result;
 }
 
+std::string RequestProblem(const Request& request) {
+    if (request.command != Command::Add) return {};
+    if (request.text.size() > kMaxRequestBytes)
+        return "the text to add is larger than " + std::to_string(kMaxRequestBytes >> 20) +
+               " MB, the most --add takes; nothing was stored.";
+    if (const std::size_t nul = request.text.find('\0'); nul != std::string::npos)
+        return "the text to add holds a NUL byte (at byte " + std::to_string(nul) +
+               "), and a clip's text ends at its first NUL; nothing was stored.";
+    return {};
+}
+
+std::string ForTerminal(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        unsigned code = 0x100;  // none
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f) {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+            code = c;
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            code = static_cast<unsigned char>(text[++i]);  // U+0080..U+009F, the C1 controls
+        }
+        if (code == 0x100) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        out += "\\x";
+        out += kHex[code >> 4];
+        out += kHex[code & 15];
+    }
+    return out;
+}
+
 std::string HelpText() {
     return "Usage: Scrapbinder [--data-folder DIR] [COMMAND] [--json]\n"
            "\n"

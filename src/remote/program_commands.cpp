@@ -1,6 +1,7 @@
 #include "remote/program_commands.h"
 
 #include "remote/clip_queries.h"
+#include "remote/command_line.h"
 
 namespace sb::remote {
 
@@ -18,6 +19,8 @@ Reply HandleRequest(const store::DataFolder& data, const Request& request, const
     switch (request.command) {
         case Command::Add: {
             if (request.text.empty()) return {kStatusFailed, "There is no text to add.\n"};
+            if (const std::string problem = RequestProblem(request); !problem.empty())
+                return {kStatusFailed, "Scrapbinder: " + problem + "\n"};
             const std::int64_t before = history.Count();
             if (!actions.addText(request.text) || history.Count() <= before)
                 return {kStatusFailed, "The text was not stored (Scrapbinder says why in its window).\n"};

@@ -5,6 +5,7 @@
 #include "settings/option_table.h"
 #include "store/env.h"
 #include "store/index_paths.h"
+#include "store/ini_file.h"
 
 #include <QAction>
 #include <QWidget>
@@ -45,7 +46,7 @@ void OptionController::Option1Click() {
                               dataFolder_};
     OptionValues values = OptionValues::From(options_, startAtLogon_);
     // The paste code reads the section at each paste; so does the dialog.
-    const auto text = env_.ReadWholeFile(env_.ResolveCaseInsensitive(dataFolder_, store::kOptionFile));
+    const auto text = store::ReadIniText(env_, env_.ResolveCaseInsensitive(dataFolder_, store::kOptionFile));
     values.PasteKeys =
         paste::ReadPasteKeys(text ? *text : std::string(), paste::DefaultPasteKeys(), &values.PasteKeysUnread);
     pasteKeysAtOpen_ = values.PasteKeys;

@@ -88,6 +88,11 @@ SetupResult CopyMissingDeliveredFiles(const store::DataFolder& data, const std::
 SetupResult CreateMissingDataFiles(const store::DataFolder& data) {
     SetupResult result;
     store::Env& env = data.env();
+    // A folder that is a link would take the clips elsewhere: no start.
+    if (store::Status s = data.CheckFolders(); !s) {
+        result.status = s;
+        return result;
+    }
     // Temporary files of a save that was killed: nothing reads them. One
     // that cannot be removed does no harm and does not stop the start.
     for (const char* dir : {".", "data", "Image", "Image/Trush"})

@@ -48,8 +48,16 @@ void Say(const std::string& text) { std::fputs(("Scrapbinder: " + text + "\n").c
 int RunCommand(const sb::remote::ProgramArguments& arguments, const std::filesystem::path& dataFolder) {
     using namespace sb::remote;
     Request request = arguments.request;
-    if (arguments.textFromStdin)
-        request.text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (arguments.textFromStdin) {
+        // One byte more than the program takes is enough to say it is too much.
+        char piece[65536];
+        while (request.text.size() <= kMaxRequestBytes && std::cin.read(piece, sizeof piece).gcount() > 0)
+            request.text.append(piece, static_cast<std::size_t>(std::cin.gcount()));
+    }
+    if (const std::string problem = RequestProblem(request); !problem.empty()) {
+        Say(problem);
+        return kStatusFailed;
+    }
     std::optional<Reply> reply = SendRequest(CommandSocketPath(dataFolder), request);
     if (!reply) {
         if (!ReadsOnly(request.command)) {
@@ -58,7 +66,10 @@ int RunCommand(const sb::remote::ProgramArguments& arguments, const std::filesys
         }
         reply = AnswerQuery(sb::store::DataFolder(sb::store::DefaultEnv(), dataFolder), request);
     }
-    std::fputs(reply->output.c_str(), reply->status == kStatusOk ? stdout : stderr);
+    std::FILE* out = reply->status == kStatusOk ? stdout : stderr;
+    // A clip's text is shown, never obeyed, by a terminal.
+    const std::string text = ::isatty(::fileno(out)) ? ForTerminal(reply->output) : reply->output;
+    std::fwrite(text.data(), 1, text.size(), out);
     return reply->status;
 }
 
@@ -96,6 +107,8 @@ int main(int argc, char** argv) {
     const sb::shell::DataFolderChoice choice = sb::shell::ChooseDataFolder(
         {arguments.dataFolder, Env("SCRAPBINDER_DATA_FOLDER"), programFolder, Env("XDG_DATA_HOME"), Env("HOME")});
     const std::filesystem::path& dataFolder = choice.folder;
+    // No link below the data folder is followed, by the program or its commands.
+    (void)sb::store::DefaultEnv().ConfineTo(dataFolder);
     if (arguments.action == ProgramArguments::Action::Command) return RunCommand(arguments, dataFolder);
 
     // The program works with X11 (clipboard, hotkeys, key injection); under
@@ -117,6 +130,10 @@ int main(int argc, char** argv) {
     // A second start on the same data folder leaves the first one alone.
     sb::platform::FlockInstanceLock lock;
     if (!lock.acquire(dataFolder)) {
+        if (!lock.refused().empty()) {
+            Say(lock.refused());
+            return 1;
+        }
         Say("already running on the data folder \"" + dataFolder.string() + "\".");
         return 0;
     }

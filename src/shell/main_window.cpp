@@ -154,6 +154,7 @@ void TForm1::CreateControllers() {
             const QTreeWidgetItem* node = list_->selectedNode();
             return node ? node->text(0) : QString();
         });
+    export_->setWholeText([this] { return viewer_->wholeTextWhenShownInPart(); });
 
     organize::OrganizeContext organize{this,
                                        ui_.TreeView1,

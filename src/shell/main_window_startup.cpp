@@ -59,9 +59,10 @@ bool TForm1::InitialiseMainWindow() {
         return fail(QString::fromStdString(setup.status.message()));
 
     // 3. Item hotkeys.
-    store::Status hotkeyStatus;
-    state_.ItemHotkeyTable = data_.LoadHotkeys(&hotkeyStatus);
+    store::Status hotkeyStatus, hotkeysDamaged;
+    state_.ItemHotkeyTable = data_.LoadHotkeys(&hotkeyStatus, &hotkeysDamaged);
     if (!hotkeyStatus) return fail(QString::fromStdString(hotkeyStatus.message()));
+    if (!hotkeysDamaged) DeferMessage(QString::fromStdString(hotkeysDamaged.message()));
     // 4. A lost history starts again from nothing.
     if (store::Status s = StartNewHistoryIfLost(data_); !s) return fail(QString::fromStdString(s.message()));
     // 5. An older tree file gains "Search Results". A damaged one is left
@@ -120,7 +121,9 @@ bool TForm1::InitialiseMainWindow() {
     // 17. Options and the tray captions.
     store::Env& env = data_.env();
     const bool firstStart = !env.FileExists(env.ResolveCaseInsensitive(df, store::kOptionFile));
-    state_.Options = settings::LoadOptions(data_.Options());
+    const store::IniFile optionFile = data_.Options();
+    if (!optionFile.damaged()) DeferMessage(QString::fromStdString(optionFile.damaged().message()));
+    state_.Options = settings::LoadOptions(optionFile);
     platform_.clipboard->setSizeLimit(static_cast<std::uint64_t>(state_.Options.MaxClipMB) << 20);
     options_->ApplyMenuLabels();
     // 18. Global hotkeys; combinations another program holds are told.

@@ -8,7 +8,7 @@
 #include "store/index_paths.h"
 
 #include <QImage>
-#include <QSocketNotifier>
+#include <QMetaObject>
 
 namespace sb::shell {
 
@@ -17,13 +17,16 @@ RemoteCommands::RemoteCommands(TForm1& form, platform::Clipboard& clipboard, con
     : QObject(parent), form_(form), clipboard_(clipboard), dataFolder_(dataFolder) {}
 
 store::Status RemoteCommands::Listen() {
-    if (store::Status s = listener_.Listen(remote::CommandSocketPath(dataFolder_)); !s) return s;
-    notifier_ = new QSocketNotifier(listener_.fd(), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &RemoteCommands::ServeWaiting);
-    return {};
+    return server_.Start(remote::CommandSocketPath(dataFolder_), [this](remote::Request request,
+                                                                        remote::CommandServer::Answer answer) {
+        // Queued to the main thread; dropped if this object is gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, request = std::move(request), answer = std::move(answer)] { answer(Answer(request)); },
+            Qt::QueuedConnection);
+    });
 }
 
-void RemoteCommands::ServeWaiting() {
+remote::Reply RemoteCommands::Answer(const remote::Request& request) {
     const store::DataFolder data(store::DefaultEnv(), dataFolder_);
     remote::ProgramActions actions;
     actions.addText = [this](const std::string& text) { return form_.StoreTextAsClip(text); };
@@ -53,7 +56,7 @@ void RemoteCommands::ServeWaiting() {
         return form_.state().Switches.CaptureEnabled;
     };
     actions.showWindow = [this] { form_.ShowMainWindow(); };
-    listener_.ServeOne([&](const remote::Request& request) { return remote::HandleRequest(data, request, actions); });
+    return remote::HandleRequest(data, request, actions);
 }
 
 }  // namespace sb::shell

@@ -1,12 +1,11 @@
 #pragma once
-// The running program's end of the command line: listens on the data
-// folder's command socket and carries out what arrives there on the main
-// window, one command at a time on the main thread.
+// The running program's end of the command line: the data folder's command
+// socket is served on a thread of its own (no client can hold the window
+// up); each complete request is carried out on the main window, one at a
+// time on the main thread.
 #include "remote/command_socket.h"
 
 #include <QObject>
-
-class QSocketNotifier;
 
 namespace sb::platform {
 class Clipboard;
@@ -26,13 +25,12 @@ public:
     store::Status Listen();
 
 private:
-    void ServeWaiting();
+    remote::Reply Answer(const remote::Request& request);
 
     TForm1& form_;
     platform::Clipboard& clipboard_;
     std::filesystem::path dataFolder_;
-    remote::CommandListener listener_;
-    QSocketNotifier* notifier_ = nullptr;
+    remote::CommandServer server_;
 };
 
 }  // namespace sb::shell

@@ -1,5 +1,7 @@
 #include "data_folder.h"
 
+#include <sys/stat.h>
+
 namespace sb::store {
 
 Status AppendClipDurably(ClipBuffer& buffer, const ClipIndex& index, const ClipRecord& record) {
@@ -35,6 +37,21 @@ NewImage DataFolder::NextImage(ViewRole role) const {
 Status DataFolder::CreateFolders() const {
     for (const fs::path& dir : {root_, CategoryFolder(), ImageFolder(ViewRole::History), ImageFolder(ViewRole::Trash)})
         if (Status s = env_->CreateDirectories(dir); !s) return s;
+    return Status::Ok();
+}
+
+Status DataFolder::CheckFolders() const {
+    for (const char* name : {"data", "Image", "Image/Trush"}) {
+        const fs::path dir = root_ / name;
+        struct stat st {};
+        if (::lstat(dir.c_str(), &st) != 0) continue;  // missing: made at start
+        if (S_ISLNK(st.st_mode))
+            return Status::Error("The folder \"" + dir.string() +
+                                 "\" is a symbolic link. Scrapbinder keeps clips only in folders of the data folder "
+                                 "itself and does not follow it: put the folder itself there instead of the link.");
+        if (!S_ISDIR(st.st_mode))
+            return Status::Error("\"" + dir.string() + "\" is not a folder; Scrapbinder needs a folder there.");
+    }
     return Status::Ok();
 }
 

@@ -114,8 +114,8 @@ public:
     Status SaveList(std::string_view name, const LineList& lines) const {
         return SaveLineList(*env_, File(name), lines);
     }
-    ItemHotkeyTable LoadHotkeys(Status* status = nullptr) const {
-        return LoadItemHotkeys(*env_, File(kHotkeyFile), status);
+    ItemHotkeyTable LoadHotkeys(Status* status = nullptr, Status* damaged = nullptr) const {
+        return LoadItemHotkeys(*env_, File(kHotkeyFile), status, damaged);
     }
     Status SaveHotkeys(const ItemHotkeyTable& table) const { return SaveItemHotkeys(*env_, File(kHotkeyFile), table); }
     IniFile Options() const { return IniFile(*env_, root_ / kOptionFile); }
@@ -123,6 +123,10 @@ public:
     // Creates the root, "data", "Image" and "Image/Trush" folders (existing
     // ones are fine).
     Status CreateFolders() const;
+    // Refuses "data", "Image" and "Image/Trush" when one of them is a
+    // symbolic link (or not a folder): clips would be kept outside the
+    // data folder. Missing folders are fine (they are created).
+    Status CheckFolders() const;
 
 private:
     Env* env_;

@@ -133,6 +133,16 @@ public:
 
     // Flushes a folder's entries (created, removed and renamed names).
     virtual Status SyncDir(const fs::path& dir) = 0;
+
+    // --- confinement -------------------------------------------------------------
+
+    // From now on no symbolic link is followed in any part of a path below
+    // `root` (the root itself may be reached through links: the user chose
+    // it). Every operation on such a path walks down from the root through
+    // folders opened without following links; a link to a folder ("data",
+    // "Image" pointing elsewhere) fails the call, naming the path. An Env
+    // that has no folders of its own (a test's) does nothing here.
+    virtual Status ConfineTo(const fs::path& /*root*/) { return Status::Ok(); }
 };
 
 // The POSIX Env the program uses; it lives as long as the program.

@@ -25,11 +25,19 @@ ItemHotkey ItemHotkey::Decode(std::string_view b) {
     return h;
 }
 
-ItemHotkeyTable LoadItemHotkeys(Env& env, const fs::path& path, Status* status) {
+ItemHotkeyTable LoadItemHotkeys(Env& env, const fs::path& path, Status* status, Status* damaged) {
     if (status) *status = Status::Ok();
+    if (damaged) *damaged = Status::Ok();
     const fs::path file = env.ResolveCaseInsensitive(path.parent_path(), path.filename().string());
     ItemHotkeyTable table;
     if (!env.FileExists(file)) return table;
+    if (const auto size = env.FileSize(file); size && *size > kMaxHotkeyFileBytes) {
+        if (damaged)
+            *damaged = Status::Error("\"" + file.string() + "\" is damaged: it holds " + std::to_string(*size >> 20) +
+                                     " MB where a few kilobytes are expected. Scrapbinder starts without item "
+                                     "hotkeys and leaves the file unchanged until they are set again.");
+        return table;
+    }
     const auto bytes = env.ReadWholeFile(file);
     if (!bytes) {
         if (status) *status = Status::Error("Cannot read \"" + file.string() + "\"");

@@ -30,9 +30,14 @@ struct ItemHotkey {
 
 using ItemHotkeyTable = std::vector<ItemHotkey>;
 
+// At most 108 keys are in use; a file of more than this is damaged.
+inline constexpr std::uint64_t kMaxHotkeyFileBytes = 1u << 20;
+
 // Entries in file order; trailing bytes are ignored; a missing file is empty.
-// `status` (when given) reports a file that exists but cannot be read.
-ItemHotkeyTable LoadItemHotkeys(Env& env, const fs::path& path, Status* status = nullptr);
+// `status` (when given) reports a file that exists but cannot be read. A
+// file larger than kMaxHotkeyFileBytes is not read: it gives no entries
+// and, through `damaged` (when given), a message saying so.
+ItemHotkeyTable LoadItemHotkeys(Env& env, const fs::path& path, Status* status = nullptr, Status* damaged = nullptr);
 ItemHotkeyTable LoadItemHotkeys(const fs::path& path, Status* status = nullptr);  // through DefaultEnv()
 
 // Replaces the file whole (atomically, durable on success) with the entries

@@ -50,11 +50,25 @@ std::optional<std::int32_t> ParseProfileInteger(std::string_view value) {
     return static_cast<std::int32_t>(negative ? -v : v);
 }
 
+std::optional<std::string> ReadIniText(Env& env, const fs::path& path) {
+    if (const auto size = env.FileSize(path); size && *size > kMaxIniFileBytes) return std::nullopt;
+    return env.ReadWholeFile(path);
+}
+
 IniFile::IniFile(Env& env, fs::path path) : env_(&env), path_(std::move(path)) { Reload(); }
 IniFile::IniFile(fs::path path) : IniFile(DefaultEnv(), std::move(path)) {}
 
 void IniFile::Reload() {
-    const auto text = env_->ReadWholeFile(env_->ResolveCaseInsensitive(path_.parent_path(), path_.filename().string()));
+    const fs::path file = env_->ResolveCaseInsensitive(path_.parent_path(), path_.filename().string());
+    damaged_ = Status::Ok();
+    if (const auto size = env_->FileSize(file); size && *size > kMaxIniFileBytes) {
+        damaged_ = Status::Error("\"" + file.string() + "\" is damaged: it holds " + std::to_string(*size >> 20) +
+                                 " MB where a few kilobytes are expected. Scrapbinder uses its defaults instead and "
+                                 "leaves the file unchanged.");
+        lines_.clear();
+        return;
+    }
+    const auto text = env_->ReadWholeFile(file);
     lines_ = text ? SplitLines(*text) : std::vector<std::string>{};
 }
 
@@ -91,6 +105,7 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool fall
 
 Status IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     Reload();  // another writer of the same file may have added keys since
+    if (!damaged_) return damaged_;
     std::string entry = std::string(key) + "=" + std::string(value);
     for (char& c : entry)
         if (c == '\r' || c == '\n') c = ' ';  // one key, one line

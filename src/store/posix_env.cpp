@@ -5,6 +5,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
+#include <mutex>
 #include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -16,7 +18,8 @@ namespace {
 Status Fail(const char* action, const fs::path& path, int error = errno) {
     if (error == ELOOP)
         return Status::Error(std::string("Cannot ") + action + " \"" + path.string() +
-                             "\": it is a symbolic link, and only plain files of the data folder are used");
+                             "\": it, or a folder on its way, is a symbolic link, and only the data folder's own "
+                             "plain files and folders are used");
     return Status::Error(std::string("Cannot ") + action + " \"" + path.string() + "\": " + std::strerror(error));
 }
 
@@ -24,26 +27,6 @@ Status Fail(const char* action, const fs::path& path, int error = errno) {
 // place is never followed (a planted link would make a save write outside
 // the folder), and a FIFO or device never blocks an open.
 constexpr int kFileFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-
-// Opens a data file and makes sure it is a regular file; -1 with errno set
-// otherwise (ELOOP for a symbolic link).
-int OpenDataFile(const fs::path& path, int flags, mode_t mode = 0644) {
-    const int fd = ::open(path.c_str(), flags | kFileFlags, mode);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
-}
 
 class Fd {
 public:
@@ -61,10 +44,108 @@ public:
         fd_ = -1;
         return ::close(fd) == 0;
     }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
 
 private:
     int fd_;
 };
+
+// Where a path is opened from: below a confined root, the descriptor of its
+// folder (reached from the root through folders opened without following
+// links) and its last part; elsewhere the current folder and the whole path.
+class Place {
+public:
+    Place(const PosixEnv& env, const fs::path& path) {
+        const fs::path root = env.ConfinedRootOf(path);
+        if (root.empty()) {
+            leaf_ = path.string();
+            return;
+        }
+        confined_ = true;
+        std::vector<std::string> parts;
+        for (const fs::path& part : fs::absolute(path).lexically_normal().lexically_relative(root))
+            if (!part.empty() && part != ".") parts.push_back(part.string());
+        int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            error_ = errno;
+            return;
+        }
+        leaf_ = parts.empty() ? "." : parts.back();
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+            const int next = OpenFolder(fd, parts[i]);
+            const int error = errno;
+            ::close(fd);
+            if (next < 0) {
+                error_ = error;
+                return;
+            }
+            fd = next;
+        }
+        dir_ = fd;
+    }
+    ~Place() {
+        if (dir_ >= 0) ::close(dir_);
+    }
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+
+    // A part of a confined path that is a link fails with ELOOP.
+    static int OpenFolder(int dir, const std::string& name) {
+        const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ENOTDIR) {
+            struct stat st {};
+            if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) errno = ELOOP;
+        }
+        return fd;
+    }
+
+    // False with errno set when the way to the path could not be walked.
+    bool ok() const {
+        if (error_ != 0) errno = error_;
+        return error_ == 0;
+    }
+    int error() const { return error_; }
+    int dir() const { return confined_ ? dir_ : AT_FDCWD; }
+    const std::string& leaf() const { return leaf_; }
+    bool confined() const { return confined_; }
+
+private:
+    bool confined_ = false;
+    int dir_ = -1;
+    int error_ = 0;
+    std::string leaf_;
+};
+
+// Opens a data file and makes sure it is a regular file; -1 with errno set
+// otherwise (ELOOP for a symbolic link, in its place or on its way).
+int OpenDataFile(const Place& place, int flags, mode_t mode = 0644) {
+    if (!place.ok()) return -1;
+    const int fd = ::openat(place.dir(), place.leaf().c_str(), flags | kFileFlags, mode);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+// A folder of the data folder, for listing or flushing.
+int OpenFolderAt(const Place& place) {
+    if (!place.ok()) return -1;
+    if (!place.confined()) return ::open(place.leaf().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return Place::OpenFolder(place.dir(), place.leaf());
+}
 
 bool WriteFully(int fd, std::string_view bytes) {
     const char* p = bytes.data();
@@ -97,82 +178,126 @@ bool PwriteFully(int fd, std::string_view bytes, std::uint64_t offset) {
     return true;
 }
 
-fs::path FolderOf(const fs::path& path) { return path.parent_path().empty() ? fs::path(".") : path.parent_path(); }
-
 // Some file systems cannot sync a folder at all; that is no failure of ours.
 bool SyncFolderFd(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP; }
 
-// Writes `fill` to a temporary file beside `path`, fsyncs it, renames it over
-// `path` and fsyncs the folder. `fill` returns false with errno set.
-// A temporary name beside `path` that nothing has yet: "<name>.<six
+fs::path FolderOf(const fs::path& path) { return path.parent_path().empty() ? fs::path(".") : path.parent_path(); }
+
+// Flushes the folder that holds `place`.
+bool SyncFolderOf(const Place& place, const fs::path& path) {
+    if (place.confined()) return SyncFolderFd(place.dir());
+    Fd dfd(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dfd.valid() && SyncFolderFd(dfd.get());
+}
+
+// A temporary name beside `place` that nothing has yet: "<name>.<six
 // letters>.tmp~", created with O_EXCL so that no file or link already there
 // is ever opened. A leftover of a killed save ends in ".tmp~" too and is
 // removed at the next start (RemoveLeftoverTemporaries).
-int CreateUniqueTemp(const fs::path& path, fs::path& tmp) {
+int CreateUniqueTemp(const Place& place, std::string& tmp) {
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+    static std::mutex randomMutex;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string suffix = ".";
-        for (int i = 0; i < 6; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
-        tmp = path;
-        tmp += suffix + kTempSuffix;
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kFileFlags, 0644);
+        {
+            const std::lock_guard lock(randomMutex);
+            for (int i = 0; i < 6; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
+        }
+        tmp = place.leaf() + suffix + kTempSuffix;
+        const int fd = ::openat(place.dir(), tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kFileFlags, 0644);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
 }
 
+// Writes `fill` to a temporary file beside `path`, fsyncs it, renames it over
+// `path` and fsyncs the folder. `fill` returns false with errno set.
 template <typename Fill>
-Status ReplaceThroughTemp(const fs::path& path, Fill&& fill) {
+Status ReplaceThroughTemp(const Place& place, const fs::path& path, Fill&& fill) {
+    if (!place.ok()) return Fail("replace", path);
     // The rename would put a plain file in place of a link; a link there is
     // refused like every other write through one.
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return Fail("replace", path, ELOOP);
-    fs::path tmp;
+    if (::fstatat(place.dir(), place.leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        return Fail("replace", path, ELOOP);
+    std::string tmp;
     {
-        Fd fd(CreateUniqueTemp(path, tmp));
+        Fd fd(CreateUniqueTemp(place, tmp));
         if (!fd.valid()) return Fail("create a temporary file for", path);
         if (!fill(fd.get()) || ::fsync(fd.get()) != 0) {
-            Status s = Fail("write", tmp);
-            ::unlink(tmp.c_str());
+            Status s = Fail("write", fs::path(path.string() + tmp.substr(place.leaf().size())));
+            ::unlinkat(place.dir(), tmp.c_str(), 0);
             return s;
         }
         if (!fd.close()) {
-            Status s = Fail("close", tmp);
-            ::unlink(tmp.c_str());
+            Status s = Fail("close", fs::path(path.string() + tmp.substr(place.leaf().size())));
+            ::unlinkat(place.dir(), tmp.c_str(), 0);
             return s;
         }
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (::renameat(place.dir(), tmp.c_str(), place.dir(), place.leaf().c_str()) != 0) {
         Status s = Fail("replace", path);
-        ::unlink(tmp.c_str());
+        ::unlinkat(place.dir(), tmp.c_str(), 0);
         return s;
     }
     // Make the rename itself durable. The new file is in place whatever
     // happens here; a folder that cannot be synced is still reported.
-    Fd dfd(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dfd.valid() || !SyncFolderFd(dfd.get())) return Fail("flush the folder of", path);
+    if (!SyncFolderOf(place, path)) return Fail("flush the folder of", path);
     return Status::Ok();
 }
 
 }  // namespace
 
+Status PosixEnv::ConfineTo(const fs::path& root) {
+    std::error_code ec;
+    fs::path normal = fs::absolute(root, ec).lexically_normal();
+    if (ec) return Status::Error("Cannot find the folder \"" + root.string() + "\": " + ec.message());
+    if (normal.filename().empty()) normal = normal.parent_path();  // a trailing separator
+    const std::lock_guard lock(mutex_);
+    if (std::find(roots_.begin(), roots_.end(), normal) == roots_.end()) roots_.push_back(normal);
+    return Status::Ok();
+}
+
+fs::path PosixEnv::ConfinedRootOf(const fs::path& path) const {
+    const std::lock_guard lock(mutex_);
+    if (roots_.empty()) return {};
+    std::error_code ec;
+    const fs::path normal = fs::absolute(path, ec).lexically_normal();
+    if (ec) return {};
+    fs::path best;
+    for (const fs::path& root : roots_) {
+        auto r = root.begin();
+        auto p = normal.begin();
+        for (; r != root.end() && p != normal.end() && *r == *p; ++r, ++p) {
+        }
+        if (r == root.end() && std::distance(root.begin(), root.end()) > std::distance(best.begin(), best.end()))
+            best = root;
+    }
+    return best;
+}
+
 std::optional<std::uint64_t> PosixEnv::FileSize(const fs::path& path) {
+    const Place place(*this, path);
     struct stat st {};
-    // lstat: a link in a data file's place is no data file.
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    // No link followed: a link in a data file's place is no data file.
+    if (!place.ok() || ::fstatat(place.dir(), place.leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode))
+        return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
 
 bool PosixEnv::FileExists(const fs::path& path) {
-    // lstat: a dangling link still takes the name (nothing is created
-    // through it).
+    const Place place(*this, path);
+    // A way that cannot be walked (a folder on it is a link) counts as
+    // taken, and so does a dangling link: nothing is created through them.
+    if (!place.ok()) return place.error() != ENOENT;
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+    return ::fstatat(place.dir(), place.leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 std::optional<std::string> PosixEnv::ReadWholeFile(const fs::path& path) {
-    Fd fd(OpenDataFile(path, O_RDONLY));
+    Fd fd(OpenDataFile(Place(*this, path), O_RDONLY));
     if (!fd.valid()) return std::nullopt;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return std::nullopt;
@@ -193,7 +318,7 @@ std::optional<std::string> PosixEnv::ReadWholeFile(const fs::path& path) {
 }
 
 bool PosixEnv::ReadAtInto(const fs::path& path, std::uint64_t offset, std::uint64_t length, std::string& out) {
-    Fd fd(OpenDataFile(path, O_RDONLY));
+    Fd fd(OpenDataFile(Place(*this, path), O_RDONLY));
     struct stat st {};
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
         out.clear();
@@ -242,7 +367,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Env::FileView> PosixEnv::MapAppendOnlyFile(const fs::path& path) {
-    Fd fd(OpenDataFile(path, O_RDONLY));
+    Fd fd(OpenDataFile(Place(*this, path), O_RDONLY));
     if (!fd.valid()) return nullptr;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || st.st_size <= 0) return nullptr;
@@ -253,8 +378,13 @@ std::unique_ptr<Env::FileView> PosixEnv::MapAppendOnlyFile(const fs::path& path)
 }
 
 std::optional<std::vector<std::string>> PosixEnv::ListDirectory(const fs::path& dir) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return std::nullopt;
+    const int fd = OpenFolderAt(Place(*this, dir));
+    if (fd < 0) return std::nullopt;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::vector<std::string> names;
     errno = 0;
     while (const dirent* e = ::readdir(d)) {
@@ -268,7 +398,7 @@ std::optional<std::vector<std::string>> PosixEnv::ListDirectory(const fs::path& 
 }
 
 Status PosixEnv::AppendBytes(const fs::path& path, std::string_view bytes, std::uint64_t* landedAt) {
-    Fd fd(OpenDataFile(path, O_WRONLY | O_APPEND | O_CREAT));
+    Fd fd(OpenDataFile(Place(*this, path), O_WRONLY | O_APPEND | O_CREAT));
     if (!fd.valid()) return Fail("open for appending", path);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return Fail("examine", path);
@@ -279,7 +409,7 @@ Status PosixEnv::AppendBytes(const fs::path& path, std::string_view bytes, std::
 }
 
 Status PosixEnv::WriteAt(const fs::path& path, std::uint64_t offset, std::string_view bytes) {
-    Fd fd(OpenDataFile(path, O_WRONLY));
+    Fd fd(OpenDataFile(Place(*this, path), O_WRONLY));
     if (!fd.valid()) return Fail("open for writing", path);
     if (!PwriteFully(fd.get(), bytes, offset)) return Fail("write to", path);
     if (!fd.close()) return Fail("close", path);
@@ -287,18 +417,18 @@ Status PosixEnv::WriteAt(const fs::path& path, std::uint64_t offset, std::string
 }
 
 Status PosixEnv::ReplaceFileAtomically(const fs::path& path, std::string_view bytes) {
-    return ReplaceThroughTemp(path, [&](int fd) { return WriteFully(fd, bytes); });
+    return ReplaceThroughTemp(Place(*this, path), path, [&](int fd) { return WriteFully(fd, bytes); });
 }
 
 Status PosixEnv::CreateEmptyFile(const fs::path& path) {
-    Fd fd(OpenDataFile(path, O_WRONLY | O_CREAT | O_TRUNC));
+    Fd fd(OpenDataFile(Place(*this, path), O_WRONLY | O_CREAT | O_TRUNC));
     if (!fd.valid()) return Fail("create", path);
     if (!fd.close()) return Fail("close", path);
     return Status::Ok();
 }
 
 Status PosixEnv::TruncateFile(const fs::path& path, std::uint64_t length) {
-    Fd fd(OpenDataFile(path, O_WRONLY));
+    Fd fd(OpenDataFile(Place(*this, path), O_WRONLY));
     if (!fd.valid()) return Fail("open for writing", path);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return Fail("examine", path);
@@ -310,29 +440,34 @@ Status PosixEnv::TruncateFile(const fs::path& path, std::uint64_t length) {
 }
 
 Status PosixEnv::SyncFile(const fs::path& path) {
-    Fd fd(OpenDataFile(path, O_RDONLY));
+    Fd fd(OpenDataFile(Place(*this, path), O_RDONLY));
     if (!fd.valid()) return Fail("open for flushing", path);
     if (::fdatasync(fd.get()) != 0) return Fail("flush", path);
     return Status::Ok();
 }
 
 Status PosixEnv::RemoveFile(const fs::path& path) {
-    if (::unlink(path.c_str()) != 0) return Fail("remove", path);
+    const Place place(*this, path);
+    if (!place.ok() || ::unlinkat(place.dir(), place.leaf().c_str(), 0) != 0) return Fail("remove", path);
     return Status::Ok();
 }
 
 Status PosixEnv::RenameFile(const fs::path& from, const fs::path& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0)
+    const Place a(*this, from), b(*this, to);
+    if (!a.ok() || !b.ok() || ::renameat(a.dir(), a.leaf().c_str(), b.dir(), b.leaf().c_str()) != 0) {
+        const int error = errno;
+        if (error == ELOOP) return Fail("rename", from, ELOOP);
         return Status::Error("Cannot rename \"" + from.string() + "\" to \"" + to.string() +
-                             "\": " + std::strerror(errno));
+                             "\": " + std::strerror(error));
+    }
     return Status::Ok();
 }
 
 Status PosixEnv::CopyFile(const fs::path& from, const fs::path& to) {
-    Fd in(OpenDataFile(from, O_RDONLY));
+    Fd in(OpenDataFile(Place(*this, from), O_RDONLY));
     if (!in.valid()) return Fail("open for reading", from);
     int readError = 0;
-    Status s = ReplaceThroughTemp(to, [&](int out) {
+    Status s = ReplaceThroughTemp(Place(*this, to), to, [&](int out) {
         char block[1 << 16];
         for (;;) {
             ssize_t n = ::read(in.get(), block, sizeof block);
@@ -350,16 +485,36 @@ Status PosixEnv::CopyFile(const fs::path& from, const fs::path& to) {
 }
 
 Status PosixEnv::CreateDirectories(const fs::path& dir) {
+    const fs::path root = ConfinedRootOf(dir);
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return Status::Error("Cannot create the folder \"" + dir.string() + "\": " + ec.message());
-    if (!fs::is_directory(dir, ec))
-        return Status::Error("Cannot create the folder \"" + dir.string() + "\": a file has its name");
+    if (root.empty()) {
+        fs::create_directories(dir, ec);
+        if (ec) return Status::Error("Cannot create the folder \"" + dir.string() + "\": " + ec.message());
+        if (!fs::is_directory(dir, ec))
+            return Status::Error("Cannot create the folder \"" + dir.string() + "\": a file has its name");
+        return Status::Ok();
+    }
+    // The root as the user named it; below it, one folder at a time, none a link.
+    fs::create_directories(root, ec);
+    Fd fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return Fail("create the folder", root);
+    for (const fs::path& part : fs::absolute(dir).lexically_normal().lexically_relative(root)) {
+        const std::string name = part.string();
+        if (name.empty() || name == ".") continue;
+        if (::mkdirat(fd.get(), name.c_str(), 0755) != 0 && errno != EEXIST) return Fail("create the folder", dir);
+        const int next = Place::OpenFolder(fd.get(), name);
+        if (next < 0) {
+            if (errno == ENOTDIR)
+                return Status::Error("Cannot create the folder \"" + dir.string() + "\": a file has its name");
+            return Fail("create the folder", dir);
+        }
+        fd.reset(next);
+    }
     return Status::Ok();
 }
 
 Status PosixEnv::SyncDir(const fs::path& dir) {
-    Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd fd(OpenFolderAt(Place(*this, dir)));
     if (!fd.valid()) return Fail("open the folder", dir);
     if (!SyncFolderFd(fd.get())) return Fail("flush the folder", dir);
     return Status::Ok();

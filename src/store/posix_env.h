@@ -3,6 +3,9 @@
 // store keeps no file open between operations.
 #include "env.h"
 
+#include <mutex>
+#include <vector>
+
 namespace sb::store {
 
 class PosixEnv final : public Env {
@@ -27,6 +30,14 @@ public:
     Status CopyFile(const fs::path& from, const fs::path& to) override;
     Status CreateDirectories(const fs::path& dir) override;
     Status SyncDir(const fs::path& dir) override;
+    Status ConfineTo(const fs::path& root) override;
+
+    // The confined root `path` lies below (the deepest), or empty.
+    fs::path ConfinedRootOf(const fs::path& path) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<fs::path> roots_;  // absolute, lexically normal
 };
 
 }  // namespace sb::store

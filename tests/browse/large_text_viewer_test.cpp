@@ -139,5 +139,42 @@ TEST_F(LargeTextViewerTest, ALargeClipIsEditedOnlyOnceWholeAndSavedAsEdited) {
     EXPECT_TRUE(h_.messages.empty());
 }
 
+// One line of megabytes (minified code, a data address) is stored whole
+// while the window goes on; the viewer lays out only the start of the line,
+// with a note, and Copy gives the whole clip. Such a clip is not edited
+// here: saving the shown part would cut the clip.
+TEST_F(LargeTextViewerTest, ASingleLineOfMegabytesIsStoredWholeAndShownInPart) {
+    for (const std::size_t megabytes : {1u, 10u}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        std::string line = "begin ";
+        while (line.size() < megabytes << 20) line += "caf\xC3\xA9 \xF0\x9F\x93\x8E,";
+        line += " end";
+        const std::int64_t at = copy(line);
+        EXPECT_EQ(stored(at), line) << "the clip is stored whole";
+        EXPECT_LT(memo().toPlainText().size(), 100'000) << "the captured clip on show is laid out in part";
+
+        copy("something else");
+        clickClip(at);
+        ASSERT_TRUE(waitLoaded());
+        const QString shown = memo().toPlainText();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("begin caf\u00E9")));
+        EXPECT_LT(shown.size(), 100'000);
+        EXPECT_TRUE(shown.contains(QStringLiteral("more of this line are not shown here"))) << "a note says so";
+
+        QTest::mouseClick(h_.form->ui().SpeedButton2, Qt::LeftButton);  // Copy: the whole clip
+        EXPECT_EQ(h_.fake.clipboard->text(), line);
+        h_.dialogs.saveAnswers = {h_.folder / "exported.txt"};
+        QTest::mouseClick(h_.form->ui().SpeedButton6, Qt::LeftButton);  // Export: the whole clip
+        EXPECT_TRUE(h_.folder.read("exported.txt") == line) << "the export is cut";
+
+        h_.messages.clear();
+        QTest::mouseClick(&editButton(), Qt::LeftButton);
+        EXPECT_FALSE(h_.form->inEditMode());
+        ASSERT_EQ(h_.messages.size(), 1u);
+        EXPECT_NE(h_.messages.front().find("too long to show whole"), std::string::npos) << h_.messages.front();
+        h_.messages.clear();
+    }
+}
+
 }  // namespace
 }  // namespace sb::shell

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include <QImage>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QUrl>
 #include <QTextDocument>
@@ -69,6 +70,33 @@ TEST(RichTextQtTest, LoadingReplacesTheOldContent) {
   LoadIntoDocument(RichText{}, document);
   EXPECT_TRUE(document.isEmpty());
   EXPECT_TRUE(FromDocument(document).paragraphs.empty());
+}
+
+// A paragraph is laid out as one block: a long one is shown up to the
+// bound (across its runs, cut at a character boundary) with a note, in the
+// format of its last shown run; short paragraphs around it are whole.
+TEST(RichTextQtTest, ALongParagraphIsShownInPartWithANote) {
+  std::string long1, long2;
+  while (long1.size() < 300) long1 += "caf\u00e9 ";
+  while (long2.size() < 300) long2 += "\U0001F600";
+  const RichText doc{{
+      Paragraph{{{"short", Format(false, false, false, 12.0)}}},
+      Paragraph{{{long1, Format(true, false, false, 12.0)}, {long2, Format(false, true, false, 14.0)}}},
+      Paragraph{{{"after", Format(false, false, false, 12.0)}}},
+  }};
+  QTextDocument document;
+  EXPECT_EQ(LoadIntoDocument(doc, document, 400), 1u);
+  ASSERT_EQ(document.blockCount(), 3);
+  EXPECT_EQ(document.firstBlock().text(), QStringLiteral("short"));
+  EXPECT_EQ(document.lastBlock().text(), QStringLiteral("after"));
+  const QString shown = document.firstBlock().next().text();
+  const std::string expected = long1 + long2.substr(0, (400 - long1.size()) / 4 * 4);
+  EXPECT_TRUE(shown.startsWith(QString::fromStdString(expected))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("more of this line are not shown here")));
+  EXPECT_FALSE(shown.contains(QChar(QChar::ReplacementCharacter))) << "a character was cut in two";
+  // The whole document loads as before below the bound.
+  EXPECT_EQ(LoadIntoDocument(doc, document), 0u);
+  EXPECT_EQ(FromDocument(document), doc.Normalized());
 }
 
 TEST(RichTextQtTest, AnEditIsStoredAsRtfAndReadBack) {

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
-#include <thread>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace sb::e2e {
@@ -167,6 +170,93 @@ TEST(CommandLineE2eTest, EveryCommandAgainstTheRunningProgram) {
     r = cli({"--add", "x"});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.err.find("not running"), std::string::npos) << r.err;
+}
+
+int ConnectTo(const fs::path& socket) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Copies and --add of one line of megabytes are stored whole while the
+// program goes on answering; clients that send nothing, or never read a
+// large reply, do not stop it answering others; text with a NUL is refused.
+TEST(CommandLineE2eTest, LongLinesAndStubbornClientsDoNotStopItAnswering) {
+    std::vector<std::string> missing = XSession::missingTools();
+    if (findExecutable("trayer").empty()) missing.push_back("trayer");
+    if (!missing.empty()) GTEST_SKIP() << "not installed: " << join(missing, ", ");
+    XSession x;
+    x.startTray();
+    test::TempFolder place;
+    const fs::path folder = place / "data folder";
+    auto app = x.startProgram(kProgram, {"--data-folder", folder.string()});
+    auto cli = [&](std::vector<std::string> args, const std::string& input = {}) {
+        args.insert(args.begin(), {kProgram.string(), "--data-folder", folder.string()});
+        RunOptions options;
+        options.input = input;
+        options.timeout = 60s;
+        return x.run(args, options);
+    };
+    fs::path runtime, socket;
+    for (const std::string& v : x.environment())
+        if (v.rfind("XDG_RUNTIME_DIR=", 0) == 0) runtime = v.substr(16);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const auto& e : fs::directory_iterator(runtime))
+                if (e.path().extension() == ".socket") socket = e.path();
+            return !socket.empty() || !app.running();
+        },
+        30s));
+    ASSERT_FALSE(socket.empty()) << app.output();
+    const fs::path history = folder / "clip.inx";
+
+    std::int64_t count = 0;
+    for (const std::size_t megabytes : {1u, 10u}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        std::string line;
+        while (line.size() < megabytes << 20) line += "{\"caf\xC3\xA9\":\"\xF0\x9F\x93\x8E\",\"n\":12345},";
+        x.xclipSet("text/plain", "copied " + line);
+        ASSERT_TRUE(waitFor([&] { return store::CountRecords(history) == count + 1; }, 60s)) << app.output();
+        ++count;
+        CommandResult r = cli({"--list", "1"});
+        EXPECT_EQ(r.exitCode, 0) << "it answers after the copy: " << r.describe();
+        r = cli({"--add"}, "added " + line);
+        ASSERT_EQ(r.exitCode, 0) << r.describe() << app.output();
+        EXPECT_EQ(r.out, "Stored as clip " + std::to_string(count) + ".\n");
+        ++count;
+        EXPECT_EQ(cli({"--show", std::to_string(count - 2)}).out, "copied " + line + "\n");
+        EXPECT_EQ(cli({"--show", std::to_string(count - 1)}).out, "added " + line + "\n");
+        r = cli({"--list", "1"});
+        EXPECT_EQ(r.exitCode, 0) << "it answers after the --add: " << r.describe();
+    }
+
+    // Eight connections that send nothing, and one that asks for the 10 MB
+    // clip and never reads it.
+    std::vector<int> stubborn;
+    for (int i = 0; i < 8; ++i) stubborn.push_back(ConnectTo(socket));
+    const int greedy = ConnectTo(socket);
+    const std::string ask = "SB1 show " + std::to_string(count - 1) + " 0 0\n";
+    ASSERT_EQ(::send(greedy, ask.data(), ask.size(), MSG_NOSIGNAL), static_cast<ssize_t>(ask.size()));
+    stubborn.push_back(greedy);
+    for (int round = 0; round < 3; ++round) {
+        const CommandResult r = cli({"--list"});
+        EXPECT_EQ(r.exitCode, 0) << "round " << round << ": " << r.describe();
+        EXPECT_EQ(Lines(r.out), static_cast<std::size_t>(count));
+    }
+    for (int fd : stubborn) ::close(fd);
+
+    // Text after a NUL would be lost while "Stored" was said: refused.
+    const CommandResult r = cli({"--add"}, std::string("kept\0lost", 9));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("NUL byte"), std::string::npos) << r.err;
+    EXPECT_EQ(store::CountRecords(history), count);
+    EXPECT_TRUE(app.running());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,29 @@ TEST(InstanceLockTest, SecondHolderOfTheSameFolderIsRefusedUntilTheFirstEnds) {
 
     first.reset();
     EXPECT_TRUE(second.acquire(data.path()));
+}
+
+// A link (or a FIFO) in the lock file's place would give every start a
+// lock of its own, and every copy would be stored twice: the start is
+// refused, saying why, and nothing is made where the link points.
+TEST(InstanceLockTest, ALockFileThatIsNoPlainFileRefusesTheStart) {
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "link");
+        test::TempFolder data;
+        test::TempFolder outside;
+        const fs::path file = data / kInstanceLockFileName;
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        } else {
+            fs::create_symlink(outside / "elsewhere.lock", file);
+        }
+        FlockInstanceLock lock;
+        EXPECT_FALSE(lock.acquire(data.path()));
+        EXPECT_NE(lock.refused().find(file.string()), std::string::npos) << lock.refused();
+        EXPECT_FALSE(fs::exists(outside / "elsewhere.lock"));
+        FlockInstanceLock second;
+        EXPECT_FALSE(second.acquire(data.path())) << "a second start is refused alike";
+    }
 }
 
 // A folder the user cannot write: as root the children become "nobody",

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -87,6 +90,31 @@ TEST(CommandLineTest, OptionsAndCommands) {
         EXPECT_EQ(p.request.json, c.json) << all;
         EXPECT_EQ(p.textFromStdin, c.stdinText) << all;
     }
+}
+
+TEST(CommandLineTest, AddTextsThatWouldNotBeStoredWholeAreRefusedBeforeSending) {
+    EXPECT_EQ(RequestProblem({Command::Add, 0, "fine text"}), "");
+    EXPECT_EQ(RequestProblem({Command::Show, 0, std::string("a\0b", 3)}), "") << "only --add carries text to store";
+    const std::string nul = RequestProblem({Command::Add, 0, std::string("kept\0dropped", 12)});
+    EXPECT_NE(nul.find("NUL byte (at byte 4)"), std::string::npos) << nul;
+    const std::string large = RequestProblem({Command::Add, 0, std::string(kMaxRequestBytes + 1, 'x')});
+    EXPECT_NE(large.find("64 MB"), std::string::npos) << large;
+    EXPECT_EQ(RequestProblem({Command::Add, 0, std::string(kMaxRequestBytes, 'x')}), "");
+}
+
+TEST(CommandLineTest, TerminalOutputShowsControlCharactersInsteadOfObeyingThem) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"plain caf\xC3\xA9\tand tab\n", "plain caf\xC3\xA9\tand tab\n"},
+        {"\x1B]0;owned\x07title\n", "\\x1B]0;owned\\x07title\n"},
+        {"windows line\r\nnext", "windows line\nnext"},
+        {"back\rover", "back\\x0Dover"},
+        {"del\x7F and C1 \xC2\x9B"
+         "2J",
+         "del\\x7F and C1 \\x9B"
+         "2J"},
+        {"no C1: \xC2\xA0 and cut \xC2", "no C1: \xC2\xA0 and cut \xC2"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(ForTerminal(in), out);
 }
 
 TEST(RequestTest, EncodedMessagesDecodeWholeAndOnlyWhenWhole) {
@@ -227,6 +255,24 @@ TEST_F(HistoryTest, TheProgramRunsTheOtherCommandsThroughItsActions) {
     EXPECT_EQ(done, (std::vector<std::string>{"add new", "add refused", "copy 3 Caf\xC3\xA9", "show"}));
 }
 
+// Connects and returns the descriptor (it sends nothing).
+int Connect(const fs::path& socket) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+Reply Echo(const Request& r) {
+    return Reply{kStatusOk, std::string(CommandName(r.command)) + " " + std::to_string(r.number) + " " + r.text +
+                                (r.json ? " json\n" : "\n")};
+}
+
 TEST(CommandSocketTest, OneRequestOneReplyAndTheSocketIsTheOwnersOnly) {
     test::TempFolder runtime;
     test::TempFolder data;
@@ -238,27 +284,27 @@ TEST(CommandSocketTest, OneRequestOneReplyAndTheSocketIsTheOwnersOnly) {
     EXPECT_FALSE(SendRequest(socket, Request{})) << "nothing listens yet";
     // A file left by a program that ended is replaced.
     runtime.write(socket.filename().string(), "stale");
-    CommandListener listener;
-    ASSERT_TRUE(listener.Listen(socket));
+    CommandServer server;
+    ASSERT_TRUE(server.Start(socket, [](Request r, CommandServer::Answer answer) { answer(Echo(r)); }));
     struct stat st {};
     ASSERT_EQ(0, ::lstat(socket.c_str(), &st));
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_uid, ::getuid());
 
-    std::thread client([&] {
-        const auto reply = SendRequest(socket, {Command::Search, 2, "a b", true});
-        ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->status, kStatusOk);
-        EXPECT_EQ(reply->output, "search 2 a b json\n");
-    });
-    pollfd p{listener.fd(), POLLIN, 0};
-    ASSERT_EQ(1, ::poll(&p, 1, 10000));
-    listener.ServeOne([](const Request& r) {
-        return Reply{kStatusOk, std::string(CommandName(r.command)) + " " + std::to_string(r.number) + " " + r.text +
-                                    (r.json ? " json\n" : "\n")};
-    });
-    client.join();
+    const auto reply = SendRequest(socket, {Command::Search, 2, "a b", true});
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, kStatusOk);
+    EXPECT_EQ(reply->output, "search 2 a b json\n");
+    // Bytes that are no request get the usage answer.
+    const int fd = Connect(socket);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, "hello there\n", 12, MSG_NOSIGNAL), 12);
+    std::string got;
+    char piece[256];
+    for (ssize_t n; (n = ::recv(fd, piece, sizeof piece, 0)) > 0;) got.append(piece, static_cast<std::size_t>(n));
+    ::close(fd);
+    EXPECT_EQ(got.substr(0, 2), "2 ") << got;
 
     // Another user gets nothing: not through the file's mode, and when the
     // file is reached anyway (root may), the program turns the caller away.
@@ -273,6 +319,103 @@ TEST(CommandSocketTest, OneRequestOneReplyAndTheSocketIsTheOwnersOnly) {
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another user reached the socket";
     }
+}
+
+// Clients that send nothing or never read their reply hold nobody up: the
+// requests of others are answered meanwhile, the silent ones end after the
+// request time, and only so many connections are open at a time.
+TEST(CommandSocketTest, SilentAndNonReadingClientsDoNotHoldOthersUp) {
+    test::TempFolder runtime;
+    const fs::path socket = runtime / "test.socket";
+    CommandServer::Limits limits;
+    limits.maxConnections = 10;
+    limits.requestTimeout = std::chrono::milliseconds(500);
+    limits.replyTimeout = std::chrono::seconds(2);
+    CommandServer server;
+    const std::string large(8u << 20, 'x');  // far more than a socket buffer holds
+    ASSERT_TRUE(server.Start(
+        socket,
+        [&](Request r, CommandServer::Answer answer) {
+            answer(r.command == Command::List ? Reply{kStatusOk, large} : Echo(r));
+        },
+        limits));
+
+    std::vector<int> silent;
+    for (int i = 0; i < 8; ++i) silent.push_back(Connect(socket));
+    // A client that asks for the large list and never reads.
+    const int greedy = Connect(socket);
+    const std::string ask = EncodeRequest({Command::List, 100000});
+    ASSERT_EQ(::send(greedy, ask.data(), ask.size(), MSG_NOSIGNAL), static_cast<ssize_t>(ask.size()));
+
+    // Ten connections are open (eight silent, one greedy): one more is served.
+    for (int round = 0; round < 3; ++round) {
+        const auto reply = SendRequest(socket, {Command::Show, round}, std::chrono::seconds(20));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->output, "show " + std::to_string(round) + " \n") << "round " << round;
+    }
+    // The silent ones are ended by the server: each sees the end of its stream.
+    for (int fd : silent) {
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(1, ::poll(&p, 1, 20000));
+        char byte;
+        EXPECT_EQ(::recv(fd, &byte, 1, 0), 0);
+        ::close(fd);
+    }
+    ::close(greedy);
+}
+
+// The answer comes from another thread, later; one for a connection that
+// ended meanwhile is dropped, and stopping the server with answers still out
+// is safe.
+TEST(CommandSocketTest, AnswersComeLaterFromAnotherThread) {
+    test::TempFolder runtime;
+    const fs::path socket = runtime / "test.socket";
+    std::mutex mutex;
+    std::vector<std::pair<Request, CommandServer::Answer>> queued;
+    auto server = std::make_unique<CommandServer>();
+    ASSERT_TRUE(server->Start(socket, [&](Request r, CommandServer::Answer answer) {
+        const std::lock_guard lock(mutex);
+        queued.emplace_back(std::move(r), std::move(answer));
+    }));
+    std::atomic<bool> stop{false};
+    std::vector<CommandServer::Answer> kept;
+    std::thread main([&] {  // the program's main thread, answering what is queued
+        while (!stop) {
+            std::vector<std::pair<Request, CommandServer::Answer>> now;
+            {
+                const std::lock_guard lock(mutex);
+                now.swap(queued);
+            }
+            for (auto& [r, answer] : now) {
+                if (r.command == Command::Copy) {
+                    const std::lock_guard lock(mutex);
+                    kept.push_back(answer);  // answered only after its client gave up
+                } else {
+                    answer(Echo(r));
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const auto reply = SendRequest(socket, {Command::Add, 0, "later"});
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->output, "add 0 later\n");
+    // A client that gives up: its answer, given after, goes nowhere.
+    const auto unanswered = SendRequest(socket, {Command::Copy, 1}, std::chrono::milliseconds(300));
+    ASSERT_TRUE(unanswered);
+    EXPECT_EQ(unanswered->status, kStatusFailed);
+    CommandServer::Answer late;
+    while (!late) {
+        const std::lock_guard lock(mutex);
+        if (!kept.empty()) late = kept.front();
+    }
+    late(Reply{kStatusOk, "too late"});  // its connection has ended
+    EXPECT_EQ(SendRequest(socket, {Command::Show, 4})->output, "show 4 \n") << "the server goes on";
+    stop = true;
+    main.join();
+    server.reset();  // stopped, socket file removed
+    EXPECT_FALSE(fs::exists(socket));
+    late(Reply{kStatusOk, "after the end"});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "browse/clip_list_model.h"
 #include "store/file_io.h"
 #include "store/hotkey_file.h"
+#include "store/ini_file.h"
 #include "support/main_window_harness.h"
 
 #include <QAction>
@@ -161,6 +162,45 @@ TEST(StartupTest, FailedStartTellsThatTheProgramEndsAndCapturesNothing) {
         w.copyText("copied after the failed start");
         EXPECT_TRUE(w.history().empty());
     }
+}
+
+// "data", "Image" or "Image/Trush" as a link to a folder elsewhere would
+// take the clips there: the start is refused naming the folder, and
+// nothing is written where the link points.
+TEST(StartupTest, AFolderThatIsALinkStopsTheStart) {
+    for (const char* folder : {"data", "Image", "Image/Trush"}) {
+        SCOPED_TRACE(folder);
+        MainWindowHarness w;
+        sb::test::TempFolder outside;
+        std::filesystem::remove_all(w.folder / folder);
+        std::filesystem::create_symlink(outside.path(), w.folder / folder);
+        EXPECT_FALSE(w.start());
+        ASSERT_EQ(w.messages.size(), 1u);
+        EXPECT_NE(w.messages[0].find((w.folder / folder).string() + "\" is a symbolic link"), std::string::npos)
+            << w.messages[0];
+        w.copyText("copied after the refused start");
+        EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
+    }
+}
+
+// An option file or hotkey file far too large is not read whole: the start
+// says so, uses the defaults and leaves the file as it is (a save of the
+// options does not replace it either).
+TEST(StartupTest, FarTooLargeOptionAndHotkeyFilesAreToldAndLeftUnchanged) {
+    MainWindowHarness w;
+    const std::string huge(17u << 20, '\n');
+    w.folder.write("option.ini", "[Option]\n" + huge);
+    w.folder.write("Hotkey.dat", std::string(2u << 20, '\0'));
+    ASSERT_TRUE(w.start());
+    ASSERT_EQ(w.messages.size(), 2u);
+    EXPECT_NE(w.messages[0].find("Hotkey.dat\" is damaged"), std::string::npos) << w.messages[0];
+    EXPECT_NE(w.messages[1].find("option.ini\" is damaged"), std::string::npos) << w.messages[1];
+    EXPECT_TRUE(w.form->state().ItemHotkeyTable.empty());
+    sb::store::IniFile options(w.folder / "option.ini");
+    EXPECT_FALSE(options.WriteInteger("Option", "MaxClipMB", 5));
+    EXPECT_EQ(std::filesystem::file_size(w.folder / "option.ini"), huge.size() + 9);
+    w.copyText("still captures");
+    EXPECT_EQ(w.history().size(), 1u);
 }
 
 // --- hotkeys, tray and menus ------------------------------------------------------------

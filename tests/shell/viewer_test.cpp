@@ -115,6 +115,48 @@ TEST_F(ViewerTest, EditInCategoryViewChangesOnlyTheCategoryRecord) {
     EXPECT_TRUE(messages_.empty());
 }
 
+// A filed clip edited in the history: its category's copy (the record that
+// points at the same blocks) gets the new content too; when that copy was
+// changed on its own before, only the history changes and the user is told.
+TEST_F(ViewerTest, EditInTheHistoryReachesTheCategoryCopyOrSaysWhichChanged) {
+    for (const bool copyEditedBefore : {false, true}) {
+        SCOPED_TRACE(copyEditedBefore ? "the copy was edited before" : "the copy as filed");
+        const std::filesystem::path work = folder_ / "data" / "Workclip.inx";
+        std::filesystem::remove(work);
+        copyText("alpha");
+        const std::int64_t at = store::CountRecords(historyIndex()) - 1;
+        ClipRecord filed = record(historyIndex(), at);
+        filed.CategoryIndex = 0;
+        ASSERT_TRUE(store::RewriteRecord(historyIndex(), at, filed));
+        ClipRecord copy = filed;
+        if (copyEditedBefore) copy.ContentOffset += 1;  // points elsewhere now
+        ASSERT_TRUE(store::AppendRecord(work, copy));
+        w().FillClipList();
+
+        clickRow(0);
+        w().SpeedButton28Click();
+        ASSERT_TRUE(w().inEditMode());
+        typeOver(QStringLiteral("omega"));
+        messages_.clear();
+        w().SpeedButton28Click();
+        h_.flush();
+
+        EXPECT_EQ(text(record(historyIndex(), at)), "omega");
+        if (copyEditedBefore) {
+            EXPECT_EQ(record(work, 0), copy);
+            ASSERT_EQ(messages_.size(), 1u);
+            EXPECT_NE(messages_[0].find("Only the history's copy"), std::string::npos) << messages_[0];
+            EXPECT_NE(messages_[0].find("Work"), std::string::npos) << messages_[0];
+        } else {
+            const ClipRecord updated = record(work, 0);
+            EXPECT_EQ(text(updated), "omega");
+            EXPECT_EQ(updated.Title, "omega");
+            EXPECT_EQ(updated.CategoryIndex, 0);
+            EXPECT_TRUE(messages_.empty()) << messages_.front();
+        }
+    }
+}
+
 TEST_F(ViewerTest, EverySaveAppendsAndTheOldBytesStay) {
     copyText("one");
     clickRow(0);

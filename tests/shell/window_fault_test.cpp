@@ -185,11 +185,15 @@ TEST(WindowFaultTest, EditSaveCutAtEveryWrite) {
     };
     CutEveryWrite("edit save", seed, [](test::MainWindowHarness& h) {
         h.form->SpeedButton28Click();  // leaves edit mode, saving
+        h.flush();
         const auto history = h.history();
-        if (history.size() == 3) {
-            const std::string text = TextOf(h.folder.path(), history[2]);
-            EXPECT_TRUE(text == "clip to edit" || text == "edited text") << text;
-        }
+        ASSERT_EQ(history.size(), 3u);
+        // What the user is told is what the file holds.
+        const std::string text = TextOf(h.folder.path(), history[2]);
+        const bool toldNotSaved = std::any_of(h.messages.begin(), h.messages.end(), [](const std::string& said) {
+            return said.find("could not be saved") != std::string::npos;
+        });
+        EXPECT_EQ(text, toldNotSaved ? "clip to edit" : "edited text");
     });
 }
 

@@ -6,13 +6,16 @@
 #include "store/env.h"
 #include "store/file_io.h"
 #include "store/line_list.h"
+#include "store/posix_env.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -129,6 +132,85 @@ TEST(PosixEnvLinksTest, AFifoInADataFilesPlaceNeverBlocks) {
     EXPECT_FALSE(env.ReadWholeFile(f.data / "List.dat"));
     EXPECT_FALSE(env.AppendBytes(f.data / "List.dat", "x"));
     EXPECT_FALSE(env.CreateEmptyFile(f.data / "List.dat"));
+}
+
+// A folder of the data folder that is a link to a folder elsewhere ("data",
+// "Image", "Image/Trush"): with the data folder confined nothing is read,
+// written, listed, created, renamed or removed through it, and the start
+// refuses the folder with a message naming it.
+TEST(PosixEnvLinksTest, AFolderLinkInAConfinedDataFolderIsNeverFollowed) {
+    for (const std::string folder : {"data", "Image", "Image/Trush"}) {
+        SCOPED_TRACE(folder);
+        Folders f;
+        const fs::path link = f.data / folder;
+        fs::remove_all(link);
+        fs::create_symlink(f.outside.path(), link);
+        PosixEnv env;
+        ASSERT_TRUE(env.ConfineTo(f.data.path()));
+        const fs::path inside = link / "Workclip.inx";
+        const fs::path victim = link / "victim";
+
+        struct Case {
+            const char* name;
+            std::function<Status()> write;
+        };
+        const std::vector<Case> cases = {
+            {"append", [&] { return env.AppendBytes(inside, "planted"); }},
+            {"write at", [&] { return env.WriteAt(victim, 0, "planted"); }},
+            {"create empty", [&] { return env.CreateEmptyFile(inside); }},
+            {"replace", [&] { return env.ReplaceFileAtomically(victim, "planted"); }},
+            {"copy into", [&] { return env.CopyFile(f.data / "List.dat", inside); }},
+            {"rename into", [&] { return env.RenameFile(f.data / "keyword.dat", inside); }},
+            {"remove", [&] { return env.RemoveFile(victim); }},
+            {"make a folder", [&] { return env.CreateDirectories(link / "Page"); }},
+            {"append a record", [&] { return AppendRecord(env, inside, ClipRecord{}); }},
+        };
+        for (const Case& c : cases) {
+            const Status s = c.write();
+            ASSERT_FALSE(s) << c.name << ": went through the link";
+            EXPECT_NE(s.message().find("symbolic link"), std::string::npos) << c.name << ": " << s.message();
+        }
+        EXPECT_EQ(f.outside.read("victim"), "outside bytes");
+        EXPECT_EQ(std::distance(fs::directory_iterator(f.outside.path()), fs::directory_iterator()), 1)
+            << "something was made outside";
+        EXPECT_TRUE(fs::exists(f.data / "keyword.dat"));
+        EXPECT_FALSE(env.ReadWholeFile(victim));
+        EXPECT_FALSE(env.FileSize(victim));
+        EXPECT_FALSE(env.ListDirectory(link));
+        EXPECT_TRUE(env.FileExists(inside)) << "a name that cannot be reached counts as taken";
+
+        const DataFolder data(env, f.data.path());
+        const Status refused = data.CheckFolders();
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.message().find(link.string()), std::string::npos) << refused.message();
+    }
+}
+
+// The data folder itself may be reached through a link (the user chose
+// it); files and folders below it are used as usual, and paths outside it
+// are not confined.
+TEST(PosixEnvLinksTest, AConfinedDataFolderReachedThroughALinkWorks) {
+    Folders f;
+    TempFolder place;
+    const fs::path linked = place / "linked data";
+    fs::create_symlink(f.data.path(), linked);
+    PosixEnv env;
+    ASSERT_TRUE(env.ConfineTo(linked));
+    EXPECT_TRUE(env.AppendBytes(linked / "data" / "Workclip.inx", "abc"));
+    EXPECT_TRUE(env.ReplaceFileAtomically(linked / "Image" / "Trush" / "note", "x"));
+    EXPECT_TRUE(env.CreateDirectories(linked / "data" / "Page" / "deeper"));
+    EXPECT_EQ(env.ReadWholeFile(linked / "data" / "Workclip.inx"), "abc");
+    EXPECT_EQ(env.FileSize(linked / "Image" / "Trush" / "note"), 1u);
+    EXPECT_TRUE(env.RenameFile(linked / "data" / "Workclip.inx", linked / "data" / "Homeclip.inx"));
+    EXPECT_TRUE(env.RemoveFile(linked / "data" / "Homeclip.inx"));
+    EXPECT_TRUE(env.SyncDir(linked / "data"));
+    const auto names = env.ListDirectory(linked);
+    ASSERT_TRUE(names);
+    EXPECT_NE(std::find(names->begin(), names->end(), "List.dat"), names->end());
+    EXPECT_TRUE(DataFolder(env, linked).CheckFolders());
+    // Outside the confined folder a link is still followed as before.
+    fs::create_symlink(f.outside.path(), place / "elsewhere");
+    EXPECT_EQ(env.ReadWholeFile(place / "elsewhere" / "victim"), "outside bytes");
 }
 
 }  // namespace

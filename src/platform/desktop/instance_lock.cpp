@@ -5,17 +5,25 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sb::platform {
 
 namespace {
 
-enum class LockOutcome { Taken, Held, NoFile };
+enum class LockOutcome { Taken, Held, NoFile, NotAFile };
 
 LockOutcome LockFile(const std::filesystem::path& file, int* fdOut) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return LockOutcome::NoFile;
+    // A link (or FIFO, device) in the lock's place is not a lock file: a
+    // link to a file elsewhere would give each start a lock of its own.
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) return errno == ELOOP ? LockOutcome::NotAFile : LockOutcome::NoFile;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return LockOutcome::NotAFile;
+    }
     int rc;
     do {
         rc = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -60,6 +68,12 @@ bool FlockInstanceLock::acquire(const std::filesystem::path& dataFolder) {
     int fd = -1;
     switch (LockFile(file, &fd)) {
         case LockOutcome::Held:
+            return false;
+        case LockOutcome::NotAFile:
+            // Two instances would store every copy twice: fail closed.
+            refused_ = "\"" + file.string() +
+                       "\" is not a plain file (a symbolic link?), so Scrapbinder cannot tell whether it already runs "
+                       "on this data folder. Remove it and start again.";
             return false;
         case LockOutcome::NoFile:
             return true;

@@ -7,6 +7,8 @@
 // after the folder's real path, so that it is locked all the same.
 #include "platform/desktop.h"
 
+#include <string>
+
 namespace sb::platform {
 
 inline constexpr const char* kInstanceLockFileName = ".scrapbinder.lock";
@@ -20,10 +22,14 @@ public:
     FlockInstanceLock(const FlockInstanceLock&) = delete;
     FlockInstanceLock& operator=(const FlockInstanceLock&) = delete;
 
-    // False only when another holder has the lock. When no lock file can be
-    // made at all (no runtime folder either) it gives true: refusing to
-    // start would be worse than a second instance.
+    // False when another holder has the lock, or when something other than
+    // a plain file (a symbolic link) is in the lock file's place: then
+    // refused() says why. When no lock file can be made at all (no runtime
+    // folder either) it gives true: refusing to start would be worse than a
+    // second instance.
     bool acquire(const std::filesystem::path& dataFolder) override;
+    // Why acquire() refused though no other holder was seen; empty otherwise.
+    const std::string& refused() const { return refused_; }
 
     // The file that holds the lock; empty before acquire or when none could
     // be made.
@@ -32,6 +38,7 @@ public:
 private:
     std::filesystem::path runtimeDir_;
     std::filesystem::path file_;
+    std::string refused_;
     int fd_ = -1;
 };
 
