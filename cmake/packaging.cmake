@@ -1,5 +1,5 @@
 # Installing and packaging. The layout under the prefix:
-#   lib/scrapbinder/       Scrapbinder and Ravelin
+#   lib/scrapbinder/       Scrapbinder, Scrapbinder-window and Ravelin
 #   bin/scrapbinder        a link to lib/scrapbinder/Scrapbinder
 #   share/scrapbinder/     the delivered files a new data folder is made from
 #   share/applications, share/icons/hicolor, share/metainfo, share/man/man1,
@@ -16,7 +16,7 @@ if(CMAKE_INSTALL_LIBDIR MATCHES "^lib/")
   set(SB_LIBEXEC lib/scrapbinder)
 endif()
 
-install(TARGETS Scrapbinder Ravelin RUNTIME DESTINATION ${SB_LIBEXEC})
+install(TARGETS Scrapbinder Scrapbinder-window Ravelin RUNTIME DESTINATION ${SB_LIBEXEC})
 install(CODE "
   set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
   file(MAKE_DIRECTORY \"\${bin}\")
