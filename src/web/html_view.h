@@ -1,19 +1,19 @@
 #pragma once
 // The browser of the viewer's HTML tab. The web engine costs a few hundred
-// megabytes, so it is created on first use, not with the window. Copied
-// pages are shown inert: no script runs, no plug-in loads and nothing is
-// fetched from the network.
+// megabytes, so it is created on first use, not with the window, from its
+// plugin (web/html_engine.h); a plain text browser stands in where the plugin
+// is missing. Copied pages are shown inert: no script runs, no plug-in loads
+// and nothing is fetched from the network.
 #include <QString>
 #include <QWidget>
 
 #include <filesystem>
 
 class QStackedLayout;
-class QWebEngineProfile;
-class QWebEngineView;
-class QTextBrowser;
 
 namespace sb::web {
+
+class HtmlEngine;
 
 class HtmlView : public QWidget {
     Q_OBJECT
@@ -31,7 +31,8 @@ public:
 
     // Whether the browser has been created yet.
     bool isCreated() const;
-    // Whether the full web engine is available (else a plain text browser).
+    // Whether the program was built with the web engine's plugin (else the
+    // browser is a plain text browser).
     static bool hasWebEngine();
     // Called before the application object exists: keeps Qt and the web
     // engine from opening OpenGL at start-up; the first browser does it.
@@ -46,12 +47,7 @@ private:
     void ensureBrowser();
 
     QStackedLayout* layout_ = nullptr;
-#ifdef SB_HAVE_WEBENGINE
-    QWebEngineProfile* profile_ = nullptr;
-    QWebEngineView* view_ = nullptr;
-#else
-    QTextBrowser* view_ = nullptr;
-#endif
+    HtmlEngine* engine_ = nullptr;  // owned
 };
 
 }  // namespace sb::web
