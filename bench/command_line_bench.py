@@ -2,6 +2,7 @@
 """Wall and CPU time of command-line calls against a running Scrapbinder.
 
 Usage: command_line_bench.py PROGRAM DATA_FOLDER [CALLS]
+(a history of many clips: startup_bench --clips 100000 --write-folder DIR)
 Start the program on DATA_FOLDER first (under Xvfb for a machine without a
 desktop). Each of --list 10, --copy 1 and --add x is run CALLS times (20);
 the median and the worst wall time and the median CPU time of the calling
@@ -34,7 +35,7 @@ def main():
     program, folder = sys.argv[1], sys.argv[2]
     calls = int(sys.argv[3]) if len(sys.argv) > 3 else 20
     print("load average %.2f %.2f %.2f" % os.getloadavg())
-    for args in (["--list", "10"], ["--copy", "1"], ["--add", "x"]):
+    for args in (["--list", "10"], ["--copy", "1"], ["--add", "x"], ["--search", "clip 54321"]):
         wall, worst, cpu = measure(program, folder, args, calls)
         print("%-10s wall median %6.1f ms, max %6.1f ms; CPU median %5.1f ms" % (" ".join(args), wall, worst, cpu))
     print("load average %.2f %.2f %.2f" % os.getloadavg())
