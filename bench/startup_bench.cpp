@@ -5,6 +5,8 @@
 // window mapped with its list painted (the program idle again).
 //
 //     startup_bench [--runs N] [--clips N] [label=]PROGRAM ...
+//     startup_bench --clips N --write-folder DIR   (only writes such a history
+//                                                 into DIR, for measuring by hand)
 //
 // Several programs (e.g. a build before a change and one after it) are
 // started in turn, run by run, on the same data folder, so that they see the
@@ -259,13 +261,20 @@ Figures StartOnce(sb::e2e::XSession& x, const X& xl, const fs::path& program, co
 
 int main(int argc, char** argv) {
     int runs = 5, clips = 100000;
+    fs::path writeFolder;
     std::vector<std::pair<std::string, fs::path>> programs;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
+        else if (a == "--write-folder" && i + 1 < argc) writeFolder = argv[++i];
         else if (a == "--clips" && i + 1 < argc) clips = std::atoi(argv[++i]);
         else if (const auto eq = a.find('='); eq != std::string::npos) programs.emplace_back(a.substr(0, eq), a.substr(eq + 1));
         else programs.emplace_back(a, a);
+    }
+    if (!writeFolder.empty()) {
+        fs::create_directories(writeFolder);
+        WriteHistory(writeFolder, clips);
+        return 0;
     }
     if (programs.empty()) programs.emplace_back("Scrapbinder", SB_BENCH_SCRAPBINDER);
     if (auto missing = sb::e2e::XSession::missingTools(); !missing.empty() || sb::e2e::findExecutable("trayer").empty()) {

@@ -1,5 +1,5 @@
 # Installing and packaging. The layout under the prefix:
-#   lib/scrapbinder/       Scrapbinder and Ravelin
+#   lib/scrapbinder/       Scrapbinder, Scrapbinder-window, Ravelin and the web engine plugin
 #   bin/scrapbinder        a link to lib/scrapbinder/Scrapbinder
 #   share/scrapbinder/     the delivered files a new data folder is made from
 #   share/applications, share/icons/hicolor, share/metainfo, share/man/man1,
@@ -16,7 +16,10 @@ if(CMAKE_INSTALL_LIBDIR MATCHES "^lib/")
   set(SB_LIBEXEC lib/scrapbinder)
 endif()
 
-install(TARGETS Scrapbinder Ravelin RUNTIME DESTINATION ${SB_LIBEXEC})
+install(TARGETS Scrapbinder Scrapbinder-window Ravelin RUNTIME DESTINATION ${SB_LIBEXEC})
+if(TARGET scrapbinder-webengine)
+  install(TARGETS scrapbinder-webengine LIBRARY DESTINATION ${SB_LIBEXEC})
+endif()
 install(CODE "
   set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
   file(MAKE_DIRECTORY \"\${bin}\")

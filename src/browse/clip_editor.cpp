@@ -336,7 +336,7 @@ void ClipEditor::SetAsTitle() {
     if (!SaveTitle(model_.recordPosition(row), title)) return;
     // Until the next fill the row shows its number counted from the bottom.
     model_.setTitle(row,
-                    QString::number(model_.rowCount() - row) + QStringLiteral("...") + QString::fromStdString(title));
+                    QString::number(model_.allRowCount() - model_.allRowOf(row)) + QStringLiteral("...") + QString::fromStdString(title));
 }
 
 void ClipEditor::EditTitle() {

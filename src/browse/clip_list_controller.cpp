@@ -161,7 +161,7 @@ void ClipListController::FillClipList() {
     if (usable) loaded = LoadRows(data_.env(), indexPath, view, categoryNames_, itemHotkeys_);
     model_.fill(std::move(loaded.rows));
     if (!loaded.status) hooks_.deferMessage(QString::fromStdString(loaded.status.message()));
-    ui_.NumberPanel->setText(QStringLiteral("Number: %1").arg(model_.rowCount()));
+    ui_.NumberPanel->setText(QStringLiteral("Number: %1").arg(model_.allRowCount()));
 }
 
 bool ClipListController::LoadTree(const QString& historyCaption) {
@@ -271,7 +271,7 @@ void ClipListController::insertCapturedRow(const store::ClipRecord& record, std:
         list->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
     }
     list->scrollToTop();
-    ui_.NumberPanel->setText(QStringLiteral("Number: %1").arg(model_.rowCount()));
+    ui_.NumberPanel->setText(QStringLiteral("Number: %1").arg(model_.allRowCount()));
 }
 
 // --- clicks, keys and the header ---------------------------------------------------

@@ -44,13 +44,72 @@ void ClipListModel::fill(ClipRowTable rows) {
     beginResetModel();
     rows_ = std::move(rows);
     rows_.reverse();
+    filtered_ = false;
+    hidden_.clear();
+    shownSlots_.clear();
     endResetModel();
+    emit allRowsReset();
 }
 
 void ClipListModel::insertTop(ClipRow row) {
     beginInsertRows(QModelIndex(), 0, 0);
     rows_.push_back(row);
+    // A new row is shown until the filter is applied again.
+    if (filtered_) {
+        hidden_.push_back(0);
+        shownSlots_.insert(shownSlots_.begin(), static_cast<std::uint32_t>(rows_.size() - 1));
+    }
     endInsertRows();
+    emit allRowsInserted(0, 1);
+}
+
+void ClipListModel::collectShownSlots() {
+    shownSlots_.clear();
+    for (std::size_t slot = rows_.size(); slot-- > 0;)
+        if (!hidden_[slot]) shownSlots_.push_back(static_cast<std::uint32_t>(slot));
+}
+
+void ClipListModel::setRowFilter(const std::vector<char>& shown) {
+    const bool all = shown.size() != rows_.size() || std::all_of(shown.begin(), shown.end(), [](char c) { return c; });
+    if (all && !filtered_) return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+    // The slots of the rows the persistent indexes (selection, current row) are on.
+    const QModelIndexList from = persistentIndexList();
+    std::vector<std::size_t> slotOf;
+    slotOf.reserve(static_cast<std::size_t>(from.size()));
+    for (const QModelIndex& old : from) slotOf.push_back(validRow(old.row()) ? at(old.row()) : SIZE_MAX);
+
+    if (all) {
+        filtered_ = false;
+        hidden_.clear();
+        shownSlots_.clear();
+    } else {
+        filtered_ = true;
+        hidden_.assign(rows_.size(), 0);
+        for (std::size_t k = 0; k < shown.size(); ++k) hidden_[rows_.size() - 1 - k] = shown[k] ? 0 : 1;
+        collectShownSlots();
+    }
+
+    std::vector<int> rowOfSlot(rows_.size(), -1);
+    for (int r = 0; r < rowCount(); ++r) rowOfSlot[at(r)] = r;
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        const std::size_t slot = slotOf[static_cast<std::size_t>(i)];
+        const int row = slot == SIZE_MAX ? -1 : rowOfSlot[slot];
+        to.append(row < 0 ? QModelIndex() : index(row, from[i].column()));
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
+}
+
+std::int64_t ClipListModel::allRecordPosition(int allRow) const {
+    if (allRow < 0 || allRow >= allRowCount()) return -1;
+    return rows_.position(rows_.size() - 1 - static_cast<std::size_t>(allRow));
+}
+
+int ClipListModel::allRowOf(int row) const {
+    return validRow(row) ? static_cast<int>(rows_.size() - 1 - at(row)) : -1;
 }
 
 void ClipListModel::sortByColumn(int column, bool ascending) {
@@ -59,28 +118,46 @@ void ClipListModel::sortByColumn(int column, bool ascending) {
 
     // The permutation is needed anyway to move the persistent indexes (the
     // selection) along with their rows.
+    const QModelIndexList from = persistentIndexList();
+    std::vector<std::size_t> oldAllRow;
+    oldAllRow.reserve(static_cast<std::size_t>(from.size()));
+    for (const QModelIndex& old : from) oldAllRow.push_back(static_cast<std::size_t>(allRowOf(old.row())));
+
     rows_.reverse();  // to list order for the sort
     const std::vector<std::size_t> order = rows_.sortOrder(column, ascending);
-    std::vector<int> newRowOf(rows_.size());
-    for (std::size_t to = 0; to < order.size(); ++to) newRowOf[order[to]] = static_cast<int>(to);
+    std::vector<std::size_t> newAllRowOf(rows_.size());
+    for (std::size_t to = 0; to < order.size(); ++to) newAllRowOf[order[to]] = to;
     rows_.permute(order);
     rows_.reverse();
+    if (filtered_) {
+        std::vector<char> hidden(hidden_.size());
+        const std::size_t n = hidden_.size();
+        for (std::size_t to = 0; to < n; ++to) hidden[n - 1 - to] = hidden_[n - 1 - order[to]];
+        hidden_ = std::move(hidden);
+        collectShownSlots();
+    }
 
-    const QModelIndexList from = persistentIndexList();
+    std::vector<int> rowOfSlot(rows_.size(), -1);
+    for (int r = 0; r < rowCount(); ++r) rowOfSlot[at(r)] = r;
     QModelIndexList to;
     to.reserve(from.size());
-    for (const QModelIndex& old : from)
-        to.append(index(newRowOf[static_cast<std::size_t>(old.row())], old.column()));
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        const std::size_t a = oldAllRow[static_cast<std::size_t>(i)];
+        const int row = a == SIZE_MAX ? -1 : rowOfSlot[rows_.size() - 1 - newAllRowOf[a]];
+        to.append(row < 0 ? QModelIndex() : index(row, from[i].column()));
+    }
     changePersistentIndexList(from, to);
 
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit allRowsReordered();
 }
 
 void ClipListModel::setTitle(int row, const QString& text) {
     if (!validRow(row)) return;
     rows_.setText(at(row), colTitle, text.toStdString());
-    const QModelIndex at = index(row, colTitle);
-    emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
+    const QModelIndex changed = index(row, colTitle);
+    emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
+    emit allRowChanged(allRowOf(row));
 }
 
 std::int64_t ClipListModel::recordPosition(int row) const {
@@ -99,7 +176,8 @@ std::optional<ClipRow> ClipListModel::rowAt(int row) const {
 }
 
 int ClipListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    if (parent.isValid()) return 0;
+    return static_cast<int>(filtered_ ? shownSlots_.size() : rows_.size());
 }
 
 int ClipListModel::columnCount(const QModelIndex& parent) const {

@@ -39,6 +39,18 @@ public:
     // New text of the Title column after a title edit was saved.
     void setTitle(int row, const QString& text);
 
+    // The filter box's rows: `shown` holds a flag for every row in list order
+    // (as allRecordPosition numbers them); only the flagged rows are rows of
+    // the model then, so the view never walks the hidden ones. An empty
+    // vector shows every row. The selection stays on the rows still shown.
+    void setRowFilter(const std::vector<char>& shown);
+    bool filtered() const { return filtered_; }
+    // Every row, shown or not, in list order (top first).
+    int allRowCount() const { return static_cast<int>(rows_.size()); }
+    std::int64_t allRecordPosition(int allRow) const;
+    // The place in that order of a (shown) row, -1 for none.
+    int allRowOf(int row) const;
+
     // Record number of a row in the view's index file (its Sort value - 1);
     // -1 for a row that does not exist.
     std::int64_t recordPosition(int row) const;
@@ -60,14 +72,27 @@ public:
 
 signals:
     void titleEdited(int row, const QString& newText);
+    // Changes of all the rows (allRowCount's), for the filter box: a new
+    // fill (the filter is gone), a new order, rows inserted, a row's text.
+    void allRowsReset();
+    void allRowsReordered();
+    void allRowsInserted(int first, int count);
+    void allRowChanged(int allRow);
 
 private:
-    bool validRow(int row) const { return row >= 0 && static_cast<std::size_t>(row) < rows_.size(); }
+    bool validRow(int row) const { return row >= 0 && row < rowCount(); }
 
     // The slot in rows_ of a list row.
-    std::size_t at(int row) const { return rows_.size() - 1 - static_cast<std::size_t>(row); }
+    std::size_t at(int row) const {
+        return filtered_ ? shownSlots_[static_cast<std::size_t>(row)] : rows_.size() - 1 - static_cast<std::size_t>(row);
+    }
+    // shownSlots_ from hidden_.
+    void collectShownSlots();
 
     ClipRowTable rows_;  // bottom row first
+    bool filtered_ = false;
+    std::vector<char> hidden_;               // by slot, while filtered
+    std::vector<std::uint32_t> shownSlots_;  // the slots of the rows shown, top first, while filtered
     std::vector<QIcon> kindIcons_;
 };
 

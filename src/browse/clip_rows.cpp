@@ -305,14 +305,19 @@ LoadedRows LoadRows(store::Env& env, const std::filesystem::path& indexPath, con
     }
 
     const RowContext context{node.text, node.level == 1, categoryNames, hotkeys};
-    // About 100 bytes of texts a row; the store grows by doubling past that.
+    // The texts' store is reserved from the first rows' size, so that a large
+    // history is not copied again as it grows (reserved pages that stay
+    // unused are never touched, so a generous guess costs no memory).
     const auto records = static_cast<std::size_t>(std::max<std::int64_t>(0, store::CountRecords(env, indexPath)));
-    out.rows.reserve(records, records * 100);
+    constexpr std::size_t kSampleRows = 1024;
+    out.rows.reserve(records, records * 128);
     RecordTexts texts;
     const bool read = store::ForEachRecord(env, indexPath, [&](std::int64_t i, const store::ClipRecord& record) {
         if (record.IsDeleted()) return;
         TextsOf(record, i, context, texts);
         out.rows.push_back(i, record.Kind, texts.views);
+        if (out.rows.size() == kSampleRows && records > 2 * kSampleRows)
+            out.rows.reserve(records, out.rows.textBytes() / kSampleRows * records * 5 / 4 + 4096);
         const std::int32_t h = record.HotkeyIndex;
         if (h >= 0 && h <= store::kMaxItemHotkeyIndex && static_cast<std::size_t>(h) < hotkeys.size()) {
             store::ItemHotkey& entry = hotkeys[static_cast<std::size_t>(h)];

@@ -49,6 +49,8 @@ public:
     std::size_t size() const { return slots_.size(); }
     bool empty() const { return slots_.empty(); }
     void reserve(std::size_t rows, std::size_t textBytes);
+    // Bytes of texts held (those of replaced texts included).
+    std::size_t textBytes() const { return bytes_.size(); }
 
     // Appends a row; its texts are copied.
     void push_back(const ClipRow& row);

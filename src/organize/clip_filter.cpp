@@ -84,6 +84,13 @@ std::vector<ClipFilter::Row> ClipFilter::ReadRows(const Source& source, const st
 
 void ClipFilter::Read(const Source& source, const std::vector<std::int64_t>& positions) {
     texts_.clear();
+    // All texts go into one piece of memory, reserved from the buffer's size
+    // so that it is not copied again as it grows (reserved pages that stay
+    // unused are never touched).
+    const std::uint64_t buffer = source.env ? source.env->FileSize(source.bufferFile).value_or(0) : 0;
+    const std::uint64_t perRow = 64;
+    texts_.reserve(static_cast<std::size_t>(
+        std::min<std::uint64_t>(buffer + positions.size() * perRow, positions.size() * (source.maxTextBytes + perRow))));
     rows_ = ReadRows(source, positions);
     shown_.assign(rows_.size(), 1);
     last_.clear();

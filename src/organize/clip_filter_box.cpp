@@ -30,31 +30,31 @@ void ClipFilterBox::Connect() {
         box_->selectAll();
     });
     connect(box_, &QLineEdit::textChanged, this, [this] { Apply(); });
-    // A new fill: all texts are read again for the next filtering. Rows
-    // added (a capture), sorted or renamed: the texts already read are kept
-    // and only those rows read.
-    connect(c_.model, &QAbstractItemModel::modelReset, this, [this] {
+    // The texts follow all the list's rows, shown or not. A new fill: all
+    // texts are read again for the next filtering. Rows added (a capture),
+    // sorted or renamed: the texts already read are kept and only those rows
+    // read.
+    connect(c_.model, &browse::ClipListModel::allRowsReset, this, [this] {
         textsReady_ = false;
         ListChanged();
     });
-    connect(c_.model, &QAbstractItemModel::layoutChanged, this, [this] {
-        if (textsReady_) textsReady_ = filter_.Reorder(Positions(0, c_.model->rowCount()));
+    connect(c_.model, &browse::ClipListModel::allRowsReordered, this, [this] {
+        if (textsReady_) textsReady_ = filter_.Reorder(Positions(0, c_.model->allRowCount()));
         ListChanged();
     });
-    connect(c_.model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
-        if (textsReady_ && !parent.isValid() && filter_.size() + static_cast<std::size_t>(last - first + 1) ==
-                                                    static_cast<std::size_t>(c_.model->rowCount()))
-            filter_.InsertRows(Source(), static_cast<std::size_t>(first), Positions(first, last + 1));
+    connect(c_.model, &browse::ClipListModel::allRowsInserted, this, [this](int first, int count) {
+        if (textsReady_ &&
+            filter_.size() + static_cast<std::size_t>(count) == static_cast<std::size_t>(c_.model->allRowCount()))
+            filter_.InsertRows(Source(), static_cast<std::size_t>(first), Positions(first, first + count));
         else
             textsReady_ = false;
         ListChanged();
     });
-    connect(c_.model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
-                if (!textsReady_ || (!roles.isEmpty() && !roles.contains(Qt::DisplayRole))) return;
-                for (int r = from.row(); r <= to.row(); ++r) filter_.ReadRow(Source(), static_cast<std::size_t>(r));
-                ListChanged();
-            });
+    connect(c_.model, &browse::ClipListModel::allRowChanged, this, [this](int allRow) {
+        if (!textsReady_ || allRow < 0) return;
+        filter_.ReadRow(Source(), static_cast<std::size_t>(allRow));
+        ListChanged();
+    });
 }
 
 ClipFilter::Source ClipFilterBox::Source() const {
@@ -64,7 +64,7 @@ ClipFilter::Source ClipFilterBox::Source() const {
 std::vector<std::int64_t> ClipFilterBox::Positions(int first, int end) const {
     std::vector<std::int64_t> positions;
     positions.reserve(static_cast<std::size_t>(std::max(0, end - first)));
-    for (int r = first; r < end; ++r) positions.push_back(c_.model->recordPosition(r));
+    for (int r = first; r < end; ++r) positions.push_back(c_.model->allRecordPosition(r));
     return positions;
 }
 
@@ -89,33 +89,24 @@ void ClipFilterBox::ListChanged() {
 }
 
 void ClipFilterBox::Apply() {
-    const int rows = c_.model->rowCount();
+    // The model drops the hidden rows itself: hiding them row by row in the
+    // view costs it a persistent index each.
     if (box_->text().isEmpty()) {
-        for (int r = 0; r < rows; ++r)
-            if (c_.list->isRowHidden(r, {})) c_.list->setRowHidden(r, {}, false);
+        c_.model->setRowFilter({});
         return;
     }
     EnsureTexts();
-    const std::vector<char>& shown = filter_.Apply(box_->text().toStdString());
-    for (int r = 0; r < rows; ++r) {
-        const bool hide = !shown[static_cast<std::size_t>(r)];
-        if (c_.list->isRowHidden(r, {}) != hide) c_.list->setRowHidden(r, {}, hide);
-    }
+    c_.model->setRowFilter(filter_.Apply(box_->text().toStdString()));
 }
 
 void ClipFilterBox::EnsureTexts() {
-    const int rows = c_.model->rowCount();
+    const int rows = c_.model->allRowCount();
     if (!textsReady_ || filter_.size() != static_cast<std::size_t>(rows)) {
         filter_.Read(Source(), Positions(0, rows));
         textsReady_ = true;
     }
 }
 
-int ClipFilterBox::shownRows() const {
-    int n = 0;
-    for (int r = 0; r < c_.model->rowCount(); ++r)
-        if (!c_.list->isRowHidden(r, {})) ++n;
-    return n;
-}
+int ClipFilterBox::shownRows() const { return c_.model->rowCount(); }
 
 }  // namespace sb::organize

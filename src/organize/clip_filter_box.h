@@ -1,8 +1,9 @@
 #pragma once
 // The filter box above the clip list: typing narrows the rows of the view on
 // show to those whose title or text holds the typed text (without regard to
-// case); Ctrl+K puts the keyboard in it, Esc empties it. It only hides rows:
-// nothing is written, and a new fill of the list is filtered again.
+// case); Ctrl+K puts the keyboard in it, Esc empties it. It only narrows the
+// list model's rows: nothing is written, and a new fill of the list is
+// filtered again.
 #include "organize/clip_filter.h"
 #include "organize/organize_context.h"
 
@@ -33,7 +34,7 @@ private:
     void EnsureTexts();
     void ListChanged();
     ClipFilter::Source Source() const;
-    // The record positions of rows [first, end).
+    // The record positions of all the list's rows [first, end), shown or not.
     std::vector<std::int64_t> Positions(int first, int end) const;
 
     OrganizeContext c_;

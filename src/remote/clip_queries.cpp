@@ -1,5 +1,7 @@
 #include "remote/clip_queries.h"
 
+#include "remote/history_search.h"
+
 #include "organize/clip_filter.h"
 #include "organize/clip_text_reader.h"
 #include "store/clip_record.h"
@@ -17,16 +19,27 @@ struct Listed {
     store::ClipRecord record;
 };
 
-// The history's clips, newest first, deleted slots left out.
-std::optional<std::vector<Listed>> HistoryNewestFirst(const store::DataFolder& data) {
+// The history's newest `limit` clips, newest first, deleted slots left out.
+// A few of a long history are read from its end, record by record.
+std::optional<std::vector<Listed>> HistoryNewestFirst(const store::DataFolder& data, std::size_t limit) {
     std::vector<Listed> clips;
     const store::ClipIndex history = data.History();
     if (!data.env().FileExists(history.path())) return clips;
+    const std::int64_t count = history.Count();
+    if (limit < static_cast<std::uint64_t>(count) / 4) {
+        for (std::int64_t i = count - 1; i >= 0 && clips.size() < limit; --i) {
+            auto r = history.Read(i);
+            if (!r) return std::nullopt;
+            if (!r->IsDeleted()) clips.push_back({i, std::move(*r)});
+        }
+        return clips;
+    }
     const bool read = history.ForEach([&](std::int64_t i, const store::ClipRecord& r) {
         if (!r.IsDeleted()) clips.push_back({i, r});
     });
     if (!read) return std::nullopt;
     std::reverse(clips.begin(), clips.end());
+    if (clips.size() > limit) clips.resize(limit);
     return clips;
 }
 
@@ -107,19 +120,41 @@ std::string JsonString(std::string_view text) {
     return out + "\"";
 }
 
-Reply AnswerQuery(const store::DataFolder& data, const Request& request) {
-    const auto clips = HistoryNewestFirst(data);
-    if (!clips) return CannotRead(data);
+Reply AnswerQuery(const store::DataFolder& data, const Request& request, HistorySearch* kept) {
+    if (request.command == Command::Search) {
+        // The filter box's scan: the title and the text, any case.
+        HistorySearch once;
+        const auto hits = (kept ? kept : &once)->Find(data, request.text);
+        if (!hits) return CannotRead(data);
+        std::vector<Listed> found;
+        found.reserve(hits->size());
+        for (const SearchHit& hit : *hits) {
+            Listed clip{hit.position, {}};
+            clip.record.Kind = hit.kind;
+            clip.record.DateText = hit.date;
+            clip.record.Title = hit.title;
+            found.push_back(std::move(clip));
+        }
+        return {kStatusOk, ListOutput(found, found.size(), request.json)};
+    }
     store::Env& env = data.env();
     const std::filesystem::path bufferFile = data.File(store::kBufferFile);
     switch (request.command) {
-        case Command::List:
-            return {kStatusOk, ListOutput(*clips, static_cast<std::size_t>(std::max<std::int64_t>(request.number, 0)),
-                                          request.json)};
+        case Command::List: {
+            const auto count = static_cast<std::size_t>(std::max<std::int64_t>(request.number, 0));
+            const auto clips = HistoryNewestFirst(data, count);
+            if (!clips) return CannotRead(data);
+            return {kStatusOk, ListOutput(*clips, count, request.json)};
+        }
         case Command::Show: {
-            const auto it = std::find_if(clips->begin(), clips->end(),
-                                         [&](const Listed& c) { return c.position == request.number; });
-            if (it == clips->end())
+            // One record read, not the history.
+            const store::ClipIndex history = data.History();
+            auto record = history.Read(request.number);
+            if (!record && request.number >= 0 && request.number < history.Count()) return CannotRead(data);
+            std::optional<Listed> shown;
+            if (record && !record->IsDeleted()) shown = Listed{request.number, std::move(*record)};
+            const Listed* it = shown ? &*shown : nullptr;
+            if (!it)
                 return Failed("There is no clip at position " + std::to_string(request.number) +
                               " of the history (--list shows the positions).");
             std::string text;
@@ -140,18 +175,6 @@ Reply AnswerQuery(const store::DataFolder& data, const Request& request) {
                                        ",\"text\":" + JsonString(text) + "}\n"};
             if (!text.empty() && text.back() != '\n') text += '\n';
             return {kStatusOk, text};
-        }
-        case Command::Search: {
-            // The filter box's scan: the title and the text, any case.
-            std::vector<std::int64_t> positions;
-            for (const Listed& c : *clips) positions.push_back(c.position);
-            organize::ClipFilter filter;
-            filter.Reset(organize::FilterTexts(env, bufferFile, data.History().path(), positions));
-            const std::vector<char>& shown = filter.Apply(request.text);
-            std::vector<Listed> found;
-            for (std::size_t i = 0; i < clips->size() && i < shown.size(); ++i)
-                if (shown[i]) found.push_back((*clips)[i]);
-            return {kStatusOk, ListOutput(found, found.size(), request.json)};
         }
         default:
             return {kStatusUsage, std::string("--") + CommandName(request.command) + " needs the running program.\n"};

@@ -7,8 +7,11 @@
 
 namespace sb::remote {
 
-// Answers List, Show and Search; any other command is refused.
-Reply AnswerQuery(const store::DataFolder& data, const Request& request);
+class HistorySearch;
+
+// Answers List, Show and Search; any other command is refused. `kept` keeps
+// the texts of the history between searches (the running program has one).
+Reply AnswerQuery(const store::DataFolder& data, const Request& request, HistorySearch* kept = nullptr);
 
 // JSON string literal of UTF-8 text (invalid bytes become U+FFFD).
 std::string JsonString(std::string_view text);

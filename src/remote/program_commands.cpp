@@ -2,6 +2,7 @@
 
 #include "remote/clip_queries.h"
 #include "remote/command_line.h"
+#include "remote/history_search.h"
 
 namespace sb::remote {
 
@@ -14,7 +15,9 @@ Reply Done(const Request& request, const std::string& plain, const std::string& 
 }  // namespace
 
 Reply HandleRequest(const store::DataFolder& data, const Request& request, const ProgramActions& actions) {
-    if (ReadsOnly(request.command)) return AnswerQuery(data, request);
+    // The running program keeps the history's texts between searches.
+    static HistorySearch kept;
+    if (ReadsOnly(request.command)) return AnswerQuery(data, request, &kept);
     const store::ClipIndex history = data.History();
     switch (request.command) {
         case Command::Add: {

@@ -1,33 +1,24 @@
 #include "web/html_view.h"
 
+#include "web/html_engine.h"
 #include "web/url_policy.h"
 
+#include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QStackedLayout>
+#include <QTextBrowser>
 #include <QUrl>
+
+#include <dlfcn.h>
 
 #include <mutex>
 #include <vector>
 
-#ifdef SB_HAVE_WEBENGINE
-#include <QCoreApplication>
-#include <QOpenGLContext>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineView>
-#else
-#include <QTextBrowser>
-#endif
-
-#ifdef SB_HAVE_WEBENGINE
 // Qt's global share context, which the web engine's own start-up uses too.
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
 QT_END_NAMESPACE
-#endif
 
 namespace sb::web {
 
@@ -49,7 +40,6 @@ struct HtmlView::ReadableFolders {
 
 namespace {
 
-#ifdef SB_HAVE_WEBENGINE
 // Stands in for the global share context from start-up until the first
 // browser: never created, so it opens no driver.
 QOpenGLContext* startUpPlaceholder = nullptr;
@@ -79,51 +69,76 @@ void EnsureShareContext() {
     delete startUpPlaceholder;
     startUpPlaceholder = nullptr;
 }
-#endif
 
 QUrl LocalUrl(const std::filesystem::path& file) {
     return QUrl::fromLocalFile(QString::fromStdString(file.string()));
 }
 
-#ifdef SB_HAVE_WEBENGINE
 // Blocks every request that would leave the machine, and every local file
 // outside the folders the page may read.
-class LocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
-public:
-    LocalOnlyInterceptor(std::shared_ptr<HtmlView::ReadableFolders> folders, QObject* parent)
-        : QWebEngineUrlRequestInterceptor(parent), folders_(std::move(folders)) {}
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        const QUrl url = info.requestUrl();
-        const QByteArray scheme = url.scheme().toUtf8();
-        if (!ViewMayLoadScheme(std::string_view(scheme.constData(), static_cast<std::size_t>(scheme.size())))) {
-            info.block(true);
-            return;
-        }
-        if (url.isLocalFile() && !folders_->mayRead(std::filesystem::path(url.toLocalFile().toStdString())))
-            info.block(true);
-    }
+bool MayLoad(HtmlView::ReadableFolders& folders, const QUrl& url) {
+    const QByteArray scheme = url.scheme().toUtf8();
+    if (!ViewMayLoadScheme(std::string_view(scheme.constData(), static_cast<std::size_t>(scheme.size()))))
+        return false;
+    return !url.isLocalFile() || folders.mayRead(std::filesystem::path(url.toLocalFile().toStdString()));
+}
 
-private:
-    std::shared_ptr<HtmlView::ReadableFolders> folders_;
-};
-#else
-// Without the web engine the text browser loads the page's pictures itself:
-// it too reads local files only where the page may.
+// The text browser loads the page's pictures itself: it too reads local
+// files only where the page may.
 class LocalTextBrowser : public QTextBrowser {
 public:
-    LocalTextBrowser(std::shared_ptr<HtmlView::ReadableFolders> folders, QWidget* parent)
-        : QTextBrowser(parent), folders_(std::move(folders)) {}
+    LocalTextBrowser(std::function<bool(const QUrl&)> mayLoad, QWidget* parent)
+        : QTextBrowser(parent), mayLoad_(std::move(mayLoad)) {}
     QVariant loadResource(int type, const QUrl& name) override {
         const QUrl url = source().resolved(name);
-        if (!url.isLocalFile() || !folders_->mayRead(std::filesystem::path(url.toLocalFile().toStdString())))
-            return {};
+        if (!url.isLocalFile() || !mayLoad_(url)) return {};
         return QTextBrowser::loadResource(type, name);
     }
 
 private:
-    std::shared_ptr<HtmlView::ReadableFolders> folders_;
+    std::function<bool(const QUrl&)> mayLoad_;
 };
-#endif
+
+// Where the web engine's plugin is missing: local pages as plain rich text.
+class TextBrowserEngine : public HtmlEngine {
+public:
+    TextBrowserEngine(QWidget* parent, const HtmlEngineCallbacks& callbacks)
+        : view_(new LocalTextBrowser(callbacks.mayLoad, parent)) {
+        view_->setOpenLinks(false);
+        view_->setOpenExternalLinks(false);
+        if (callbacks.loadFinished)
+            QObject::connect(view_, &QTextBrowser::sourceChanged, view_, [done = callbacks.loadFinished] { done(true); });
+    }
+    ~TextBrowserEngine() override { delete view_; }
+    QWidget* widget() override { return view_; }
+    void load(const QUrl& url) override { view_->setSource(url, QTextDocument::HtmlResource); }
+    void reload() override { view_->reload(); }
+    void stop() override {}
+    void setHtml(const QString& html) override { view_->setHtml(html); }
+    QString title() const override { return view_->documentTitle(); }
+
+private:
+    QTextBrowser* view_;
+};
+
+// The plugin lies next to the program (and next to the tests' programs in a
+// build). It stays loaded: the browser's code lives in it.
+CreateHtmlEngineFunction LoadEnginePlugin() {
+    static CreateHtmlEngineFunction create = [] () -> CreateHtmlEngineFunction {
+        std::error_code ec;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (ec) return nullptr;
+        const std::filesystem::path plugin = self.parent_path() / kHtmlEnginePlugin;
+        void* handle = ::dlopen(plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            qWarning("Scrapbinder: the web engine cannot be loaded (%s); the HTML tab shows pages as plain rich text.",
+                     ::dlerror());
+            return nullptr;
+        }
+        return reinterpret_cast<CreateHtmlEngineFunction>(::dlsym(handle, kCreateHtmlEngineSymbol));
+    }();
+    return create;
+}
 
 }  // namespace
 
@@ -133,13 +148,8 @@ HtmlView::HtmlView(QWidget* parent) : QWidget(parent), folders_(std::make_shared
 }
 
 HtmlView::~HtmlView() {
-#ifdef SB_HAVE_WEBENGINE
-    // The page must go before the profile it belongs to.
-    delete view_;
-    view_ = nullptr;
-    delete profile_;
-    profile_ = nullptr;
-#endif
+    delete engine_;
+    engine_ = nullptr;
 }
 
 bool HtmlView::hasWebEngine() {
@@ -151,7 +161,6 @@ bool HtmlView::hasWebEngine() {
 }
 
 void HtmlView::deferEngineStartUp() {
-#ifdef SB_HAVE_WEBENGINE
     // The web engine's library asks for a global OpenGL share context when
     // the application starts (so does Qt with AA_ShareOpenGLContexts): that
     // loads the GL driver, about 55 MB and 0.2 s, at every start, although
@@ -161,43 +170,22 @@ void HtmlView::deferEngineStartUp() {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, false);
     startUpPlaceholder = new QOpenGLContext;
     qt_gl_set_global_share_context(startUpPlaceholder);
-#endif
 }
 
-bool HtmlView::isCreated() const { return view_ != nullptr; }
+bool HtmlView::isCreated() const { return engine_ != nullptr; }
 
 void HtmlView::ensureBrowser() {
-    if (view_) return;
-#ifdef SB_HAVE_WEBENGINE
-    EnsureShareContext();
-    // An off-the-record profile of our own: no cookies or cache on disk, and
-    // the interceptor applies to this view only.
-    profile_ = new QWebEngineProfile(this);
-    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    profile_->setUrlRequestInterceptor(new LocalOnlyInterceptor(folders_, profile_));
-
-    QWebEngineSettings* settings = profile_->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
-    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-
-    view_ = new QWebEngineView(this);
-    auto* page = new QWebEnginePage(profile_, view_);
-    view_->setPage(page);
-    connect(view_, &QWebEngineView::loadFinished, this, &HtmlView::loadFinished);
-#else
-    view_ = new LocalTextBrowser(folders_, this);
-    view_->setOpenLinks(false);
-    view_->setOpenExternalLinks(false);
-    connect(view_, &QTextBrowser::sourceChanged, this, [this] { emit loadFinished(true); });
-#endif
-    layout_->addWidget(view_);
+    if (engine_) return;
+    HtmlEngineCallbacks callbacks;
+    callbacks.loadFinished = [this](bool ok) { emit loadFinished(ok); };
+    callbacks.mayLoad = [folders = folders_](const QUrl& url) { return MayLoad(*folders, url); };
+    if (hasWebEngine()) {
+        // Before the engine's library is opened: its start-up looks for it.
+        EnsureShareContext();
+        if (CreateHtmlEngineFunction create = LoadEnginePlugin()) engine_ = create(this, callbacks);
+    }
+    if (!engine_) engine_ = new TextBrowserEngine(this, callbacks);
+    layout_->addWidget(engine_->widget());
 }
 
 void HtmlView::setDataFolder(const std::filesystem::path& folder) {
@@ -211,45 +199,22 @@ void HtmlView::navigate(const std::filesystem::path& file) {
         folders_->pageFolder = std::filesystem::absolute(file).parent_path();
     }
     ensureBrowser();
-    view_->setVisible(true);
-#ifdef SB_HAVE_WEBENGINE
-    view_->load(LocalUrl(file));
-#else
-    view_->setSource(LocalUrl(file), QTextDocument::HtmlResource);
-#endif
+    engine_->widget()->setVisible(true);
+    engine_->load(LocalUrl(file));
 }
 
 void HtmlView::refresh() {
-    if (!view_) return;
-#ifdef SB_HAVE_WEBENGINE
-    view_->reload();
-#else
-    view_->reload();
-#endif
+    if (engine_) engine_->reload();
 }
 
 void HtmlView::stop() {
-#ifdef SB_HAVE_WEBENGINE
-    if (view_) view_->stop();
-#endif
+    if (engine_) engine_->stop();
 }
 
 void HtmlView::clear() {
-    if (!view_) return;
-#ifdef SB_HAVE_WEBENGINE
-    view_->setHtml(QString());
-#else
-    view_->clear();
-#endif
+    if (engine_) engine_->setHtml(QString());
 }
 
-QString HtmlView::pageTitle() const {
-    if (!view_) return {};
-#ifdef SB_HAVE_WEBENGINE
-    return view_->title();
-#else
-    return view_->documentTitle();
-#endif
-}
+QString HtmlView::pageTitle() const { return engine_ ? engine_->title() : QString(); }
 
 }  // namespace sb::web

@@ -1,9 +1,10 @@
 #pragma once
 // The browser of the viewer's HTML tab. The web engine costs a few hundred
-// megabytes, so it is created on first use, not with the window. Copied
-// pages are shown inert: no script runs, no plug-in loads, nothing is
-// fetched from the network, and no local file is read but those in the
-// folder of the page on show and in the data folder.
+// megabytes, so it is created on first use, not with the window, from its
+// plugin (web/html_engine.h); a plain text browser stands in where the plugin
+// is missing. Copied pages are shown inert: no script runs, no plug-in loads,
+// nothing is fetched from the network, and no local file is read but those
+// in the folder of the page on show and in the data folder.
 #include <QString>
 #include <QWidget>
 
@@ -11,11 +12,10 @@
 #include <memory>
 
 class QStackedLayout;
-class QWebEngineProfile;
-class QWebEngineView;
-class QTextBrowser;
 
 namespace sb::web {
+
+class HtmlEngine;
 
 class HtmlView : public QWidget {
     Q_OBJECT
@@ -35,7 +35,8 @@ public:
 
     // Whether the browser has been created yet.
     bool isCreated() const;
-    // Whether the full web engine is available (else a plain text browser).
+    // Whether the program was built with the web engine's plugin (else the
+    // browser is a plain text browser).
     static bool hasWebEngine();
     // Called before the application object exists: keeps Qt and the web
     // engine from opening OpenGL at start-up; the first browser does it.
@@ -53,12 +54,7 @@ private:
 
     std::shared_ptr<ReadableFolders> folders_;
     QStackedLayout* layout_ = nullptr;
-#ifdef SB_HAVE_WEBENGINE
-    QWebEngineProfile* profile_ = nullptr;
-    QWebEngineView* view_ = nullptr;
-#else
-    QTextBrowser* view_ = nullptr;
-#endif
+    HtmlEngine* engine_ = nullptr;  // owned
 };
 
 }  // namespace sb::web

@@ -140,6 +140,66 @@ TEST(ClipListModelTest, SortKeepsTheSelectionOnItsClips) {
     EXPECT_EQ(selected, (std::vector<std::int64_t>{2, 9}));
 }
 
+// The filter box's rows: the hidden rows are no rows of the model, the
+// selection stays on its clips, and a capture, a sort and a title edit while
+// filtering keep all the rows in step.
+TEST(ClipListModelTest, FilteredRowsLeaveTheModelAndComeBackWithTheirSelection) {
+    ClipListModel m;
+    std::vector<ClipRow> rows;
+    const char* titles[] = {"milk", "bread", "Milk tea", "jam", "more milk"};
+    for (int i = 4; i >= 0; --i) rows.push_back(Row(titles[i], i));
+    m.fill(std::move(rows));  // list order: positions 4 3 2 1 0
+    QItemSelectionModel selection(&m);
+    selection.select(m.index(m.rowOfPosition(2), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection.select(m.index(m.rowOfPosition(3), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    std::vector<int> inserted;
+    std::vector<int> changed;
+    QObject::connect(&m, &ClipListModel::allRowsInserted, [&](int first, int) { inserted.push_back(first); });
+    QObject::connect(&m, &ClipListModel::allRowChanged, [&](int allRow) { changed.push_back(allRow); });
+    auto selected = [&] {
+        std::vector<std::int64_t> out;
+        for (const QModelIndex& i : selection.selectedRows()) out.push_back(m.recordPosition(i.row()));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+
+    m.setRowFilter({1, 0, 1, 0, 1});  // positions 4, 2 and 0 shown
+    EXPECT_TRUE(m.filtered());
+    EXPECT_EQ(Positions(m), (std::vector<std::int64_t>{4, 2, 0}));
+    EXPECT_EQ(m.allRowCount(), 5);
+    EXPECT_EQ(m.allRecordPosition(1), 3);
+    EXPECT_EQ(m.allRowOf(1), 2);
+    EXPECT_EQ(m.rowOfPosition(3), -1);
+    EXPECT_EQ(Text(m, 1, colTitle), "Milk tea");
+    EXPECT_EQ(selected(), (std::vector<std::int64_t>{2}));  // position 3 is hidden
+
+    // A capture while filtering is shown on top until the next filtering.
+    m.insertTop(Row("milk again", 5));
+    EXPECT_EQ(Positions(m), (std::vector<std::int64_t>{5, 4, 2, 0}));
+    EXPECT_EQ(inserted, (std::vector<int>{0}));
+    // Sorting sorts all rows and keeps the same ones shown.
+    m.sortByColumn(colSort, true);
+    EXPECT_EQ(Positions(m), (std::vector<std::int64_t>{0, 2, 4, 5}));
+    EXPECT_EQ(m.allRecordPosition(1), 1);
+    EXPECT_EQ(selected(), (std::vector<std::int64_t>{2}));
+    // A title edit names the row among all rows.
+    m.setTitle(1, "tea");
+    EXPECT_EQ(changed, (std::vector<int>{2}));
+    EXPECT_EQ(Text(m, 1, colTitle), "tea");
+
+    // Every row back; the selection is still there, and a new fill ends the filter.
+    selection.select(m.index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m.setRowFilter({});
+    EXPECT_FALSE(m.filtered());
+    EXPECT_EQ(Positions(m), (std::vector<std::int64_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(selected(), (std::vector<std::int64_t>{2, 5}));
+    m.setRowFilter({0, 0, 0, 0, 0, 1});
+    EXPECT_EQ(Positions(m), (std::vector<std::int64_t>{5}));
+    m.fill({Row("x", 0)});
+    EXPECT_FALSE(m.filtered());
+    EXPECT_EQ(m.rowCount(), 1);
+}
+
 TEST(ClipListModelTest, DragCarriesRecordPositions) {
     ClipListModel m;
     m.fill({Row("c", 7), Row("b", 3), Row("a", 0)});

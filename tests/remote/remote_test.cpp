@@ -3,11 +3,14 @@
 // actions, and the socket between the two.
 #include "platform/desktop/runtime_dir.h"
 #include "remote/clip_queries.h"
+#include "remote/history_search.h"
 #include "remote/command_line.h"
 #include "remote/command_socket.h"
 #include "remote/program_commands.h"
 #include "store/clip_buffer.h"
 #include "support/temp_folder.h"
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +219,44 @@ TEST_F(HistoryTest, SearchMatchesTitleOrTextInAnyCase) {
     EXPECT_EQ(Ask(Command::Search, 10, "CAFÉ").output.substr(0, 2), "3\t");
     EXPECT_EQ(Ask(Command::Search, 10, "nowhere").output, "");
     EXPECT_EQ(Ask(Command::Search, 10, "nowhere", true).output, "[]\n");
+}
+
+TEST_F(HistoryTest, KeptSearchSeesClipsAddedChangedAndDeletedSinceTheLastOne) {
+    HistorySearch kept;
+    auto search = [&](const std::string& text) { return AnswerQuery(data_, {Command::Search, 10, text, false}, &kept).output; };
+    auto positions = [&](const std::string& text) {
+        std::string out, all = search(text);
+        for (std::size_t at = 0; at < all.size(); at = all.find('\n', at) + 1) out += all.substr(at, all.find('\t', at) - at) + " ";
+        return out;
+    };
+    EXPECT_EQ(positions("bread"), "0 ");
+    // A clip captured on top.
+    store::ClipBuffer buffer = data_.Buffer();
+    buffer.Open();
+    std::int64_t offset = 0, length = 0;
+    ASSERT_TRUE(buffer.AppendViewerText("fresh bread", &offset, &length));
+    store::ClipRecord added;
+    added.Title = "New";
+    added.ContentOffset = static_cast<std::int32_t>(offset);
+    added.HtmlOffset = static_cast<std::int32_t>(offset + length);
+    ASSERT_TRUE(data_.History().Append(added));
+    EXPECT_EQ(positions("bread"), "5 0 ");
+    // A title changed in place, then a clip deleted.
+    store::ClipRecord cafe = *data_.History().Read(3);
+    cafe.Title = "Bread shop";
+    ASSERT_TRUE(data_.History().Rewrite(3, cafe));
+    EXPECT_EQ(positions("bread"), "5 3 0 ");
+    ASSERT_TRUE(data_.History().MarkDeleted(0));
+    EXPECT_EQ(positions("bread"), "5 3 ");
+    EXPECT_EQ(positions("BREAD SHOP"), "3 ");
+    // Files untouched for a while: the kept texts answer, then a new clip is seen again.
+    const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(10);
+    fs::last_write_time(folder_ / "clip.inx", old);
+    fs::last_write_time(folder_ / "clipsave.buf", old);
+    EXPECT_EQ(positions("bread"), "5 3 ");
+    EXPECT_EQ(positions("shop"), "3 ");
+    ASSERT_TRUE(data_.History().Append(added));
+    EXPECT_EQ(positions("bread"), "6 5 3 ");
 }
 
 TEST_F(HistoryTest, AFolderWithoutHistoryListsNothingAndAnUnreadableOneSaysSo) {

@@ -1,8 +1,9 @@
-// StartProgram: the command line, one instance per data folder, the splash,
-// the main window; or a command handed to the running program.
+// The window program: one instance per data folder, the splash, the main
+// window. The Scrapbinder launcher (launcher_main.cpp) answers the command
+// line itself and starts this program only to open the window, so that a
+// command-line call never loads the widget and web engine libraries.
 #include "platform/desktop.h"
 #include "platform/desktop/instance_lock.h"
-#include "remote/clip_queries.h"
 #include "remote/command_line.h"
 #include "remote/command_socket.h"
 #include "shell/about_box.h"
@@ -20,8 +21,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -43,36 +42,6 @@ std::string Env(const char* name) {
 // Everything the program says on the terminal starts with its name.
 void Say(const std::string& text) { std::fputs(("Scrapbinder: " + text + "\n").c_str(), stderr); }
 
-// A command for the running program; without one, the read-only commands
-// read the folder themselves.
-int RunCommand(const sb::remote::ProgramArguments& arguments, const std::filesystem::path& dataFolder) {
-    using namespace sb::remote;
-    Request request = arguments.request;
-    if (arguments.textFromStdin) {
-        // One byte more than the program takes is enough to say it is too much.
-        char piece[65536];
-        while (request.text.size() <= kMaxRequestBytes && std::cin.read(piece, sizeof piece).gcount() > 0)
-            request.text.append(piece, static_cast<std::size_t>(std::cin.gcount()));
-    }
-    if (const std::string problem = RequestProblem(request); !problem.empty()) {
-        Say(problem);
-        return kStatusFailed;
-    }
-    std::optional<Reply> reply = SendRequest(CommandSocketPath(dataFolder), request);
-    if (!reply) {
-        if (!ReadsOnly(request.command)) {
-            Say("the program is not running on the data folder \"" + dataFolder.string() + "\"; start it first.");
-            return kStatusNotRunning;
-        }
-        reply = AnswerQuery(sb::store::DataFolder(sb::store::DefaultEnv(), dataFolder), request);
-    }
-    std::FILE* out = reply->status == kStatusOk ? stdout : stderr;
-    // A clip's text is shown, never obeyed, by a terminal.
-    const std::string text = ::isatty(::fileno(out)) ? ForTerminal(reply->output) : reply->output;
-    std::fwrite(text.data(), 1, text.size(), out);
-    return reply->status;
-}
-
 // Qt aborts without a display; say so in one line instead. The program works
 // with X11 only (under Wayland through XWayland).
 bool DisplayReachable() {
@@ -88,28 +57,17 @@ bool DisplayReachable() {
 int main(int argc, char** argv) {
     using sb::remote::ProgramArguments;
     const ProgramArguments arguments = sb::remote::ParseProgramArguments(std::vector<std::string>(argv + 1, argv + argc));
-    switch (arguments.action) {
-        case ProgramArguments::Action::Help:
-            std::fputs(sb::remote::HelpText().c_str(), stdout);
-            return 0;
-        case ProgramArguments::Action::Version:
-            std::fputs(sb::remote::VersionText().c_str(), stdout);
-            return 0;
-        case ProgramArguments::Action::Error:
-            Say(arguments.error + " (see Scrapbinder --help)");
-            return sb::remote::kStatusUsage;
-        case ProgramArguments::Action::Command:
-        case ProgramArguments::Action::Run:
-            break;
+    if (arguments.action != ProgramArguments::Action::Run) {
+        Say("this program only opens the window; use Scrapbinder for the command line.");
+        return sb::remote::kStatusUsage;
     }
 
     const std::filesystem::path programFolder = sb::shell::RunningProgramFolder();
     const sb::shell::DataFolderChoice choice = sb::shell::ChooseDataFolder(
         {arguments.dataFolder, Env("SCRAPBINDER_DATA_FOLDER"), programFolder, Env("XDG_DATA_HOME"), Env("HOME")});
     const std::filesystem::path& dataFolder = choice.folder;
-    // No link below the data folder is followed, by the program or its commands.
+    // No link below the data folder is followed.
     (void)sb::store::DefaultEnv().ConfineTo(dataFolder);
-    if (arguments.action == ProgramArguments::Action::Command) return RunCommand(arguments, dataFolder);
 
     // The program works with X11 (clipboard, hotkeys, key injection); under
     // Wayland it runs through XWayland.
