@@ -13,12 +13,31 @@
 #include "platform/x11/x11_hotkeys.h"
 #include "platform/x11/x11_key_sender.h"
 #include "platform/x11/x11_window_system.h"
+#ifdef SB_HAVE_WAYLAND
+#include "platform/wayland/wayland_clipboard.h"
+#endif
 
 namespace sb::platform {
 
+namespace {
+
+std::unique_ptr<Clipboard> DesktopClipboard() {
+#ifdef SB_HAVE_WAYLAND
+    // Under a Wayland compositor an X window sees the clipboard only while
+    // an X window has the focus; the compositor's data-control protocol, when
+    // it offers one, follows every change.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        if (auto board = WaylandClipboard::Create()) return board;
+    }
+#endif
+    return std::make_unique<QtClipboard>();
+}
+
+}  // namespace
+
 std::unique_ptr<Platform> CreateDesktopPlatform() {
     auto p = std::make_unique<Platform>();
-    p->clipboard = std::make_unique<QtClipboard>();
+    p->clipboard = DesktopClipboard();
     p->clock = std::make_unique<SteadyClock>();
     p->windows = std::make_unique<X11WindowSystem>();
     p->keys = std::make_unique<X11KeySender>();
