@@ -14,7 +14,11 @@
 #include "platform/x11/x11_key_sender.h"
 #include "platform/x11/x11_window_system.h"
 #ifdef SB_HAVE_WAYLAND
+#include "platform/wayland/foreign_toplevel_windows.h"
 #include "platform/wayland/wayland_clipboard.h"
+#endif
+#ifdef SB_HAVE_WAYLAND_KEYS
+#include "platform/wayland/virtual_keyboard_sender.h"
 #endif
 
 namespace sb::platform {
@@ -33,14 +37,40 @@ std::unique_ptr<Clipboard> DesktopClipboard() {
     return std::make_unique<QtClipboard>();
 }
 
+std::unique_ptr<WindowSystem> DesktopWindows(const Clipboard& clipboard) {
+#ifdef SB_HAVE_WAYLAND
+    // With the Wayland clipboard the window in front is a Wayland toplevel
+    // (native or XWayland), which only the compositor knows.
+    if (dynamic_cast<const WaylandClipboard*>(&clipboard)) {
+        if (auto windows = ForeignToplevelWindows::Start()) return windows;
+    }
+#else
+    (void)clipboard;
+#endif
+    return std::make_unique<X11WindowSystem>();
+}
+
+std::unique_ptr<KeySender> DesktopKeys(const Clipboard& clipboard) {
+#ifdef SB_HAVE_WAYLAND_KEYS
+    // Made-up X keystrokes reach X windows only; the compositor's virtual
+    // keyboard reaches every window.
+    if (dynamic_cast<const WaylandClipboard*>(&clipboard)) {
+        if (auto keys = VirtualKeyboardSender::Create()) return keys;
+    }
+#else
+    (void)clipboard;
+#endif
+    return std::make_unique<X11KeySender>();
+}
+
 }  // namespace
 
 std::unique_ptr<Platform> CreateDesktopPlatform() {
     auto p = std::make_unique<Platform>();
     p->clipboard = DesktopClipboard();
     p->clock = std::make_unique<SteadyClock>();
-    p->windows = std::make_unique<X11WindowSystem>();
-    p->keys = std::make_unique<X11KeySender>();
+    p->windows = DesktopWindows(*p->clipboard);
+    p->keys = DesktopKeys(*p->clipboard);
     p->hotkeys = std::make_unique<X11Hotkeys>();
     p->tray = std::make_unique<QtTray>();
     p->sound = std::make_unique<QtSound>();
