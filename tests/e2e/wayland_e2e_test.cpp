@@ -3,6 +3,7 @@
 // Copies of native programs (wl-copy, a Qt window on the wayland platform)
 // become clips; what the program puts back is read by wl-paste in every
 // format; a password manager's copy is never stored.
+#include "paste_form_clips.h"
 #include "store/clip_index_file.h"
 #include "store/image_files.h"
 #include "support/wayland/sway_session.h"
@@ -21,6 +22,7 @@ namespace {
 const std::filesystem::path kProgram = SB_E2E_SCRAPBINDER;
 const std::filesystem::path kNativeWindow = SB_E2E_WAYLAND_WINDOW;
 const std::filesystem::path kKeyboard = SB_E2E_WAYLAND_KEYBOARD;
+const std::filesystem::path kForm = SB_E2E_PASTE_FORM;
 
 std::vector<store::ClipRecord> History(const TempDataFolder& data) {
     return store::ReadAllRecords(data / "clip.inx").value_or(std::vector<store::ClipRecord>{});
@@ -197,6 +199,41 @@ TEST_F(WaylandE2eTest, NativeCopiesAreStoredAndOwnClipsAreServedInEveryFormat) {
     }
     EXPECT_EQ(store::CountRecords(*data_ / "clip.inx"), count) << "the program's own copies are not stored again";
     EXPECT_TRUE(app_.running()) << app_.output();
+}
+
+// Without global hotkeys on Wayland, an item hotkey is bound in the
+// compositor's settings to the command line; the paste reaches a native
+// window through the virtual keyboard.
+TEST_F(WaylandE2eTest, AnItemHotkeyFromTheCommandLinePastesIntoANativeWindow) {
+    ASSERT_TRUE(WritePasteFormClips(data_->path()));  // "B" has item hotkey 0
+    sway_->giveToUser(data_->path());
+    app_ = sway_->start(kProgram, {"--data-folder", data_->path().string()});
+    // Up once it answers a command that needs it; the form started next
+    // comes in front of its window.
+    ASSERT_TRUE(waitFor([&] { return !app_.running() || cli({"--show-window"}).ok(); }, 30s, 200ms)) << app_.output();
+
+    const std::filesystem::path fields = sway_->tempDir() / "form.txt";
+    windows_.push_back(sway_->start(kForm, {fields.string(), "Native form"}, {{"QT_QPA_PLATFORM", "wayland"}}));
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(fields); }, 20s)) << windows_.back().output();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return sway_->swaymsg({"-t", "get_tree"}).out.find("\"Native form\"") != std::string::npos;
+        },
+        10s));
+
+    const CommandResult r = cli({"--paste-hotkey", "0"});
+    ASSERT_EQ(r.exitCode, 0) << r.describe() << app_.output();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            std::ifstream in(fields, std::ios::binary);
+            const std::string all((std::istreambuf_iterator<char>(in)), {});
+            return all.rfind("B", 0) == 0;
+        },
+        10s))
+        << app_.output() << "clipboard: " << sway_->paste("text/plain").value_or("<none>")
+        << "\nform: " << windows_.back().output();
+    EXPECT_EQ(sway_->paste("text/plain"), "B");
+    EXPECT_EQ(cli({"--paste-hotkey", "5"}).exitCode, 1);
 }
 
 }  // namespace

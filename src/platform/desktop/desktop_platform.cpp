@@ -63,6 +63,32 @@ std::unique_ptr<KeySender> DesktopKeys(const Clipboard& clipboard) {
     return std::make_unique<X11KeySender>();
 }
 
+// What a Wayland session allows, for the user; empty on X11.
+std::string WaylandNotice(const Clipboard& clipboard, const KeySender& keys) {
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return {};
+    const std::string bind =
+        " Global and item hotkeys work only while a Scrapbinder window has the focus: bind "
+        "\"scrapbinder --toggle-capture\", \"--show-window\" and \"--paste-hotkey N\" in the desktop's "
+        "shortcut settings instead (Help, \"Wayland\").";
+#ifdef SB_HAVE_WAYLAND
+    if (dynamic_cast<const WaylandClipboard*>(&clipboard)) {
+        std::string notice = "Scrapbinder follows the clipboard of this Wayland desktop." + bind;
+        if (dynamic_cast<const X11KeySender*>(&keys))
+            notice += " This desktop offers no virtual keyboard: a paste puts the clip on the clipboard, and you "
+                      "paste it with Ctrl+V.";
+        return notice;
+    }
+#else
+    (void)keys;
+#endif
+    (void)clipboard;
+    return "This Wayland desktop lets Scrapbinder see the clipboard only when one of its windows gets the "
+           "focus: copies made meanwhile in other programs are missed, and pastes reach only X11 programs."
+           " Desktops with the data-control protocol (KDE Plasma, Sway, Hyprland and other wlroots ones, "
+           "COSMIC) have neither limit." +
+           bind;
+}
+
 }  // namespace
 
 std::unique_ptr<Platform> CreateDesktopPlatform() {
@@ -77,6 +103,7 @@ std::unique_ptr<Platform> CreateDesktopPlatform() {
     p->instanceLock = std::make_unique<FlockInstanceLock>();
     p->autostart = std::make_unique<XdgAutostart>();
     p->launcher = std::make_unique<QtLauncher>();
+    p->desktopNotice = WaylandNotice(*p->clipboard, *p->keys);
     return p;
 }
 
