@@ -88,7 +88,7 @@ protected:
                                              << app_.output();
     }
     CommandResult cli(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {kProgram.string(), "--data-folder", data_->path().string()};
+        std::vector<std::string> argv = {sway_->reachable(kProgram).string(), "--data-folder", data_->path().string()};
         argv.insert(argv.end(), args.begin(), args.end());
         return sway_->run(argv, 20s);
     }

@@ -95,7 +95,7 @@ SwaySession::SwaySession(const std::filesystem::path& keyboardProgram)
     }
     x_ = Trimmed(ReadFile(dir / "x-display"));
     if (x_.empty()) throw std::runtime_error("sway named no X display (XWayland off?)");
-    keyboard_ = launch({keyboardProgram.string()}, environment(), dir / "keyboard.log");
+    keyboard_ = launch({reachable(keyboardProgram).string()}, environment(), dir / "keyboard.log");
     if (!waitFor([&] { return !keyboard_.running() || keyboard_.output().find("ready") != std::string::npos; }, 10s) ||
         !keyboard_.running())
         throw std::runtime_error("no keyboard for the session: " + keyboard_.output());
@@ -172,9 +172,21 @@ ChildProcess SwaySession::launch(const std::vector<std::string>& argv, const std
     return startProcess(wrapped[0], std::vector<std::string>(wrapped.begin() + 1, wrapped.end()), env, log, input);
 }
 
+std::filesystem::path SwaySession::reachable(const std::filesystem::path& program) const {
+    // A build tree below a folder only root may enter (/root) is out of the
+    // user's reach: the program then runs from a copy in the session's folder.
+    if (!switchUser_ || program.parent_path().empty() || run({"test", "-x", program.string()}).ok()) return program;
+    const std::filesystem::path copy = tempDir() / "bin" / program.filename();
+    if (std::filesystem::exists(copy)) return copy;
+    std::filesystem::create_directories(copy.parent_path());
+    std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+    giveToUser(copy.parent_path());
+    return copy;
+}
+
 ChildProcess SwaySession::start(const std::filesystem::path& program, const std::vector<std::string>& args,
                                 const EnvChanges& env) {
-    std::vector<std::string> argv = {program.string()};
+    std::vector<std::string> argv = {reachable(program).string()};
     argv.insert(argv.end(), args.begin(), args.end());
     const std::filesystem::path log =
         tempDir() / (program.filename().string() + "-" + std::to_string(++logCounter_) + ".log");

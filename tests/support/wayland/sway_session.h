@@ -46,7 +46,11 @@ public:
     // Makes `path` and everything below it the session user's.
     void giveToUser(const std::filesystem::path& path) const;
 
-    // Runs a command as the session's user and waits for it.
+    // `program`, or a copy of it in the session's folder when the session's
+    // user may not run it where it is (a build below /root).
+    std::filesystem::path reachable(const std::filesystem::path& program) const;
+    // Runs a command as the session's user and waits for it (give programs
+    // of the build through reachable()).
     CommandResult run(const std::vector<std::string>& argv, Millis timeout = 10s, const std::string& input = {}) const;
     // Starts a program as the session's user; its output goes to
     // tempDir()/<name>-<n>.log. The caller's handle stops it; do that before
