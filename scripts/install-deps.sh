@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-webengine-dev qt6-multimedia-dev libzip-dev
   zlib1g-dev libbrotli-dev libzstd-dev
   libx11-dev libxtst-dev libxcb1-dev libxcb-xfixes0-dev
+  libwayland-dev libxkbcommon-dev  # the Wayland clipboard, window list and keystrokes
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xclip xdotool x11-utils openbox trayer fonts-dejavu-core xdg-utils
   dpkg-dev fakeroot file desktop-file-utils appstream lintian
@@ -17,6 +18,7 @@ PACKAGES=(
 TEST_PACKAGES=(
   xterm  # the paste end-to-end test pastes into a terminal with Ctrl+Shift+V
   chromium firefox-esr  # the page grab's end-to-end test fills real browser caches with them
+  sway xwayland wl-clipboard qt6-wayland  # the Wayland end-to-end test: a headless Sway, wl-copy/wl-paste, a native window
 )
 if [ "${1:-}" = "--tests" ]; then
   PACKAGES+=("${TEST_PACKAGES[@]}")

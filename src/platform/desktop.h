@@ -178,6 +178,9 @@ struct Platform {
     std::unique_ptr<InstanceLock> instanceLock;
     std::unique_ptr<Autostart> autostart;
     std::unique_ptr<Launcher> launcher;
+    // What the desktop allows when it is not plain X11 (a Wayland session),
+    // told the user once in a tray message; empty otherwise.
+    std::string desktopNotice;
     ~Platform();
 };
 

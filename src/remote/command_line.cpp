@@ -83,6 +83,13 @@ ProgramArguments ParseProgramArguments(const std::vector<std::string>& args) {
             result.request.text = words;
         } else if (a == "--toggle-capture") {
             if (!command(Command::ToggleCapture)) return fail("give one command at a time");
+        } else if (a == "--paste-hotkey") {
+            // What an item hotkey does, for desktops where the program cannot
+            // register global keys (Wayland): bound in the desktop's settings.
+            if (!command(Command::PasteHotkey)) return fail("give one command at a time");
+            if (!hasNext || !PositiveOrZero(args[i + 1], &result.request.number))
+                return fail(a + " needs an item hotkey number (0 for the first)");
+            ++i;
         } else if (a == "--show-window") {
             if (!command(Command::ShowWindow)) return fail("give one command at a time");
         } else if (a.rfind("--", 0) == 0) {
@@ -156,6 +163,8 @@ std::string HelpText() {
            "  --copy POS         put the clip at position POS on the clipboard\n"
            "  --toggle-capture   switch capturing the clipboard on or off\n"
            "  --show-window      show the main window\n"
+           "  --paste-hotkey N   paste the clip of item hotkey N (0 for the first), as pressing it\n"
+           "                     does; for desktops without global hotkeys (Wayland)\n"
            "\n"
            "Exit status: 0 done, 1 failed, 2 wrong command line, 3 the program is not running.\n";
 }

@@ -46,6 +46,13 @@ Reply HandleRequest(const store::DataFolder& data, const Request& request, const
             return Done(request, on ? "Capture is on." : "Capture is off.",
                         std::string("\"capture\":") + (on ? "true" : "false"));
         }
+        case Command::PasteHotkey: {
+            if (std::string why = actions.pasteHotkey ? actions.pasteHotkey(request.number) : "Not available.";
+                !why.empty())
+                return {kStatusFailed, why + "\n"};
+            return Done(request, "Item hotkey " + std::to_string(request.number) + " was pasted.",
+                        "\"hotkey\":" + std::to_string(request.number));
+        }
         case Command::ShowWindow:
             actions.showWindow();
             return Done(request, "The window is shown.", "\"shown\":true");

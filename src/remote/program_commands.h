@@ -19,6 +19,9 @@ struct ProgramActions {
     // Switches capturing; answers whether it is on afterwards.
     std::function<bool()> toggleCapture;
     std::function<void()> showWindow;
+    // Pastes the clip of item hotkey `number` as pressing it does; empty when
+    // done, else why not.
+    std::function<std::string(std::int64_t number)> pasteHotkey;
 };
 
 Reply HandleRequest(const store::DataFolder& data, const Request& request, const ProgramActions& actions);

@@ -7,8 +7,8 @@ namespace sb::remote {
 
 namespace {
 
-constexpr Command kCommands[] = {Command::List,   Command::Show,          Command::Add,       Command::Copy,
-                                 Command::Search, Command::ToggleCapture, Command::ShowWindow};
+constexpr Command kCommands[] = {Command::List,   Command::Show,          Command::Add,        Command::Copy,
+                                 Command::Search, Command::ToggleCapture, Command::ShowWindow, Command::PasteHotkey};
 
 // Splits the header line (up to the first '\n') into blank-separated
 // numbers and words; nullopt-like empty result when there is no line yet.
@@ -53,6 +53,7 @@ const char* CommandName(Command command) {
         case Command::Search: return "search";
         case Command::ToggleCapture: return "toggle-capture";
         case Command::ShowWindow: return "show-window";
+        case Command::PasteHotkey: return "paste-hotkey";
     }
     return "";
 }

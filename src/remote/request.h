@@ -7,11 +7,11 @@
 
 namespace sb::remote {
 
-enum class Command { List, Show, Add, Copy, Search, ToggleCapture, ShowWindow };
+enum class Command { List, Show, Add, Copy, Search, ToggleCapture, ShowWindow, PasteHotkey };
 
 struct Request {
     Command command = Command::List;
-    std::int64_t number = 10;  // --list N (how many), --show / --copy POS
+    std::int64_t number = 10;  // --list N (how many), --show / --copy POS, --paste-hotkey N
     std::string text;          // --add TEXT, --search WORDS
     bool json = false;
 };

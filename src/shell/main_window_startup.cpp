@@ -131,6 +131,8 @@ bool TForm1::InitialiseMainWindow() {
     // The defaults take Ctrl+Q and Ctrl+P from every other program: say so
     // once, on the first start.
     if (firstStart) options_->TellAboutTakenHotkeys();
+    if (firstStart && !platform_.desktopNotice.empty())
+        platform_.tray->showMessage(QStringLiteral("Scrapbinder"), QString::fromStdString(platform_.desktopNotice));
     // 19. Window state.
     if (state_.Options.SaveWinState)
         RestoreWindowState({this, ui_.Splitter1, ui_.Panel3, ui_.AutoGrabOn1}, env, df / store::kOptionFile);

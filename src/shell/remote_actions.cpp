@@ -1,6 +1,7 @@
 #include "shell/remote_actions.h"
 
 #include "organize/clip_text_reader.h"
+#include "paste/paste_controller.h"
 #include "platform/clipboard.h"
 #include "remote/program_commands.h"
 #include "shell/main_window.h"
@@ -56,6 +57,13 @@ remote::Reply RemoteCommands::Answer(const remote::Request& request) {
         return form_.state().Switches.CaptureEnabled;
     };
     actions.showWindow = [this] { form_.ShowMainWindow(); };
+    actions.pasteHotkey = [this](std::int64_t number) -> std::string {
+        const auto& table = form_.state().ItemHotkeyTable;
+        if (number < 0 || number >= static_cast<std::int64_t>(table.size()) || table[number].ModifierIndex < 0)
+            return "There is no item hotkey " + std::to_string(number) + ".";
+        form_.OnHotkey(paste::kFirstItemHotkey + static_cast<int>(number));
+        return {};
+    };
     return remote::HandleRequest(data, request, actions);
 }
 

@@ -64,6 +64,9 @@ TEST(CommandLineTest, OptionsAndCommands) {
         {{"--search", "two", "words", "--json"}, Action::Command, Command::Search, 10, "two words", {}, true},
         {{"--toggle-capture"}, Action::Command, Command::ToggleCapture},
         {{"--show-window"}, Action::Command, Command::ShowWindow},
+        {{"--paste-hotkey", "2"}, Action::Command, Command::PasteHotkey, 2},
+        {{"--paste-hotkey"}, Action::Error},
+        {{"--paste-hotkey", "-1"}, Action::Error},
         // Wrong command lines: each says what is wrong.
         {{"--data-folder"}, Action::Error},
         {{"--data-folder="}, Action::Error},
@@ -282,6 +285,10 @@ TEST_F(HistoryTest, TheProgramRunsTheOtherCommandsThroughItsActions) {
     };
     actions.toggleCapture = [&] { return capture = !capture; };
     actions.showWindow = [&] { done.push_back("show"); };
+    actions.pasteHotkey = [&](std::int64_t n) {
+        done.push_back("paste " + std::to_string(n));
+        return n == 1 ? std::string() : std::string("There is no item hotkey ") + std::to_string(n) + ".";
+    };
     auto run = [&](Request r) { return HandleRequest(data_, r, actions); };
 
     EXPECT_EQ(run({Command::Add, 0, "new"}).output, "Stored as clip 5.\n");
@@ -292,8 +299,11 @@ TEST_F(HistoryTest, TheProgramRunsTheOtherCommandsThroughItsActions) {
     EXPECT_EQ(run({Command::ToggleCapture}).output, "Capture is off.\n");
     EXPECT_EQ(run({Command::ToggleCapture, 0, "", true}).output, "{\"capture\":true}\n");
     EXPECT_EQ(run({Command::ShowWindow}).status, kStatusOk);
+    EXPECT_EQ(run({Command::PasteHotkey, 1}).output, "Item hotkey 1 was pasted.\n");
+    EXPECT_EQ(run({Command::PasteHotkey, 7}).output, "There is no item hotkey 7.\n");
     EXPECT_EQ(run({Command::List, 1}).output.substr(0, 2), "5\t");
-    EXPECT_EQ(done, (std::vector<std::string>{"add new", "add refused", "copy 3 Caf\xC3\xA9", "show"}));
+    EXPECT_EQ(done,
+              (std::vector<std::string>{"add new", "add refused", "copy 3 Caf\xC3\xA9", "show", "paste 1", "paste 7"}));
 }
 
 // Connects and returns the descriptor (it sends nothing).
