@@ -184,7 +184,7 @@ void TForm1::CreateControllers() {
     paste_ = new paste::PasteController(
         {this, ui_.TreeView1, ui_.ListView1, ui_.StatusPanels[2]},
         {*platform_.windows, *platform_.keys, *platform_.clock, *platform_.hotkeys, *platform_.clipboard, *dialogs_},
-        {[this](std::int64_t position) { viewer_->LoadClip(position); },
+        {[this](std::int64_t position, bool toClipboard) { return viewer_->LoadClip(position, toClipboard); },
          [this](const std::function<void()>& write) { viewer_->WriteOwnClipboard(write); },
          [this](const std::string& text, const char* caption) { return editor_->StoreOwnTextAsClip(text, caption); },
          [this](const QString& text) { tray_->Notify(text); }},
