@@ -47,8 +47,11 @@ ClipClipboardContent ClipboardContentOf(const store::ClipRecord& record, std::st
 
 ClipClipboardContent ReadClipClipboardContent(const store::ClipRecord& record, const store::ClipBuffer& buffer,
                                               store::Env& env, const std::filesystem::path& imageFolder) {
-    if (record.Kind == store::ckBitmap)
-        return ClipboardContentOf(record, {}, std::nullopt, store::ImagePathForTitle(env, imageFolder, record.Title));
+    if (record.Kind == store::ckBitmap) {
+        std::optional<std::filesystem::path> picture = store::ImagePathForTitle(env, imageFolder, record.Title);
+        if (picture && !env.FileSize(*picture)) picture.reset();  // missing, or not a regular file
+        return ClipboardContentOf(record, {}, std::nullopt, picture);
+    }
     const std::optional<std::string> block = buffer.ReadContentBlock(record);
     if (!block) return {};
     std::optional<std::string> html;

@@ -13,7 +13,7 @@ namespace sb::remote {
 namespace {
 
 struct Listed {
-    std::int64_t position;
+    std::int64_t position;  // as the Sort column shows it
     store::ClipRecord record;
 };
 
@@ -23,7 +23,7 @@ std::optional<std::vector<Listed>> HistoryNewestFirst(const store::DataFolder& d
     const store::ClipIndex history = data.History();
     if (!data.env().FileExists(history.path())) return clips;
     const bool read = history.ForEach([&](std::int64_t i, const store::ClipRecord& r) {
-        if (!r.IsDeleted()) clips.push_back({i, r});
+        if (!r.IsDeleted()) clips.push_back({PositionOfRecord(i), r});
     });
     if (!read) return std::nullopt;
     std::reverse(clips.begin(), clips.end());
@@ -144,7 +144,7 @@ Reply AnswerQuery(const store::DataFolder& data, const Request& request) {
         case Command::Search: {
             // The filter box's scan: the title and the text, any case.
             std::vector<std::int64_t> positions;
-            for (const Listed& c : *clips) positions.push_back(c.position);
+            for (const Listed& c : *clips) positions.push_back(RecordOfPosition(c.position));
             organize::ClipFilter filter;
             filter.Reset(organize::FilterTexts(env, bufferFile, data.History().path(), positions));
             const std::vector<char>& shown = filter.Apply(request.text);

@@ -7,6 +7,11 @@
 
 namespace sb::remote {
 
+// Positions on the command line are the numbers of the window's Sort
+// column: the record number in the history, counted from 1.
+inline std::int64_t PositionOfRecord(std::int64_t record) { return record + 1; }
+inline std::int64_t RecordOfPosition(std::int64_t position) { return position - 1; }
+
 // Answers List, Show and Search; any other command is refused.
 Reply AnswerQuery(const store::DataFolder& data, const Request& request);
 

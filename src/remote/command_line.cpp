@@ -121,6 +121,7 @@ std::string HelpText() {
            "  --toggle-capture   switch capturing the clipboard on or off\n"
            "  --show-window      show the main window\n"
            "\n"
+           "POS is the clip's number in the Sort column of the window's Clip History.\n"
            "Exit status: 0 done, 1 failed, 2 wrong command line, 3 the program is not running.\n";
 }
 

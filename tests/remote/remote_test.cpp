@@ -157,26 +157,27 @@ protected:
     store::DataFolder data_{store::DefaultEnv(), folder_.path()};
 };
 
+// Positions are the window's Sort numbers: record numbers counted from 1.
 TEST_F(HistoryTest, ListShowsTheNewestFirstWithoutDeletedClips) {
     const Reply all = Ask(Command::List);
     ASSERT_EQ(all.status, kStatusOk);
     EXPECT_EQ(all.output,
-              "4\tpicture\t\tImage1\n"
-              "3\ttext\t16/12/26  10:00:03\tCaf\xC3\xA9\n"
-              "2\ttext\t16/12/26  10:00:02\tTab here\n"
-              "0\ttext\t16/12/26  10:00:00\tShopping\n");
-    EXPECT_EQ(Ask(Command::List, 1).output, "4\tpicture\t\tImage1\n");
+              "5\tpicture\t\tImage1\n"
+              "4\ttext\t16/12/26  10:00:03\tCaf\xC3\xA9\n"
+              "3\ttext\t16/12/26  10:00:02\tTab here\n"
+              "1\ttext\t16/12/26  10:00:00\tShopping\n");
+    EXPECT_EQ(Ask(Command::List, 1).output, "5\tpicture\t\tImage1\n");
     EXPECT_EQ(Ask(Command::List, 0).output, "");
     EXPECT_EQ(Ask(Command::List, 1, {}, true).output,
-              "[{\"position\":4,\"kind\":\"picture\",\"date\":\"\",\"title\":\"Image1\"}]\n");
+              "[{\"position\":5,\"kind\":\"picture\",\"date\":\"\",\"title\":\"Image1\"}]\n");
 }
 
 TEST_F(HistoryTest, ShowGivesTheTextOrThePictureFileAndRefusesWhatIsNotThere) {
-    EXPECT_EQ(Ask(Command::Show, 0).output, "milk\r\nBREAD\n");
-    EXPECT_EQ(Ask(Command::Show, 4).output, (folder_ / "Image/Image1.BMP").string() + "\n");
-    const Reply json = Ask(Command::Show, 3, {}, true);
+    EXPECT_EQ(Ask(Command::Show, 1).output, "milk\r\nBREAD\n");
+    EXPECT_EQ(Ask(Command::Show, 5).output, (folder_ / "Image/Image1.BMP").string() + "\n");
+    const Reply json = Ask(Command::Show, 4, {}, true);
     EXPECT_NE(json.output.find("\"text\":\"Brot und Butter\""), std::string::npos) << json.output;
-    for (std::int64_t missing : {1, 5, 1000}) {
+    for (std::int64_t missing : {0, 2, 6, 1000}) {
         const Reply r = Ask(Command::Show, missing);
         EXPECT_EQ(r.status, kStatusFailed) << missing;
         EXPECT_NE(r.output.find("no clip at position " + std::to_string(missing)), std::string::npos);
@@ -184,8 +185,8 @@ TEST_F(HistoryTest, ShowGivesTheTextOrThePictureFileAndRefusesWhatIsNotThere) {
 }
 
 TEST_F(HistoryTest, SearchMatchesTitleOrTextInAnyCase) {
-    EXPECT_EQ(Ask(Command::Search, 10, "bread").output, "0\ttext\t16/12/26  10:00:00\tShopping\n");
-    EXPECT_EQ(Ask(Command::Search, 10, "CAFÉ").output.substr(0, 2), "3\t");
+    EXPECT_EQ(Ask(Command::Search, 10, "bread").output, "1\ttext\t16/12/26  10:00:00\tShopping\n");
+    EXPECT_EQ(Ask(Command::Search, 10, "CAFÉ").output.substr(0, 2), "4\t");
     EXPECT_EQ(Ask(Command::Search, 10, "nowhere").output, "");
     EXPECT_EQ(Ask(Command::Search, 10, "nowhere", true).output, "[]\n");
 }
@@ -215,15 +216,16 @@ TEST_F(HistoryTest, TheProgramRunsTheOtherCommandsThroughItsActions) {
     actions.showWindow = [&] { done.push_back("show"); };
     auto run = [&](Request r) { return HandleRequest(data_, r, actions); };
 
-    EXPECT_EQ(run({Command::Add, 0, "new"}).output, "Stored as clip 5.\n");
+    EXPECT_EQ(run({Command::Add, 0, "new"}).output, "Stored as clip 6.\n");
     EXPECT_EQ(run({Command::Add, 0, "refused"}).status, kStatusFailed);
     EXPECT_EQ(run({Command::Add, 0, ""}).status, kStatusFailed);
-    EXPECT_EQ(run({Command::Copy, 3}).output, "Clip 3 is on the clipboard.\n");
-    for (std::int64_t bad : {1, -1, 99}) EXPECT_EQ(run({Command::Copy, bad}).status, kStatusFailed) << bad;
+    // The action gets the record number; the reply names the position.
+    EXPECT_EQ(run({Command::Copy, 4}).output, "Clip 4 is on the clipboard.\n");
+    for (std::int64_t bad : {0, 2, -1, 99}) EXPECT_EQ(run({Command::Copy, bad}).status, kStatusFailed) << bad;
     EXPECT_EQ(run({Command::ToggleCapture}).output, "Capture is off.\n");
     EXPECT_EQ(run({Command::ToggleCapture, 0, "", true}).output, "{\"capture\":true}\n");
     EXPECT_EQ(run({Command::ShowWindow}).status, kStatusOk);
-    EXPECT_EQ(run({Command::List, 1}).output.substr(0, 2), "5\t");
+    EXPECT_EQ(run({Command::List, 1}).output.substr(0, 2), "6\t");
     EXPECT_EQ(done, (std::vector<std::string>{"add new", "add refused", "copy 3 Caf\xC3\xA9", "show"}));
 }
 
