@@ -169,8 +169,9 @@ bool ClipViewer::LoadClip(std::int64_t position, bool toClipboard) {
         if (magicPasteOn_ || toClipboard) {
             std::optional<std::string> html;
             if (r.Kind == store::ckHtml && r.HtmlLength > 0) html = buffer_.ReadHtmlBlock(r);
-            PutClipOnClipboard(capture::ClipboardContentOf(
-                r, text, html ? std::optional<std::string_view>(*html) : std::nullopt, std::nullopt));
+            PutClipOnClipboard(capture::ClipboardContentOf(r, text,
+                                                           html ? std::optional<std::string_view>(*html) : std::nullopt,
+                                                           std::nullopt));
         }
         break;
     }

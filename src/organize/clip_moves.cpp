@@ -55,8 +55,7 @@ MoveResult MoveClips(const store::DataFolder& data, const MoveRequest& request, 
         } else if (!copy) {
             const std::int64_t at = store::CountRecords(env, request.targetIndex) - 1;
             if (paste::PointItemHotkey(hotkeys, h, static_cast<std::uint32_t>(request.target.index),
-                                       static_cast<std::uint32_t>(request.target.level),
-                                       static_cast<std::int32_t>(at)))
+                                       static_cast<std::uint32_t>(request.target.level), static_cast<std::int32_t>(at)))
                 result.hotkeysChanged = true;
         }
     }

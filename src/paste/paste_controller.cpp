@@ -71,9 +71,9 @@ void PasteController::Connect() {
 void PasteController::FollowActiveWindow(platform::WindowId window) {
     tracker_.ActiveWindowChanged(window);
     // The status bar names the target as soon as the user works somewhere else.
-    if (const auto choice = PasteCandidate(services_.windows, window, [this](platform::WindowId w, const std::string& t) {
-            return IsOwnWindow(w, t);
-        })) {
+    if (const auto choice =
+            PasteCandidate(services_.windows, window,
+                           [this](platform::WindowId w, const std::string& t) { return IsOwnWindow(w, t); })) {
         target_ = choice->window;
         ui_.TargetPanel->setText(QString::fromStdString(PasteTargetText(choice->title)));
     }

@@ -138,7 +138,7 @@ private:
     PasteRunner* runner_ = nullptr;
     platform::WindowId target_ = platform::kNoWindow;
     PasteTargetTracker tracker_;
-    bool formPaste_ = false;  // the running sequence is a form paste
+    bool formPaste_ = false;                   // the running sequence is a form paste
     std::set<std::pair<int, int>> toldTaken_;  // combinations already told about
 };
 

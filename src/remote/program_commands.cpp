@@ -31,8 +31,7 @@ Reply HandleRequest(const store::DataFolder& data, const Request& request, const
             if (!record || record->IsDeleted())
                 return {kStatusFailed, "There is no clip at position " + std::to_string(request.number) +
                                            " of the history (--list shows the positions).\n"};
-            if (std::string why = actions.copyClip(at, *record); !why.empty())
-                return {kStatusFailed, why + "\n"};
+            if (std::string why = actions.copyClip(at, *record); !why.empty()) return {kStatusFailed, why + "\n"};
             return Done(request, "Clip " + std::to_string(request.number) + " is on the clipboard.",
                         "\"position\":" + std::to_string(request.number));
         }

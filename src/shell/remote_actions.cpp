@@ -30,8 +30,8 @@ void RemoteCommands::ServeWaiting() {
         const store::ClipBuffer buffer = data.Buffer();
         if (record.Kind != store::ckBitmap && !buffer.Damage(record).empty()) return "This clip cannot be read.";
         // The same formats the window's magic paste and the item hotkeys give.
-        const capture::ClipClipboardContent content = capture::ReadClipClipboardContent(
-            record, buffer, data.env(), data.ImageFolder(store::ViewRole::History));
+        const capture::ClipClipboardContent content =
+            capture::ReadClipClipboardContent(record, buffer, data.env(), data.ImageFolder(store::ViewRole::History));
         if (content.form == capture::ClipClipboardContent::Form::Nothing)
             return record.Kind == store::ckBitmap ? "The picture of this clip cannot be read."
                                                   : "This clip cannot be read.";

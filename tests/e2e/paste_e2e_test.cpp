@@ -233,7 +233,11 @@ TEST(PasteE2eTest, WithADockPanelEveryPasteReachesTheProgramTheUserCameFrom) {
     toMain();
     key({"Home", "Down", "Up"});
     key({"alt+i", "End", "Right", "Down", "Down", "Return"});
-    EXPECT_TRUE(waitFor([&] { return Fields(second.file) == std::vector<std::string>{"A", "B", "C"}; }, 15s))
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return Fields(second.file) == std::vector<std::string>{"A", "B", "C"};
+        },
+        15s))
         << Show(Fields(second.file)) << app.output();
 
     // The item hotkey (Ctrl+Alt+K, clip "B") into a third form.
@@ -277,8 +281,7 @@ TEST(PasteE2eTest, WithADockPanelEveryPasteReachesTheProgramTheUserCameFrom) {
     key({"Menu"});
     std::this_thread::sleep_for(300ms);
     key({"End", "Right", "Return"});
-    EXPECT_TRUE(waitFor([&] { return store::CountRecords(data / "data" / "Workclip.inx") == 1; }, 10s))
-        << app.output();
+    EXPECT_TRUE(waitFor([&] { return store::CountRecords(data / "data" / "Workclip.inx") == 1; }, 10s)) << app.output();
     pressHotkeyInThird("after a move");
 }
 

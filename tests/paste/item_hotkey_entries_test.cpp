@@ -1,11 +1,11 @@
 // An item hotkey entry names one clip in one view: it follows a move to the
 // new record, loses its hotkey in the trash and in a purge that removes its
 // record, and is never re-pointed by a copy into the search results.
+#include "paste/item_hotkey_entries.h"
 #include "capture/clip_clipboard.h"
 #include "organize/clip_moves.h"
 #include "organize/trash.h"
 #include "organize_fixture.h"
-#include "paste/item_hotkey_entries.h"
 #include "paste/item_manager.h"
 
 #include <gtest/gtest.h>
@@ -59,10 +59,10 @@ TEST(ItemHotkeyEntriesTest, AMoveRepointsTheEntryToTheNewRecordAndACopyOrTheTras
 TEST(ItemHotkeyEntriesTest, APurgeRenumbersTheHistorysEntriesAndClearsThoseOfRemovedClips) {
     ClipFolder f;
     const auto history = f.folder / "clip.inx";
-    f.Add(history, f.Clip("filed", "f", 0));                          // 0: removed
-    f.Add(history, f.Clip("kept", "k", store::ciUnfiledText));        // 1: becomes 0
-    f.Add(history, f.Clip("filed too", "g", 0));                      // 2: removed
-    f.Add(history, f.Clip("kept too", "l", store::ciUnfiledText));    // 3: becomes 1
+    f.Add(history, f.Clip("filed", "f", 0));                        // 0: removed
+    f.Add(history, f.Clip("kept", "k", store::ciUnfiledText));      // 1: becomes 0
+    f.Add(history, f.Clip("filed too", "g", 0));                    // 2: removed
+    f.Add(history, f.Clip("kept too", "l", store::ciUnfiledText));  // 3: becomes 1
     const PurgeResult r = PurgeHistory(f.data);
     ASSERT_TRUE(r.status) << r.status.message();
     ASSERT_TRUE(r.purged);
@@ -71,7 +71,7 @@ TEST(ItemHotkeyEntriesTest, APurgeRenumbersTheHistorysEntriesAndClearsThoseOfRem
     EXPECT_EQ(table[0], (store::ItemHotkey{0, 0, 1, 1, 0}));    // followed its clip
     EXPECT_EQ(table[1], (store::ItemHotkey{0, 0, 2, -1, -1}));  // its clip left the history
     EXPECT_EQ(table[2], (store::ItemHotkey{0, 1, 2, 3, 0}));    // a category's: untouched
-    EXPECT_EQ(table[3].RecordNumber, 1);                         // no hotkey: nothing to follow
+    EXPECT_EQ(table[3].RecordNumber, 1);                        // no hotkey: nothing to follow
 }
 
 TEST(ItemHotkeyEntriesTest, TheRecordMustStillCarryTheEntry) {
@@ -123,12 +123,17 @@ TEST(ClipClipboardContentTest, EachKindGoesBackInItsOwnForm) {
         SCOPED_TRACE(c.name);
         store::ClipRecord r;
         r.Kind = c.kind;
-        const auto content = capture::ClipboardContentOf(
-            r, c.content, c.html ? std::optional<std::string_view>(*c.html) : std::nullopt, std::nullopt);
+        const auto content =
+            capture::ClipboardContentOf(r, c.content, c.html ? std::optional<std::string_view>(*c.html) : std::nullopt,
+                                        std::nullopt);
         EXPECT_EQ(content.form, c.form);
         EXPECT_EQ(content.text.substr(0, c.text.size()), c.text);
-        if (c.form == Form::Html) EXPECT_NE(content.html.find("<b>bold</b>"), std::string::npos) << content.html;
-        if (c.form == Form::RichText) EXPECT_EQ(content.rtf, c.content);
+        if (c.form == Form::Html) {
+            EXPECT_NE(content.html.find("<b>bold</b>"), std::string::npos) << content.html;
+        }
+        if (c.form == Form::RichText) {
+            EXPECT_EQ(content.rtf, c.content);
+        }
     }
     store::ClipRecord picture;
     picture.Kind = store::ckBitmap;

@@ -2,14 +2,14 @@
 // item hotkeys on the real main window with the fake desktop; the paste
 // sequences' waits run in virtual time.
 #include "browse/clip_list_model.h"
+#include "organize/clip_drop_controller.h"
+#include "organize/clip_filter_box.h"
 #include "paste/item_manager.h"
 #include "paste/item_manager_controller.h"
 #include "paste/item_manager_dialog.h"
 #include "paste/paste_actions.h"
 #include "paste/paste_controller.h"
 #include "shell/main_window.h"
-#include "organize/clip_drop_controller.h"
-#include "organize/clip_filter_box.h"
 #include "store/clip_index_file.h"
 #include "store/hotkey_file.h"
 #include "support/main_window_harness.h"
@@ -20,11 +20,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -309,8 +308,9 @@ void GiveHotkeyK(test::MainWindowHarness& h, const std::function<void(int)>& cli
 // before does. Where no window manager names an active window, the stacking
 // order is read with the same exclusions.
 TEST_F(PasteWindowTest, TheTargetIsTheWindowWorkedInNotAPanelPassedOnTheWay) {
-    const std::vector<std::pair<const char*, WindowType>> passed = {
-        {"dock", WindowType::Panel}, {"desktop", WindowType::Desktop}, {"off the taskbar", WindowType::OffTaskbar}};
+    const std::vector<std::pair<const char*, WindowType>> passed = {{"dock", WindowType::Panel},
+                                                                    {"desktop", WindowType::Desktop},
+                                                                    {"off the taskbar", WindowType::OffTaskbar}};
     for (const auto& [name, type] : passed) {
         SCOPED_TRACE(name);
         h.fake.windows->activate(target);
@@ -385,7 +385,8 @@ TEST_F(PasteWindowTest, FormPasteStepsOverFilteredRowsAndStopsWhenAClipArrives) 
 // With Magic Paste off an item hotkey still pastes its own clip, never what
 // the clipboard holds (a password copied elsewhere).
 TEST_F(PasteWindowTest, ItemHotkeyPastesItsOwnClipWithMagicPasteOff) {
-    GiveHotkeyK(h, [this](int row) { Click(row); }, 1);  // beta
+    GiveHotkeyK(
+        h, [this](int row) { Click(row); }, 1);  // beta
     Trigger(h.form->ui().N16);
     ASSERT_FALSE(h.form->state().MagicPasteOn);
     const WindowId editor = h.fake.windows->addWindow("notes.txt - Editor");
@@ -404,7 +405,8 @@ TEST_F(PasteWindowTest, ItemHotkeyPastesItsOwnClipWithMagicPasteOff) {
 // so after a later search has put another clip at that place the hotkey
 // still pastes its own clip.
 TEST_F(PasteWindowTest, ItemHotkeyAfterASearchPastesItsOwnClip) {
-    GiveHotkeyK(h, [this](int row) { Click(row); }, 1);  // beta, record 1
+    GiveHotkeyK(
+        h, [this](int row) { Click(row); }, 1);  // beta, record 1
     const auto history = h.history();
     QTreeWidget* tree = h.form->ui().TreeView1;
     auto clickNode = [&](QTreeWidgetItem* node) {
@@ -434,7 +436,8 @@ TEST_F(PasteWindowTest, ItemHotkeyAfterASearchPastesItsOwnClip) {
 // A move re-points the hotkey before the next press; the clip's record in
 // the history, now a deleted slot, is never pasted.
 TEST_F(PasteWindowTest, ItemHotkeyAfterAMoveToACategoryPastesItsOwnClip) {
-    GiveHotkeyK(h, [this](int row) { Click(row); }, 1);  // beta
+    GiveHotkeyK(
+        h, [this](int row) { Click(row); }, 1);  // beta
     h.folder.write("List.dat", "Clip History\r\n\tWork\r\nTrash\r\nSearch Results\r\n");
     h.folder.write("CategoryName.dat", "Work\r\n");
     h.folder.write("keyword.dat", "0\r\nnever in a clip\r\n-1\r\n-1\r\n\r\n0\r\n-1\r\n");
@@ -529,7 +532,8 @@ TEST_F(PasteWindowTest, AutoTitleSetupAddsARuleAndDeleteWritesAtOnce) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).find("Greek"), std::string::npos);
     // The deleted rule no longer titles the next copy.
     h.fake.windows->activate(target);
-    h.copyText("beta");
+    h.copyText("beta\n");  // the same first line, not the text on view
+    ASSERT_EQ(h.history().size(), 4u);
     EXPECT_EQ(h.history().back().Title, title);
 }
 

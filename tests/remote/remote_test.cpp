@@ -161,11 +161,10 @@ protected:
 TEST_F(HistoryTest, ListShowsTheNewestFirstWithoutDeletedClips) {
     const Reply all = Ask(Command::List);
     ASSERT_EQ(all.status, kStatusOk);
-    EXPECT_EQ(all.output,
-              "5\tpicture\t\tImage1\n"
-              "4\ttext\t16/12/26  10:00:03\tCaf\xC3\xA9\n"
-              "3\ttext\t16/12/26  10:00:02\tTab here\n"
-              "1\ttext\t16/12/26  10:00:00\tShopping\n");
+    EXPECT_EQ(all.output, "5\tpicture\t\tImage1\n"
+                          "4\ttext\t16/12/26  10:00:03\tCaf\xC3\xA9\n"
+                          "3\ttext\t16/12/26  10:00:02\tTab here\n"
+                          "1\ttext\t16/12/26  10:00:00\tShopping\n");
     EXPECT_EQ(Ask(Command::List, 1).output, "5\tpicture\t\tImage1\n");
     EXPECT_EQ(Ask(Command::List, 0).output, "");
     EXPECT_EQ(Ask(Command::List, 1, {}, true).output,

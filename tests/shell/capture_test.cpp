@@ -147,6 +147,25 @@ TEST(CaptureTest, AnotherProgramsCopyWhileTheMainWindowIsInFrontIsStored) {
     EXPECT_EQ(w.form->listModel().rowCount(), 2);
 }
 
+// The command line's --add stores its text as a capture would, while the
+// user's clipboard keeps what it holds, also with capture switched off.
+TEST(CaptureTest, AddFromTheCommandLineLeavesTheClipboardAlone) {
+    MainWindowHarness w;
+    ASSERT_TRUE(w.start());
+    w.copyText("the user's own copy");
+    w.form->SetCaptureSwitch();
+    ASSERT_FALSE(w.form->state().Switches.CaptureEnabled);
+    const int writes = w.fake.clipboard->writes().total();
+    ASSERT_TRUE(w.form->StoreTextAsClip("added by a script"));
+    EXPECT_EQ(w.fake.clipboard->writes().total(), writes);
+    EXPECT_EQ(w.fake.clipboard->content().text, "the user's own copy");
+    const auto history = w.history();
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[1].Title, "added by a script..");
+    EXPECT_EQ(history[1].SourceWindow, "Scrapbinder command line");
+    EXPECT_FALSE(w.form->state().Switches.CaptureEnabled);
+}
+
 TEST(CaptureTest, CopyAboveTheSizeLimitIsToldOnceAndNotStored) {
     MainWindowHarness w;
     w.folder.write("option.ini", "[Capture]\r\nMaxClipMB=1\r\n");
