@@ -221,7 +221,9 @@ TEST(PasteE2eTest, WithADockPanelEveryPasteReachesTheProgramTheUserCameFrom) {
 
     // Quick Paste of the clip on show.
     toMain();
-    key({"Home", "Down", "Up"});  // "A" shown, and so on the clipboard
+    // F5 (select all) puts the keyboard in the list; Home, Down, Up show "A",
+    // and so put it on the clipboard.
+    key({"F5", "Home", "Down", "Up"});
     key({"Insert"});
     EXPECT_TRUE(waitFor([&] { return Fields(form.file)[0] == "A"; }, 10s)) << Show(Fields(form.file)) << app.output();
     EXPECT_EQ(x.activeWindow().value_or(0), form.window);
@@ -231,8 +233,12 @@ TEST(PasteE2eTest, WithADockPanelEveryPasteReachesTheProgramTheUserCameFrom) {
     Form second;
     startForm(second);
     toMain();
-    key({"Home", "Down", "Up"});
-    key({"alt+i", "End", "Right", "Down", "Down", "Return"});
+    key({"F5", "Home", "Down", "Up"});
+    key({"alt+i"});
+    std::this_thread::sleep_for(500ms);  // the menu is up
+    key({"Up", "Right"});  // up from the top wraps to the last entry
+    std::this_thread::sleep_for(500ms);
+    key({"Down", "Down", "Return"});
     EXPECT_TRUE(waitFor(
         [&] {
             return Fields(second.file) == std::vector<std::string>{"A", "B", "C"};
@@ -277,10 +283,12 @@ TEST(PasteE2eTest, WithADockPanelEveryPasteReachesTheProgramTheUserCameFrom) {
     // The hotkey showed the history; "B" is its third row ("hunter2", "A",
     // "B", "C"). Its pop-up menu's last entry "&Move to Category", "Work".
     toMain();
-    key({"Home", "Down", "Down"});
+    key({"F5", "Home", "Down", "Down"});
     key({"Menu"});
-    std::this_thread::sleep_for(300ms);
-    key({"End", "Right", "Return"});
+    std::this_thread::sleep_for(500ms);
+    key({"Up", "Right"});  // up from the top wraps to the last entry
+    std::this_thread::sleep_for(500ms);
+    key({"Return"});
     EXPECT_TRUE(waitFor([&] { return store::CountRecords(data / "data" / "Workclip.inx") == 1; }, 10s)) << app.output();
     pressHotkeyInThird("after a move");
 }
