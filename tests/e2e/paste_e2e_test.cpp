@@ -236,7 +236,7 @@ TEST(PasteE2eTest, WithADockPanelEveryPasteReachesTheProgramTheUserCameFrom) {
     key({"F5", "Home", "Down", "Up"});
     key({"alt+i"});
     std::this_thread::sleep_for(500ms);  // the menu is up
-    key({"Up", "Right"});  // up from the top wraps to the last entry
+    key({"Up", "Right"});                // up from the top wraps to the last entry
     std::this_thread::sleep_for(500ms);
     key({"Down", "Down", "Return"});
     EXPECT_TRUE(waitFor(

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 namespace sb::platform {
@@ -226,8 +227,11 @@ TEST_F(WindowManagerTest, ActiveWindowChangesAreHeardAndADockIsAPanel) {
     g_session->startTray();
     const auto found = g_session->run({"xdotool", "search", "--class", "trayer"});
     ASSERT_TRUE(found.ok()) << found.describe();
-    const WindowId panel = std::stoul(found.out);
-    EXPECT_EQ(windows_.type(panel), WindowType::Panel);
+    // Its toplevel among the windows of its class (GTK adds a hidden leader).
+    std::istringstream ids(found.out);
+    std::vector<WindowType> types;
+    for (unsigned long id = 0; ids >> id;) types.push_back(windows_.type(id));
+    EXPECT_NE(std::find(types.begin(), types.end(), WindowType::Panel), types.end()) << found.out;
     windows_.watchActiveWindow({});
 }
 
