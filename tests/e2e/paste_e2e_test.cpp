@@ -2,7 +2,8 @@
 // clip and of three, Magic Form Paste filling three fields, and an item
 // hotkey pressed with xdotool while another program is in front. The
 // program pasted into is tests/e2e/paste_form_main.cpp; a second test pastes
-// into xterm with the keystroke the [PasteKeys] table gives its class.
+// into xterm with the keystroke the [PasteKeys] table gives its class, and
+// one runs with a dock panel (trayer) on the display.
 #include "e2e/paste_form_clips.h"
 #include "store/clip_index_file.h"
 #include "support/x11/x_session.h"
