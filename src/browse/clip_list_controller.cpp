@@ -153,6 +153,8 @@ void ClipListController::FillClipList() {
         selectedNodePlace(index, level);
         view.index = static_cast<std::uint32_t>(index);
         view.level = static_cast<std::uint32_t>(level);
+        const int role = nodeImage(node);
+        view.holdsItemHotkeys = role != niTrash && role != niSearchResults;
     }
     const std::filesystem::path indexPath = data_.IndexOfPrefix(view_.IndexPrefix).path();
     // A category name that is not a plain file name has no index of its own.

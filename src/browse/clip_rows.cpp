@@ -1,6 +1,7 @@
 #include "browse/clip_rows.h"
 
 #include "paste/hotkey_text.h"
+#include "paste/item_hotkey_entries.h"
 #include "store/clip_index_file.h"
 
 #include <algorithm>
@@ -318,13 +319,9 @@ LoadedRows LoadRows(store::Env& env, const std::filesystem::path& indexPath, con
         out.rows.push_back(i, record.Kind, texts.views);
         if (out.rows.size() == kSampleRows && records > 2 * kSampleRows)
             out.rows.reserve(records, out.rows.textBytes() / kSampleRows * records * 5 / 4 + 4096);
-        const std::int32_t h = record.HotkeyIndex;
-        if (h >= 0 && h <= store::kMaxItemHotkeyIndex && static_cast<std::size_t>(h) < hotkeys.size()) {
-            store::ItemHotkey& entry = hotkeys[static_cast<std::size_t>(h)];
-            entry.RecordNumber = static_cast<std::int32_t>(i);
-            entry.NodeIndex = node.index;
-            entry.NodeLevel = node.level;
-        }
+        if (node.holdsItemHotkeys)
+            sb::paste::PointItemHotkey(hotkeys, record.HotkeyIndex, node.index, node.level,
+                                       static_cast<std::int32_t>(i));
     });
     if (!read) {
         out.rows = {};

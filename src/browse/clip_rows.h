@@ -138,6 +138,9 @@ struct ViewNode {
     std::string text;          // its caption
     std::uint32_t index = 0;   // its position among its siblings
     std::uint32_t level = 0;   // 0 top level (history, trash, search results), 1 a category
+    // The history and the categories are where item hotkeys point; the
+    // trash and the search results only hold copies of such records.
+    bool holdsItemHotkeys = true;
 };
 
 struct LoadedRows {

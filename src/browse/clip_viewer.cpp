@@ -108,7 +108,11 @@ void ClipViewer::ShowClip() {
     view_.ShownPosition = view_.ClipPosition;
 }
 
-void ClipViewer::LoadClip(std::int64_t position) {
+void ClipViewer::PutClipOnClipboard(const capture::ClipClipboardContent& content, const QImage* picture) {
+    WriteOwnClipboard([&] { (void)capture::PutOnClipboard(clipboard_, content, picture); });
+}
+
+bool ClipViewer::LoadClip(std::int64_t position, bool toClipboard) {
     // Item hotkeys load clips directly: an edit in progress is saved into
     // its own clip before the editor is refilled.
     hooks_.commitPendingEdit();
@@ -147,10 +151,11 @@ void ClipViewer::LoadClip(std::int64_t position) {
         SetViewerText({});
         memo.document()->clearUndoRedoStacks();
         memo.document()->setModified(false);
-        return;
+        return false;
     }
     const std::string& block = *readBlock;
     const auto& df = data_.root();
+    bool loaded = true;
 
     switch (r.Kind) {
     case store::ckText:
@@ -170,17 +175,12 @@ void ClipViewer::LoadClip(std::int64_t position) {
         // A large text arrives in steps; the window goes on meanwhile.
         loader_->Load(shared);
         ShareViewerText(shared);
-        // An HTML clip goes back with its HTML, so that it pastes as a page
-        // fragment where HTML is taken and as text elsewhere.
-        std::optional<std::string> html;
-        if (r.Kind == store::ckHtml && r.HtmlLength > 0) html = buffer_.ReadHtmlBlock(r);
-        if (magicPasteOn_) {
-            if (html && !html->empty()) {
-                const std::string part = platform::HtmlOfHtmlFormat(store::UpToNul(*html));
-                WriteOwnClipboard([&] { clipboard_.setHtml(part, text); });
-            } else {
-                WriteOwnClipboard([&] { clipboard_.setText(text); });
-            }
+        if (magicPasteOn_ || toClipboard) {
+            std::optional<std::string> html;
+            if (r.Kind == store::ckHtml && r.HtmlLength > 0) html = buffer_.ReadHtmlBlock(r);
+            PutClipOnClipboard(capture::ClipboardContentOf(r, text,
+                                                           html ? std::optional<std::string_view>(*html) : std::nullopt,
+                                                           std::nullopt));
         }
         break;
     }
@@ -202,7 +202,8 @@ void ClipViewer::LoadClip(std::int64_t position) {
         if (r.Kind == store::ckRtf && ui_.TabControl1->currentIndex() == 1) ui_.TabControl1->setCurrentIndex(0);
         // The stored rich text goes to the clipboard as it came, not
         // re-written from the editor.
-        if (magicPasteOn_) WriteOwnClipboard([&] { clipboard_.setRichText(rtf, plain); });
+        if (magicPasteOn_ || toClipboard)
+            PutClipOnClipboard(capture::ClipboardContentOf(r, rtf, std::nullopt, std::nullopt));
         if (r.Kind == store::ckRtfHtml) SetHtmlPart(r.HtmlOffset, r.HtmlLength);
         break;
     }
@@ -221,22 +222,28 @@ void ClipViewer::LoadClip(std::int64_t position) {
         if (!image.isNull()) {
             ui_.Image1->setPixmap(QPixmap::fromImage(image));
             // A picture clip is always put on the clipboard.
-            WriteOwnClipboard([&] { clipboard_.setImage(image); });
+            PutClipOnClipboard(capture::ClipboardContentOf(r, {}, std::nullopt, path), &image);
         } else if (!present) {
             ui_.Image1->setText(QStringLiteral("The picture \"%1\" is missing.").arg(shownName));
+            loaded = false;
         } else {
             ui_.Image1->setText(QStringLiteral("The picture \"%1\" cannot be read.").arg(shownName));
+            loaded = false;
         }
         ui_.Image1->adjustSize();
         ui_.window->setWindowTitle(QString::fromLatin1(capture::kMainCaption));
         ui_.SpeedButton23->setEnabled(false);
         break;
     }
-    default: SetViewerText({}); break;
+    default:
+        SetViewerText({});
+        loaded = false;
+        break;
     }
     // Only the user's typing counts as an edit, not the loading above.
     memo.document()->clearUndoRedoStacks();
     memo.document()->setModified(false);
+    return loaded;
 }
 
 void ClipViewer::SpeedButton27Click() {
@@ -266,9 +273,9 @@ void ClipViewer::ShowCapturedText(const std::string& plainText, const capture::R
     // The viewer no longer holds the row that was on show: a click on that
     // row must show it (and put it on the clipboard) again.
     view_.ShownPosition = -1;
-    StopLoading();
+    // A plain text is not drawn in the font the last rich clip left behind.
+    ClearEditor();
     richParagraphsCut_ = 0;
-    ui_.Memo1->clear();
     auto shared = std::make_shared<const std::string>(plainText);
     if (rich) {
         richParagraphsCut_ = LoadIntoDocument(*rich, *ui_.Memo1->document());

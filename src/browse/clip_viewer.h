@@ -3,6 +3,7 @@
 // picture, puts it on the clipboard (magic paste), shows a just-captured clip
 // and switches the full window view.
 #include "browse/view_state.h"
+#include "capture/clip_clipboard.h"
 #include "capture/rich_text.h"
 #include "shell/switches.h"
 #include "store/clip_buffer.h"
@@ -74,8 +75,10 @@ public:
 
     // Shows the clip at ClipPosition of the view (a pending edit is saved first).
     void ShowClip();
-    // Reads the record at `position` and puts its content into the viewer.
-    void LoadClip(std::int64_t position);
+    // Reads the record at `position` and puts its content into the viewer;
+    // with magic paste on, or `toClipboard`, on the clipboard too. False
+    // when the clip cannot be read (the clipboard is then left alone).
+    bool LoadClip(std::int64_t position, bool toClipboard = false);
     // Full window view on or off, following SpeedButton27.
     void SpeedButton27Click();
 
@@ -119,6 +122,9 @@ private:
     // Empties the editor and forgets the character format of the text it
     // held, so plain text never inherits the bold or size of a rich clip.
     void ClearEditor();
+    // The clip as an own write of the clipboard (one decision for every
+    // kind: capture/clip_clipboard.h).
+    void PutClipOnClipboard(const capture::ClipClipboardContent& content, const QImage* picture = nullptr);
     // As SetViewerText, sharing the text (the loader reads it too).
     void ShareViewerText(std::shared_ptr<const std::string> text);
 

@@ -133,20 +133,30 @@ void CapturePipeline::OnClipboardChange(const platform::ClipboardSnapshot& clip)
     }
 }
 
-bool CapturePipeline::IsNewClipboardContent(const platform::ClipboardSnapshot& clip,
-                                            const std::string& foregroundTitle) {
-    if (foregroundTitle == kMainCaption) return false;
+bool CapturePipeline::IsOwnWrite(const platform::ClipboardSnapshot& clip) const {
+    // Qt reports the program's own writes inside the write itself.
+    return clip.ownWrite || switches_.WritingOwnClip;
+}
+
+void CapturePipeline::StoreText(const std::string& text, const std::string& sourceWindow) {
+    if (!switches_.CaptureEnabled || switches_.Busy) return;
+    platform::ClipboardSnapshot clip;
+    clip.formats.text = true;
+    clip.text = text;
+    CaptureText(clip, &sourceWindow);
+}
+
+bool CapturePipeline::IsNewClipboardContent(const platform::ClipboardSnapshot& clip) {
+    if (IsOwnWrite(clip) && !switches_.StoreOwnWrite) return false;
     if (clip.formats.rtf) return store::UpToNul(clip.rtf) != buffer_.LastRtf();
     if (clip.formats.html) return store::UpToNul(clip.htmlFormat) != buffer_.LastHtml();
     const std::string shown = view_.viewerText();
     return shown.empty() || shown != clip.text;
 }
 
-void CapturePipeline::CaptureText(const platform::ClipboardSnapshot& clip) {
-    // The window in front is asked once: it is both the check for the
-    // program's own copies and the clip's source window.
-    const std::string foreground = view_.foregroundWindowTitle();
-    if (!IsNewClipboardContent(clip, foreground)) return;
+void CapturePipeline::CaptureText(const platform::ClipboardSnapshot& clip, const std::string* givenSource) {
+    if (!givenSource && !IsNewClipboardContent(clip)) return;
+    const std::string foreground = givenSource ? *givenSource : view_.foregroundWindowTitle();
     if (options_.CapturePlay) sound_.play(options_.CaptureWav);
     view_.prepareForText();
 
@@ -270,9 +280,9 @@ void CapturePipeline::ReportFailure(StoreFailure kind, const std::string& messag
 }
 
 void CapturePipeline::CaptureBitmap(const platform::ClipboardSnapshot& clip) {
+    if (IsOwnWrite(clip) && !switches_.StoreOwnWrite) return;
     store::ClipRecord record;
     record.SourceWindow = view_.foregroundWindowTitle();
-    if (record.SourceWindow == kMainCaption) return;
     view_.selectHistoryNode();
     view_.showSourceUrl({});  // a picture has no address
 

@@ -35,8 +35,8 @@ struct RuleTables {
     const store::CategoryNameList* categoryNames = nullptr;
 };
 
-// The caption of the main window: a copy made while it is in front is the
-// user's own work inside the program and is not captured.
+// The caption of the main window; the program's own writes that are stored
+// as clips name the caption they were written under as their source.
 inline constexpr const char* kMainCaption = "Scrapbinder";
 
 // Date and time of capture: the short date, two blanks, the long time, as
@@ -63,16 +63,25 @@ public:
     // hold no snapshot; the window uses the one above).
     void OnClipboardChange();
 
-    // False for a copy inside the main window (`foregroundTitle` is its
-    // caption) and for content equal to the last rich text, the last HTML or
-    // the text on view.
-    bool IsNewClipboardContent(const platform::ClipboardSnapshot& clip, const std::string& foregroundTitle);
+    // Stores `text` as a new clip from `sourceWindow`, as a copied text
+    // would be stored, without the clipboard: what the user has there stays.
+    // It is stored even when it equals the text on view.
+    void StoreText(const std::string& text, const std::string& sourceWindow);
+
+    // False for a write of the program's own (told by the clipboard's owner,
+    // not by the window in front, so a script's or another program's copy
+    // is kept while the main window is active) unless the program asked for
+    // it to be stored, and for content equal to the last rich text, the last
+    // HTML or the text on view.
+    bool IsNewClipboardContent(const platform::ClipboardSnapshot& clip);
 
     // Tests give a fixed clock.
     std::function<std::string()> dateText = [] { return CaptureDateText(); };
 
 private:
-    void CaptureText(const platform::ClipboardSnapshot& clip);
+    // `givenSource`: a text the program stores itself, from that window.
+    void CaptureText(const platform::ClipboardSnapshot& clip, const std::string* givenSource = nullptr);
+    bool IsOwnWrite(const platform::ClipboardSnapshot& clip) const;
     void CaptureBitmap(const platform::ClipboardSnapshot& clip);
 
     // Where a capture failed to store its clip: each kind is told once until

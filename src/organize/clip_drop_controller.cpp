@@ -4,6 +4,8 @@
 #include "browse/clip_list_model.h"
 #include "organize/category_lines.h"
 #include "organize/trash_controller.h"
+#include "paste/item_hotkey_entries.h"
+#include "platform/desktop.h"
 #include "shell/dialogs.h"
 #include "store/index_paths.h"
 
@@ -94,6 +96,7 @@ void ClipDropController::TreeView1DragDrop(QTreeWidgetItem* node, const std::vec
     }
     const shell::ScopedBusy busy(*c_.switches);
     const MoveResult r = MoveClips(data, request, *c_.itemHotkeys);
+    for (std::int32_t h : r.clearedHotkeys) c_.hotkeys->unregisterHotkey(paste::ItemHotkeyNumber(h));
     if (r.hotkeysChanged) {
         if (store::Status s = data.SaveHotkeys(*c_.itemHotkeys); !s)
             c_.dialogs->warn(QString::fromStdString(s.message()));

@@ -1,5 +1,7 @@
 #include "organize/clip_moves.h"
 
+#include "paste/item_hotkey_entries.h"
+
 #include <unordered_set>
 
 namespace sb::organize {
@@ -42,11 +44,19 @@ MoveResult MoveClips(const store::DataFolder& data, const MoveRequest& request, 
             break;
         }
         appended.push_back(pos);
+        // The hotkey follows its clip to the record just appended; a copy in
+        // the search results is no new home, and the trash keeps no hotkeys.
         const std::int32_t h = r.HotkeyIndex;
-        if (h >= 0 && h <= store::kMaxItemHotkeyIndex && static_cast<std::size_t>(h) < hotkeys.size()) {
-            hotkeys[static_cast<std::size_t>(h)].NodeIndex = static_cast<std::uint32_t>(request.target.index);
-            hotkeys[static_cast<std::size_t>(h)].NodeLevel = static_cast<std::uint32_t>(request.target.level);
-            result.hotkeysChanged = true;
+        if (request.target.isTrash()) {
+            if (paste::ClearItemHotkeyEntry(hotkeys, h)) {
+                result.clearedHotkeys.push_back(h);
+                result.hotkeysChanged = true;
+            }
+        } else if (!copy) {
+            const std::int64_t at = store::CountRecords(env, request.targetIndex) - 1;
+            if (paste::PointItemHotkey(hotkeys, h, static_cast<std::uint32_t>(request.target.index),
+                                       static_cast<std::uint32_t>(request.target.level), static_cast<std::int32_t>(at)))
+                result.hotkeysChanged = true;
         }
     }
     if (!appended.empty()) {

@@ -52,10 +52,12 @@ struct MoveResult {
     std::vector<std::int64_t> moved;  // record numbers copied or moved, in order
     int keptFiled = 0;                // filed history clips that stayed (see below)
     bool hotkeysChanged = false;
+    std::vector<std::int32_t> clearedHotkeys;  // entries of clips dropped into the trash (to unregister)
 };
 
 // Appends each record to the target (its hotkey entry following it to the
-// target node) and, unless the target is the search results (a copy), marks
+// new record; into the trash it loses its hotkey, and a copy into the search
+// results leaves it alone) and, unless the target is the search results (a copy), marks
 // the source slot deleted. A filed clip of the history goes nowhere but the
 // trash: such records stay and are counted in keptFiled. The target's
 // records are durable before any source slot is marked. One pass over the

@@ -194,14 +194,17 @@ PurgeResult PurgeHistory(const store::DataFolder& data) {
     }
     std::string kept;
     const std::size_t whole = old->size() / store::kClipRecordSize;
+    std::vector<std::int64_t> newPositions;
+    newPositions.reserve(whole);
     kept.reserve(whole * store::kClipRecordSize);
     for (std::size_t i = 0; i < whole; ++i) {
         const char* at = old->data() + i * store::kClipRecordSize;
         const std::int32_t category = store::GetInt32(at + store::layout::CategoryIndex);
         if (category == store::ciUnfiledImage || category == store::ciUnfiledText) {
             kept.append(at, store::kClipRecordSize);
-            ++result.kept;
+            newPositions.push_back(result.kept++);
         } else {
+            newPositions.push_back(-1);
             ++result.removed;
         }
     }
@@ -210,6 +213,7 @@ PurgeResult PurgeHistory(const store::DataFolder& data) {
         return result;
     }
     result.purged = true;
+    result.newPositions = std::move(newPositions);
     if (Status s = env.RemoveFile(backup); !s) {
         result.status = s;
         return result;

@@ -72,6 +72,8 @@ struct PurgeResult {
     bool purged = false;       // false: the history was left as it was
     std::int64_t kept = 0;     // unfiled records kept, in their order
     std::int64_t removed = 0;  // filed records and deleted slots dropped
+    // Old record number -> new one, -1 for a record dropped (filled when purged).
+    std::vector<std::int64_t> newPositions;
 };
 
 // Keeps in clip.inx only the unfiled records (CategoryIndex -1 or -2), in

@@ -3,6 +3,7 @@
 #include "browse/clip_list_controller.h"
 #include "browse/clip_list_model.h"
 #include "organize/trash.h"
+#include "paste/item_hotkey_entries.h"
 #include "platform/desktop.h"
 #include "shell/dialogs.h"
 #include "store/index_paths.h"
@@ -90,6 +91,12 @@ void TrashController::PachData1Click() {
     if (!c_.dialogs->confirm(QStringLiteral("Clear the categorized clips from Clip History?"))) return;
     const shell::ScopedBusy busy(*c_.switches);
     const PurgeResult r = PurgeHistory(*c_.data);
+    // The history's clips have new numbers; the hotkeys of the removed ones go.
+    if (r.purged) {
+        for (std::int32_t h : paste::RenumberHistoryHotkeys(*c_.itemHotkeys, r.newPositions))
+            c_.hotkeys->unregisterHotkey(paste::ItemHotkeyNumber(h));
+        warnIfFailed(c_.data->SaveHotkeys(*c_.itemHotkeys));
+    }
     warnIfFailed(r.status);
     // The history is listed again (positions changed; the next fill points
     // the item hotkeys at them).

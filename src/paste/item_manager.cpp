@@ -78,6 +78,9 @@ ItemHotkeyChange ApplyItemHotkey(store::ItemHotkeyTable& table, std::int32_t cli
     if (ownEntry) {
         change.unregister = clipHotkeyIndex + 4;
         table[clipHotkeyIndex] = entry;
+    } else if (table.size() > static_cast<std::size_t>(store::kMaxItemHotkeyIndex)) {
+        change.outcome = ItemHotkeyOutcome::Full;
+        return change;
     } else {
         table.push_back(entry);
         change.newHotkeyIndex = static_cast<std::int32_t>(table.size()) - 1;

@@ -14,6 +14,9 @@ namespace sb::paste {
 
 inline constexpr const char* kDuplicateHotkeyText = "This Hotkey had been used,please select another!";
 inline constexpr const char* kNewRuleEntry = "New Ruler";
+inline constexpr const char* kHotkeyTableFullText =
+    "No more item hotkeys can be given: all 109 places of the hotkey table are used. Take the hotkey off a clip "
+    "first (Clear User Hotkey clears them all).";
 
 // "The <k>th Line: <line k>" for k = 0 .. n / step, where n is the number of
 // lines and step 3 when n > 50, else 1; each line trimmed of blanks and
@@ -53,6 +56,7 @@ enum class ItemHotkeyOutcome {
     Duplicate,  // another entry has the combination: refused, nothing changed
     Set,        // the entry at newHotkeyIndex holds the combination
     Cleared,    // the clip's entry lost its hotkey
+    Full,       // a new entry would lie past 108, where no clip can name it: refused
 };
 
 struct ItemHotkeyChange {

@@ -76,6 +76,8 @@ void ItemManagerController::SpeedButton23Click() {
     input.loadRules = [this] { return data_.LoadList(store::kTitleSetupFile).value_or(store::TitleRuleTable{}); };
     input.saveRules = [this](const store::TitleRuleTable& rules) {
         const store::Status s = data_.SaveList(store::kTitleSetupFile, rules);
+        // A deleted rule stops applying to the next copy, not at the next start.
+        if (s) titleRules_ = rules;
         return s ? QString() : StatusText(s);
     };
     input.warn = [this](const QString& t) { dialogs_.warn(t); };
@@ -99,6 +101,8 @@ void ItemManagerController::SpeedButton23Click() {
         const ItemHotkeyChange change = ApplyItemHotkey(itemHotkeys_, record->HotkeyIndex, request);
         if (change.outcome == ItemHotkeyOutcome::Duplicate) {
             dialogs_.warn(QString::fromLatin1(kDuplicateHotkeyText));
+        } else if (change.outcome == ItemHotkeyOutcome::Full) {
+            dialogs_.warn(QString::fromLatin1(kHotkeyTableFullText));
         } else if (change.outcome != ItemHotkeyOutcome::Unchanged) {
             if (change.unregister) hotkeys_.unregisterHotkey(*change.unregister);
             record->HotkeyIndex = change.newHotkeyIndex;

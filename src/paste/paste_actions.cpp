@@ -13,6 +13,22 @@ QString NoFocusText(const std::string& title) {
     return QStringLiteral("\"%1\" did not take the focus; nothing was pasted.").arg(QString::fromStdString(title));
 }
 QString KeysFailedText() { return QStringLiteral("The desktop did not take the paste keystroke."); }
+QString LostFocusText(const std::string& title) {
+    return QStringLiteral("\"%1\" lost the focus; the form paste stopped.").arg(QString::fromStdString(title));
+}
+QString FormPasteRowsChangedText() {
+    return QStringLiteral("The clip list changed during the form paste; it stopped so that no field gets the "
+                          "wrong clip.");
+}
+
+PasteAction CheckFocus(const PasteServices& s, platform::WindowId target) {
+    return {"check focus", [s, target]() {
+                if (target != platform::kNoWindow && s.windows.activeWindow() == target &&
+                    s.windows.waitForFocus(target, Clock::Duration::zero()))
+                    return StepOutcome::Ok();
+                return StepOutcome::Failed(LostFocusText(s.windows.title(target)));
+            }};
+}
 
 PasteAction RaiseTarget(const PasteServices& s, platform::WindowId target) {
     auto deadline = std::make_shared<std::optional<Clock::TimePoint>>();

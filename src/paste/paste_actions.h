@@ -37,12 +37,17 @@ struct PasteServices {
 QString TargetGoneText();
 QString NoFocusText(const std::string& title);
 QString KeysFailedText();
+QString LostFocusText(const std::string& title);
+QString FormPasteRowsChangedText();
 
 // Brings `target` to the front (restoring it when minimised) and waits, at
 // most kFocusTimeout, until it has the focus. Fails, so that nothing is
 // typed into another window, when the target has gone, cannot be raised or
 // does not take the focus.
 PasteAction RaiseTarget(const PasteServices& s, platform::WindowId target);
+// Fails, so that nothing is typed into another window, when `target` no
+// longer is the active window with the focus.
+PasteAction CheckFocus(const PasteServices& s, platform::WindowId target);
 // Waits until the user holds no modifier (a hotkey's Ctrl and Alt would
 // turn Ctrl+V into Ctrl+Alt+V); after kModifierTimeout releases them.
 PasteAction WaitForModifierRelease(const PasteServices& s);

@@ -47,14 +47,43 @@ PasteController::PasteController(Widgets widgets, Services services, Hooks hooks
                                  const store::DataFolder& data, store::ClipBuffer& buffer, browse::ViewState& view,
                                  store::ItemHotkeyTable& itemHotkeys, QObject* parent)
     : QObject(parent), ui_(widgets), services_(services), hooks_(std::move(hooks)), model_(model), data_(data),
-      buffer_(buffer), view_(view), itemHotkeys_(itemHotkeys), runner_(new PasteRunner(this)) {}
+      buffer_(buffer), view_(view), itemHotkeys_(itemHotkeys), runner_(new PasteRunner(this)),
+      tracker_(services.windows,
+               [this](platform::WindowId w, const std::string& title) { return IsOwnWindow(w, title); }) {}
+
+PasteController::~PasteController() { services_.windows.watchActiveWindow({}); }
 
 void PasteController::Connect() {
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) FindPasteTarget();
     });
+    // The window in front at start, then every window the user goes to.
+    FollowActiveWindow(services_.windows.activeWindow());
+    services_.windows.watchActiveWindow([this](platform::WindowId w) { FollowActiveWindow(w); });
     // Positions in the list mean nothing once it is filled anew.
-    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { Cancel(); });
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+        StopFormPasteOnRowChange();
+        Cancel();
+    });
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, [this] { StopFormPasteOnRowChange(); });
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { StopFormPasteOnRowChange(); });
+}
+
+void PasteController::FollowActiveWindow(platform::WindowId window) {
+    tracker_.ActiveWindowChanged(window);
+    // The status bar names the target as soon as the user works somewhere else.
+    if (const auto choice =
+            PasteCandidate(services_.windows, window,
+                           [this](platform::WindowId w, const std::string& t) { return IsOwnWindow(w, t); })) {
+        target_ = choice->window;
+        ui_.TargetPanel->setText(QString::fromStdString(PasteTargetText(choice->title)));
+    }
+}
+
+void PasteController::StopFormPasteOnRowChange() {
+    if (!formPaste_ || !runner_->running()) return;
+    Cancel();
+    ShowFailure(FormPasteRowsChangedText());
 }
 
 bool PasteController::IsOwnWindow(platform::WindowId window, const std::string& title) const {
@@ -68,8 +97,7 @@ bool PasteController::IsOwnWindow(platform::WindowId window, const std::string& 
 }
 
 void PasteController::FindPasteTarget() {
-    const auto choice = ChoosePasteTarget(
-        services_.windows, [this](platform::WindowId w, const std::string& title) { return IsOwnWindow(w, title); });
+    const auto choice = tracker_.Target();
     if (!choice) return;
     target_ = choice->window;
     ui_.TargetPanel->setText(QString::fromStdString(PasteTargetText(choice->title)));
@@ -115,6 +143,7 @@ void PasteController::ShowFailure(const QString& text) { ui_.TargetPanel->setTex
 
 void PasteController::Run(std::vector<PasteAction> actions, std::function<void()> after) {
     ReloadPasteKeys();
+    formPaste_ = false;
     runner_->start(std::move(actions),
                    [this, after = std::move(after)](PasteRunner::Ending ending, const QString& failure) {
                        if (after) after();
@@ -143,28 +172,39 @@ void PasteController::QuickPaste1Click() {
 void PasteController::MagicFormPaste(int n) {
     const std::vector<int> rows = selectedRows();
     if (rows.empty() || n < 1) return;
-    const int first = rows.front();
-    const int count = model_.rowCount();
-    n = std::min(n, count - first);
+    // The first selected row and the rows shown after it, in list order:
+    // rows the filter box hides are stepped over. One more than is pasted,
+    // for the row selected after the last paste.
+    std::vector<int> shown;
+    for (int row = rows.front(); row < model_.rowCount() && static_cast<int>(shown.size()) <= n; ++row) {
+        if (!ui_.ListView1->isRowHidden(row, QModelIndex())) shown.push_back(row);
+    }
+    n = std::min<int>(n, static_cast<int>(shown.size()));
+    if (n < 1) return;
     const PasteServices s = services();
     auto t0 = std::make_shared<platform::Clock::TimePoint>();
     std::vector<PasteAction> actions{MarkTime(s, t0), RaiseTarget(s, target_),
                                      Do("auto show on", [this] { view_.AutoShowOnSelect = true; })};
     for (int k = 1; k <= n; ++k) {
         actions.push_back(WaitForModifierRelease(s));
+        // The user may have gone to another window meanwhile.
+        actions.push_back(CheckFocus(s, target_));
         actions.push_back(SendPasteKeystroke(s));
         actions.push_back(SendTab(s));
         actions.push_back(Do("deselect", [this] { ClearSelection(); }));
         actions.push_back(WaitSince(s, t0, kFormPasteSpacing));
         // The next clip is shown, and so put on the clipboard by magic paste.
-        actions.push_back(Do("select next", [this, row = first + k] { SelectOnly(row); }));
+        const int next = k < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(k)] : -1;
+        actions.push_back(Do("select next", [this, next] { SelectOnly(next); }));
         actions.push_back(MarkTime(s, t0));
     }
     (void)services_.hotkeys.registerHotkey(kCancelPasteHotkey, 0, 27);  // Esc
     Run(std::move(actions), [this] {
+        formPaste_ = false;
         view_.AutoShowOnSelect = false;
         services_.hotkeys.unregisterHotkey(kCancelPasteHotkey);
     });
+    formPaste_ = runner_->running();
 }
 
 // --- collecting, merge and copy -------------------------------------------------------
@@ -212,7 +252,9 @@ void PasteController::CopySelectClips1Click() {
 // --- item hotkeys -----------------------------------------------------------------------
 
 void PasteController::RegisterItemHotkeys() {
-    for (std::size_t i = 0; i < itemHotkeys_.size(); ++i) {
+    // Entries past 108 name no clip the list or the Item Manager shows.
+    const std::size_t entries = std::min<std::size_t>(itemHotkeys_.size(), store::kMaxItemHotkeyIndex + 1);
+    for (std::size_t i = 0; i < entries; ++i) {
         const store::ItemHotkey& e = itemHotkeys_[i];
         const auto modifiers = ItemHotkeyModifierValue(e.ModifierIndex);
         const auto key = ItemHotkeyVirtualKey(e.KeyIndex);
@@ -252,16 +294,25 @@ void PasteController::OnHotkey(int number) {
         return;
     }
     const int i = number - kFirstItemHotkey;
-    if (i < 0 || static_cast<std::size_t>(i) >= itemHotkeys_.size()) return;
-    const store::ItemHotkey e = itemHotkeys_[i];
+    if (!IsItemHotkeyEntry(itemHotkeys_, i)) return;
+    const store::ItemHotkey e = itemHotkeys_[static_cast<std::size_t>(i)];
     if (e.ModifierIndex < 0) return;
-    if (!SelectTreeNode(e.NodeIndex, e.NodeLevel) || !data_.IndexOfPrefix(view_.IndexPrefix).Read(e.RecordNumber)) {
-        ShowFailure(QStringLiteral("The clip of the hotkey %1 is gone; nothing was pasted.")
-                        .arg(QString::fromStdString(ItemHotkeyText(e))));
+    const QString combo = QString::fromStdString(ItemHotkeyText(e));
+    // The entry names its clip by view and record; the record must still be
+    // the clip the hotkey was given to, or another clip would be pasted.
+    std::optional<store::ClipRecord> record;
+    if (SelectTreeNode(e.NodeIndex, e.NodeLevel)) record = data_.IndexOfPrefix(view_.IndexPrefix).Read(e.RecordNumber);
+    if (!record || !RecordCarriesItemHotkey(*record, i)) {
+        ShowFailure(QStringLiteral("The clip of the hotkey %1 is gone; nothing was pasted.").arg(combo));
         return;
     }
     ClearSelection();
-    hooks_.loadClip(e.RecordNumber);
+    // Its own clip goes on the clipboard even with Magic Paste off: the
+    // hotkey never pastes whatever the clipboard happened to hold.
+    if (!hooks_.loadClip(e.RecordNumber, true)) {
+        ShowFailure(QStringLiteral("The clip of the hotkey %1 cannot be read; nothing was pasted.").arg(combo));
+        return;
+    }
     SendPasteKeys();
 }
 

@@ -5,6 +5,7 @@
 // main thread, so the window keeps answering during a form paste.
 #include "browse/view_state.h"
 #include "paste/collect_text.h"
+#include "paste/item_hotkey_entries.h"
 #include "paste/paste_actions.h"
 #include "paste/paste_keys.h"
 #include "paste/paste_sequence.h"
@@ -48,8 +49,6 @@ namespace sb::paste {
 // While a form paste runs, Esc anywhere cancels it: a hotkey of this number
 // is held for that long.
 inline constexpr int kCancelPasteHotkey = 1000;
-// The first item hotkey's number; entry i of the table is number i + 4.
-inline constexpr int kFirstItemHotkey = 4;
 
 class PasteController : public QObject {
     Q_OBJECT
@@ -69,7 +68,9 @@ public:
         shell::Dialogs& dialogs;
     };
     struct Hooks {
-        std::function<void(std::int64_t)> loadClip;  // LoadClip: shows it, magic paste puts it on the clipboard
+        // LoadClip: shows the clip of the view; puts it on the clipboard with
+        // magic paste on or when asked. False when it cannot be read.
+        std::function<bool(std::int64_t position, bool toClipboard)> loadClip;
         std::function<void(const std::function<void()>&)> writeOwnClipboard;
         // Puts the text on the clipboard as a copy from a window of that caption, so it becomes a clip.
         std::function<bool(const std::string&, const char*)> storeOwnTextAsClip;
@@ -79,9 +80,10 @@ public:
     PasteController(Widgets widgets, Services services, Hooks hooks, browse::ClipListModel& model,
                     const store::DataFolder& data, store::ClipBuffer& buffer, browse::ViewState& view,
                     store::ItemHotkeyTable& itemHotkeys, QObject* parent);
+    ~PasteController() override;
 
-    // Follows the application's activation (FindPasteTarget) and cancels a
-    // form paste when the list is filled anew.
+    // Follows the desktop's active window and the application's activation
+    // (FindPasteTarget), and stops a form paste when the list changes.
     void Connect();
 
     void FindPasteTarget();
@@ -94,9 +96,11 @@ public:
     void ToFile1Click();
     void CopySelectClips1Click();
 
-    // Item hotkeys (4 on) and the cancel key of a form paste.
+    // Item hotkeys (4 on) and the cancel key of a form paste. An item
+    // hotkey puts its own clip on the clipboard, whatever the Magic Paste
+    // switch says, and pastes it into the window in front.
     void OnHotkey(int number);
-    // Registers every entry with a modifier as number i + 4. A combination
+    // Registers every entry (0 to 108) with a modifier as number i + 4. A combination
     // that another program (or another hotkey of this one) holds is told
     // once per session, without a box.
     void RegisterItemHotkeys();
@@ -117,6 +121,10 @@ private:
     void Run(std::vector<PasteAction> actions, std::function<void()> after = {});
     void ShowFailure(const QString& text);
     bool IsOwnWindow(platform::WindowId window, const std::string& title) const;
+    void FollowActiveWindow(platform::WindowId window);
+    // A form paste stops when a row arrives or goes: the clips after it
+    // would be one off.
+    void StopFormPasteOnRowChange();
 
     Widgets ui_;
     Services services_;
@@ -129,6 +137,8 @@ private:
     PasteKeyTable keyTable_ = DefaultPasteKeys();
     PasteRunner* runner_ = nullptr;
     platform::WindowId target_ = platform::kNoWindow;
+    PasteTargetTracker tracker_;
+    bool formPaste_ = false;                   // the running sequence is a form paste
     std::set<std::pair<int, int>> toldTaken_;  // combinations already told about
 };
 

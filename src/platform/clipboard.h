@@ -45,6 +45,9 @@ struct ClipboardSnapshot {
     QImage image;
     // TooBig: the size that passed the limit (a lower bound of the real one).
     std::uint64_t tooBigBytes = 0;
+    // The clipboard's owner is this program (a write of its own, a copy in
+    // one of its windows), told by the owner, not by the window in front.
+    bool ownWrite = false;
 };
 
 class Clipboard : public QObject {

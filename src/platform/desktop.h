@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,16 @@ struct WindowClass {
     friend bool operator==(const WindowClass&, const WindowClass&) = default;
 };
 
+// What a window is to the desktop. Only an application window is a place
+// the user works in; panels and the desktop are not, nor a window that keeps
+// itself out of the taskbar (a notification, a dropdown terminal's helper).
+enum class WindowType {
+    Application,
+    Panel,       // a dock or panel (_NET_WM_WINDOW_TYPE_DOCK on X11)
+    Desktop,     // the desktop's background window
+    OffTaskbar,  // asks not to be listed in the taskbar
+};
+
 // Window titles and activation (EWMH on X11). Everything but the titles
 // and the state needs a window manager; without one the lists are empty,
 // there is no active window and activation fails.
@@ -57,6 +68,21 @@ public:
     virtual std::vector<WindowId> stackingOrder() const = 0;
     virtual WindowState state(WindowId window) const = 0;
     bool isMinimized(WindowId window) const { return state(window) == WindowState::Minimized; }
+    // Application for a window of unknown type.
+    virtual WindowType type(WindowId window) const {
+        (void)window;
+        return WindowType::Application;
+    }
+
+    // Calls `changed` with the new active window each time the window
+    // manager names another one, on the thread that asked, until the next
+    // call replaces it. False when the desktop cannot tell (no window
+    // manager publishes an active window): callers then look at
+    // stackingOrder() when they need to know.
+    virtual bool watchActiveWindow(std::function<void(WindowId)> changed) {
+        (void)changed;
+        return false;
+    }
 
     // Asks the window manager to bring the window to the front and give it
     // the focus, showing it again when it is minimised. Returns at once:

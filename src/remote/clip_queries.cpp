@@ -15,7 +15,7 @@ namespace sb::remote {
 namespace {
 
 struct Listed {
-    std::int64_t position;
+    std::int64_t position;  // as the Sort column shows it
     store::ClipRecord record;
 };
 
@@ -30,12 +30,12 @@ std::optional<std::vector<Listed>> HistoryNewestFirst(const store::DataFolder& d
         for (std::int64_t i = count - 1; i >= 0 && clips.size() < limit; --i) {
             auto r = history.Read(i);
             if (!r) return std::nullopt;
-            if (!r->IsDeleted()) clips.push_back({i, std::move(*r)});
+            if (!r->IsDeleted()) clips.push_back({PositionOfRecord(i), std::move(*r)});
         }
         return clips;
     }
     const bool read = history.ForEach([&](std::int64_t i, const store::ClipRecord& r) {
-        if (!r.IsDeleted()) clips.push_back({i, r});
+        if (!r.IsDeleted()) clips.push_back({PositionOfRecord(i), r});
     });
     if (!read) return std::nullopt;
     std::reverse(clips.begin(), clips.end());
@@ -129,7 +129,7 @@ Reply AnswerQuery(const store::DataFolder& data, const Request& request, History
         std::vector<Listed> found;
         found.reserve(hits->size());
         for (const SearchHit& hit : *hits) {
-            Listed clip{hit.position, {}};
+            Listed clip{PositionOfRecord(hit.position), {}};
             clip.record.Kind = hit.kind;
             clip.record.DateText = hit.date;
             clip.record.Title = hit.title;
@@ -149,8 +149,9 @@ Reply AnswerQuery(const store::DataFolder& data, const Request& request, History
         case Command::Show: {
             // One record read, not the history.
             const store::ClipIndex history = data.History();
-            auto record = history.Read(request.number);
-            if (!record && request.number >= 0 && request.number < history.Count()) return CannotRead(data);
+            const std::int64_t number = RecordOfPosition(request.number);
+            auto record = history.Read(number);
+            if (!record && number >= 0 && number < history.Count()) return CannotRead(data);
             std::optional<Listed> shown;
             if (record && !record->IsDeleted()) shown = Listed{request.number, std::move(*record)};
             const Listed* it = shown ? &*shown : nullptr;

@@ -9,6 +9,11 @@ namespace sb::remote {
 
 class HistorySearch;
 
+// Positions on the command line are the numbers of the window's Sort
+// column: the record number in the history, counted from 1.
+inline std::int64_t PositionOfRecord(std::int64_t record) { return record + 1; }
+inline std::int64_t RecordOfPosition(std::int64_t position) { return position - 1; }
+
 // Answers List, Show and Search; any other command is refused. `kept` keeps
 // the texts of the history between searches (the running program has one).
 Reply AnswerQuery(const store::DataFolder& data, const Request& request, HistorySearch* kept = nullptr);

@@ -166,6 +166,7 @@ std::string HelpText() {
            "  --paste-hotkey N   paste the clip of item hotkey N (0 for the first), as pressing it\n"
            "                     does; for desktops without global hotkeys (Wayland)\n"
            "\n"
+           "POS is the clip's number in the Sort column of the window's Clip History.\n"
            "Exit status: 0 done, 1 failed, 2 wrong command line, 3 the program is not running.\n";
 }
 

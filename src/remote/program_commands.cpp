@@ -27,17 +27,17 @@ Reply HandleRequest(const store::DataFolder& data, const Request& request, const
             const std::int64_t before = history.Count();
             if (!actions.addText(request.text) || history.Count() <= before)
                 return {kStatusFailed, "The text was not stored (Scrapbinder says why in its window).\n"};
-            const std::int64_t position = history.Count() - 1;
+            const std::int64_t position = PositionOfRecord(history.Count() - 1);
             return Done(request, "Stored as clip " + std::to_string(position) + ".",
                         "\"position\":" + std::to_string(position));
         }
         case Command::Copy: {
-            const auto record = history.Read(request.number);
-            if (request.number < 0 || !record || record->IsDeleted())
+            const std::int64_t at = RecordOfPosition(request.number);
+            const auto record = at >= 0 ? history.Read(at) : std::nullopt;
+            if (!record || record->IsDeleted())
                 return {kStatusFailed, "There is no clip at position " + std::to_string(request.number) +
                                            " of the history (--list shows the positions).\n"};
-            if (std::string why = actions.copyClip(request.number, *record); !why.empty())
-                return {kStatusFailed, why + "\n"};
+            if (std::string why = actions.copyClip(at, *record); !why.empty()) return {kStatusFailed, why + "\n"};
             return Done(request, "Clip " + std::to_string(request.number) + " is on the clipboard.",
                         "\"position\":" + std::to_string(request.number));
         }

@@ -14,7 +14,8 @@ namespace sb::remote {
 struct ProgramActions {
     // Stores text as a new clip, as a capture would; true when it was stored.
     std::function<bool(const std::string& text)> addText;
-    // Puts a history clip on the clipboard; empty when done, else why not.
+    // Puts a history clip (its record number) on the clipboard; empty when
+    // done, else why not.
     std::function<std::string(std::int64_t position, const store::ClipRecord& record)> copyClip;
     // Switches capturing; answers whether it is on afterwards.
     std::function<bool()> toggleCapture;

@@ -185,7 +185,7 @@ void TForm1::CreateControllers() {
     paste_ = new paste::PasteController(
         {this, ui_.TreeView1, ui_.ListView1, ui_.StatusPanels[2]},
         {*platform_.windows, *platform_.keys, *platform_.clock, *platform_.hotkeys, *platform_.clipboard, *dialogs_},
-        {[this](std::int64_t position) { viewer_->LoadClip(position); },
+        {[this](std::int64_t position, bool toClipboard) { return viewer_->LoadClip(position, toClipboard); },
          [this](const std::function<void()>& write) { viewer_->WriteOwnClipboard(write); },
          [this](const std::string& text, const char* caption) { return editor_->StoreOwnTextAsClip(text, caption); },
          [this](const QString& text) { tray_->Notify(text); }},
@@ -395,7 +395,16 @@ void TForm1::EditTitle1Click() { editor_->EditTitle(); }
 void TForm1::ListView1Edited(int row, const QString& text) { editor_->TitleEdited(row, text); }
 void TForm1::NewItem1Click() { editor_->NewEmptyClip(); }
 bool TForm1::StoreTextAsClip(const std::string& text) {
-    return editor_->StoreOwnTextAsClip(text, "Scrapbinder command line");
+    // Stored as a capture stores a copy, but straight from the text: the
+    // user's clipboard keeps what it holds. Asked for, so stored also while
+    // capture is off.
+    const store::ClipIndex history = data_.History();
+    const std::int64_t before = history.Count();
+    {
+        const ScopedCaptureAllowed allowed(state_.Switches);
+        capture_->StoreText(text, "Scrapbinder command line");
+    }
+    return history.Count() > before;
 }
 void TForm1::SpeedButton2Click() { editor_->CopyWholeClip(); }
 void TForm1::SpeedButton3Click() { editor_->ChooseFont(); }

@@ -1,6 +1,6 @@
 #include "shell/remote_actions.h"
 
-#include "organize/clip_text_reader.h"
+#include "capture/clip_clipboard.h"
 #include "paste/paste_controller.h"
 #include "platform/clipboard.h"
 #include "remote/program_commands.h"
@@ -8,7 +8,6 @@
 #include "shell/switches.h"
 #include "store/index_paths.h"
 
-#include <QImage>
 #include <QMetaObject>
 
 namespace sb::shell {
@@ -32,25 +31,16 @@ remote::Reply RemoteCommands::Answer(const remote::Request& request) {
     remote::ProgramActions actions;
     actions.addText = [this](const std::string& text) { return form_.StoreTextAsClip(text); };
     actions.copyClip = [this, &data](std::int64_t, const store::ClipRecord& record) -> std::string {
+        const store::ClipBuffer buffer = data.Buffer();
+        if (record.Kind != store::ckBitmap && !buffer.Damage(record).empty()) return "This clip cannot be read.";
+        // The same formats the window's magic paste and the item hotkeys give.
+        const capture::ClipClipboardContent content =
+            capture::ReadClipClipboardContent(record, buffer, data.env(), data.ImageFolder(store::ViewRole::History));
+        if (content.form == capture::ClipClipboardContent::Form::Nothing)
+            return record.Kind == store::ckBitmap ? "The picture of this clip cannot be read."
+                                                  : "This clip cannot be read.";
         const ScopedOwnClipboardWrite own(form_.state().Switches);
-        if (record.Kind == store::ckBitmap) {
-            const auto file = data.ImageOfTitle(store::ViewRole::History, record.Title);
-            const QImage picture = file ? QImage(QString::fromStdString(file->string())) : QImage();
-            if (picture.isNull()) return "The picture of this clip cannot be read.";
-            clipboard_.setImage(picture);
-            return {};
-        }
-        if (!data.Buffer().Damage(record).empty()) return "This clip cannot be read.";
-        organize::ClipTextReader reader(data.env(), data.File(store::kBufferFile));
-        const std::string plain(reader.Text(record.Kind, record.ContentOffset, record.HtmlOffset));
-        if (record.Kind == store::ckRtf || record.Kind == store::ckRtfHtml) {
-            std::string rtf = data.Buffer().ReadContentBlock(record).value_or(std::string());
-            rtf = rtf.substr(0, rtf.find('\0'));
-            clipboard_.setRichText(rtf, plain);
-        } else {
-            clipboard_.setText(plain);
-        }
-        return {};
+        return capture::PutOnClipboard(clipboard_, content);
     };
     actions.toggleCapture = [this] {
         form_.SetCaptureSwitch();

@@ -13,6 +13,7 @@ struct Switches {
     bool Busy = false;               // the window is working on the data: copies are not captured
     bool CaptureInProgress = false;  // a capture is storing a clip
     bool WritingOwnClip = false;     // the program itself is writing the clipboard
+    bool StoreOwnWrite = false;      // that write is to become a clip (a merge, the new empty clip)
 };
 
 // Sets Busy while the guard lives and restores the value it found, so
@@ -47,17 +48,19 @@ private:
 };
 
 // Lets one capture of the program's own through (the new empty clip is
-// stored even while capture is off or the window is busy) and puts both
-// switches back afterwards.
+// stored even while capture is off or the window is busy, and although the
+// program wrote it) and puts the switches back afterwards.
 class ScopedCaptureAllowed {
 public:
     explicit ScopedCaptureAllowed(Switches& switches) : switches_(switches), was_(switches) {
         switches_.CaptureEnabled = true;
         switches_.Busy = false;
+        switches_.StoreOwnWrite = true;
     }
     ~ScopedCaptureAllowed() {
         switches_.CaptureEnabled = was_.CaptureEnabled;
         switches_.Busy = was_.Busy;
+        switches_.StoreOwnWrite = was_.StoreOwnWrite;
     }
     ScopedCaptureAllowed(const ScopedCaptureAllowed&) = delete;
     ScopedCaptureAllowed& operator=(const ScopedCaptureAllowed&) = delete;

@@ -127,35 +127,41 @@ TEST(CommandLineE2eTest, EveryCommandAgainstTheRunningProgram) {
     }
     EXPECT_EQ(fs::file_size(folder / "HFileExt.dat"), fs::file_size(portableFolder() / "HFileExt.dat"));
 
+    // Positions are the numbers of the window's Sort column, from 1. --add
+    // leaves the clipboard to its owner.
+    x.xclipSet("text/plain", "the user's own copy");
+    ASSERT_TRUE(waitFor([&] { return store::CountRecords(folder / "clip.inx") == 1; }, 10s)) << app.output();
     CommandResult r = cli({"--add", "first clip"});
     ASSERT_EQ(r.exitCode, 0) << r.describe() << app.output();
-    EXPECT_EQ(r.out, "Stored as clip 0.\n");
+    EXPECT_EQ(r.out, "Stored as clip 2.\n");
+    EXPECT_EQ(x.xclipGet("text/plain").value_or(""), "the user's own copy");
     r = cli({"--add", "--json"}, "From STDIN, second\n");
-    EXPECT_EQ(r.out, "{\"position\":1}\n") << r.describe();
+    EXPECT_EQ(r.out, "{\"position\":3}\n") << r.describe();
 
     r = cli({"--list"});
     EXPECT_EQ(r.exitCode, 0);
-    ASSERT_EQ(Lines(r.out), 2u) << r.out;
-    EXPECT_EQ(r.out.substr(0, 7), "1\ttext\t");
-    EXPECT_NE(r.out.find("\n0\ttext\t"), std::string::npos);
+    ASSERT_EQ(Lines(r.out), 3u) << r.out;
+    EXPECT_EQ(r.out.substr(0, 7), "3\ttext\t");
+    EXPECT_NE(r.out.find("\n2\ttext\t"), std::string::npos);
     r = cli({"--list", "1", "--json"});
-    EXPECT_EQ(r.out.substr(0, 21), "[{\"position\":1,\"kind\"") << r.out;
-    EXPECT_EQ(cli({"--show", "0"}).out, "first clip\n");
-    EXPECT_EQ(cli({"--search", "stdin"}).out.substr(0, 2), "1\t");
+    EXPECT_EQ(r.out.substr(0, 21), "[{\"position\":3,\"kind\"") << r.out;
+    EXPECT_EQ(cli({"--show", "2"}).out, "first clip\n");
+    EXPECT_EQ(cli({"--search", "stdin"}).out.substr(0, 2), "3\t");
+    EXPECT_EQ(cli({"--show", "0"}).exitCode, 1);
     EXPECT_EQ(cli({"--show", "7"}).exitCode, 1);
 
-    r = cli({"--copy", "0"});
+    r = cli({"--copy", "2"});
     EXPECT_EQ(r.exitCode, 0) << r.describe();
     EXPECT_EQ(x.xclipGet("text/plain").value_or(""), "first clip");
-    EXPECT_EQ(store::CountRecords(folder / "clip.inx"), 2) << "the program stored its own copy again";
+    EXPECT_EQ(store::CountRecords(folder / "clip.inx"), 3) << "the program stored its own copy again";
 
     EXPECT_EQ(cli({"--toggle-capture"}).out, "Capture is off.\n");
     x.xclipSet("text/plain", "not kept");
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(store::CountRecords(folder / "clip.inx"), 2);
+    EXPECT_EQ(store::CountRecords(folder / "clip.inx"), 3);
     EXPECT_EQ(cli({"--toggle-capture", "--json"}).out, "{\"capture\":true}\n");
     x.xclipSet("text/plain", "kept again");
-    EXPECT_TRUE(waitFor([&] { return store::CountRecords(folder / "clip.inx") == 3; }, 5s));
+    EXPECT_TRUE(waitFor([&] { return store::CountRecords(folder / "clip.inx") == 4; }, 5s));
 
     EXPECT_TRUE(x.windowsTitled("Scrapbinder").empty());
     EXPECT_EQ(cli({"--show-window"}).exitCode, 0);
@@ -166,7 +172,7 @@ TEST(CommandLineE2eTest, EveryCommandAgainstTheRunningProgram) {
     app.stop();
     r = cli({"--list", "1"});
     EXPECT_EQ(r.exitCode, 0) << r.describe();
-    EXPECT_EQ(r.out.substr(0, 2), "2\t");
+    EXPECT_EQ(r.out.substr(0, 2), "4\t");
     r = cli({"--add", "x"});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.err.find("not running"), std::string::npos) << r.err;

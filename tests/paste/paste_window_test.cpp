@@ -2,12 +2,15 @@
 // item hotkeys on the real main window with the fake desktop; the paste
 // sequences' waits run in virtual time.
 #include "browse/clip_list_model.h"
+#include "organize/clip_drop_controller.h"
+#include "organize/clip_filter_box.h"
 #include "paste/item_manager.h"
 #include "paste/item_manager_controller.h"
 #include "paste/item_manager_dialog.h"
 #include "paste/paste_actions.h"
 #include "paste/paste_controller.h"
 #include "shell/main_window.h"
+#include "store/clip_index_file.h"
 #include "store/hotkey_file.h"
 #include "support/main_window_harness.h"
 #include "support/virtual_scheduler.h"
@@ -17,10 +20,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -290,6 +295,199 @@ TEST_F(PasteWindowTest, ItemHotkeyFromTheItemManagerPastesItsClipAfterTheModifie
     EXPECT_EQ(h.history()[1].HotkeyIndex, -1);
 }
 
+// Gives the clip in `row` the item hotkey Ctrl + Shift + K (number 4).
+void GiveHotkeyK(test::MainWindowHarness& h, const std::function<void(int)>& click, int row) {
+    click(row);
+    RunItemManager(h, h.form->ui().RenameTitle1, [](paste::TForm5& d) { PickHotkey(d, 3, 10); });
+    ASSERT_TRUE(h.fake.hotkeys->isRegistered(4));
+}
+
+// A panel the user passes on the way to the program (a dock's task list, the
+// tray icon in it) is on top of every window; neither it, the desktop nor a
+// window kept out of the taskbar becomes the target: the window worked in
+// before does. Where no window manager names an active window, the stacking
+// order is read with the same exclusions.
+TEST_F(PasteWindowTest, TheTargetIsTheWindowWorkedInNotAPanelPassedOnTheWay) {
+    const std::vector<std::pair<const char*, WindowType>> passed = {{"dock", WindowType::Panel},
+                                                                    {"desktop", WindowType::Desktop},
+                                                                    {"off the taskbar", WindowType::OffTaskbar}};
+    for (const auto& [name, type] : passed) {
+        SCOPED_TRACE(name);
+        h.fake.windows->activate(target);
+        EXPECT_EQ(TargetPanel(), "Quick Paste to: Form - Browser");  // told at once
+        const WindowId other = h.fake.windows->addWindow(name);
+        h.fake.windows->setType(other, type);
+        h.fake.windows->activate(other);
+        h.fake.windows->activate(own);
+        h.form->FindPasteTarget();
+        EXPECT_EQ(TargetPanel(), "Quick Paste to: Form - Browser");
+        Click(1);
+        Trigger(h.form->ui().QuickPaste1);
+        scheduler.drain();
+        ASSERT_EQ(h.fake.keys->sent().size(), 1u);
+        EXPECT_EQ(h.fake.keys->sent()[0].window, target);
+        h.fake.keys->clear();
+        h.fake.windows->close(other);
+    }
+
+    h.fake.windows->setPublishesActiveWindow(false);
+    const WindowId editor = h.fake.windows->addWindow("notes.txt - Editor");
+    h.fake.windows->activate(editor);
+    const WindowId panel = h.fake.windows->addWindow("panel");
+    h.fake.windows->setType(panel, WindowType::Panel);
+    h.fake.windows->close(target);  // the window remembered is gone
+    h.fake.windows->activate(own);
+    h.form->FindPasteTarget();
+    EXPECT_EQ(TargetPanel(), "Quick Paste to: notes.txt - Editor");
+}
+
+// The user goes to another window during a form paste: it stops before the
+// next paste and says why, rather than typing into that window.
+TEST_F(PasteWindowTest, FormPasteStopsWhenTheTargetLosesTheFocus) {
+    Click(0);
+    Trigger(h.form->ui().FormPaste1Items[2]);  // 3 clips
+    ASSERT_EQ(h.fake.keys->sent().size(), 2u);
+    const WindowId chat = h.fake.windows->addWindow("Chat");
+    h.fake.windows->activate(chat);
+    scheduler.drain();
+    EXPECT_EQ(h.fake.keys->sent().size(), 2u);
+    EXPECT_EQ(TargetPanel(), paste::LostFocusText("Form - Browser"));
+    EXPECT_FALSE(h.form->pasteController().runner().running());
+}
+
+// Rows the filter box hides are stepped over; a clip captured mid-way stops
+// the paste (every later row would be one off).
+TEST_F(PasteWindowTest, FormPasteStepsOverFilteredRowsAndStopsWhenAClipArrives) {
+    for (const char* t : {"ant 1", "skip", "ant 2"}) h.copyText(t);  // rows: ant 2, skip, ant 1, gamma, ...
+    QLineEdit* box = h.form->filterBox().box();
+    QTest::keyClicks(box, "ant");
+    ASSERT_EQ(h.form->filterBox().shownRows(), 2);
+    Click(0);  // ant 2
+    clipboardTexts.clear();
+    Trigger(h.form->ui().FormPaste1Items[1]);  // 2 clips
+    scheduler.drain();
+    EXPECT_EQ(h.fake.keys->strokes(), (std::vector<KeyStroke>{kCtrlV, kTab, kCtrlV, kTab}));
+    EXPECT_EQ(clipboardTexts, (std::vector<std::string>{"ant 1"}));
+
+    QTest::keySequence(box, QKeySequence::SelectAll);
+    QTest::keyClick(box, Qt::Key_Delete);
+    Click(0);
+    h.fake.keys->clear();
+    Trigger(h.form->ui().FormPaste1Items[2]);  // 3 clips
+    ASSERT_EQ(h.fake.keys->sent().size(), 2u);
+    h.fake.windows->activate(target);
+    h.copyText("arrived meanwhile");
+    scheduler.drain();
+    EXPECT_EQ(h.fake.keys->sent().size(), 2u);
+    EXPECT_EQ(TargetPanel(), paste::FormPasteRowsChangedText());
+}
+
+// With Magic Paste off an item hotkey still pastes its own clip, never what
+// the clipboard holds (a password copied elsewhere).
+TEST_F(PasteWindowTest, ItemHotkeyPastesItsOwnClipWithMagicPasteOff) {
+    GiveHotkeyK(
+        h, [this](int row) { Click(row); }, 1);  // beta
+    Trigger(h.form->ui().N16);
+    ASSERT_FALSE(h.form->state().MagicPasteOn);
+    const WindowId editor = h.fake.windows->addWindow("notes.txt - Editor");
+    h.fake.windows->activate(editor);
+    h.copyText("hunter2");
+    h.fake.keys->clear();
+    EXPECT_TRUE(h.fake.hotkeys->press(4));
+    h.flush();
+    scheduler.drain();
+    EXPECT_EQ(h.fake.clipboard->content().text, "beta");
+    ASSERT_EQ(h.fake.keys->sent().size(), 1u);
+    EXPECT_EQ(h.fake.keys->sent()[0].window, editor);
+}
+
+// A search lists copies of records; listing them never re-points a hotkey,
+// so after a later search has put another clip at that place the hotkey
+// still pastes its own clip.
+TEST_F(PasteWindowTest, ItemHotkeyAfterASearchPastesItsOwnClip) {
+    GiveHotkeyK(
+        h, [this](int row) { Click(row); }, 1);  // beta, record 1
+    const auto history = h.history();
+    QTreeWidget* tree = h.form->ui().TreeView1;
+    auto clickNode = [&](QTreeWidgetItem* node) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+        h.flush();
+    };
+    QTreeWidgetItem* results = tree->topLevelItem(2);
+    ASSERT_EQ(results->text(0), "Search Results");
+    const auto searchIndex = h.folder / "searchclip.inx";
+    ASSERT_TRUE(store::AppendRecord(searchIndex, history[1]));  // a search found beta
+    clickNode(results);
+    ASSERT_EQ(h.form->listModel().rowCount(), 1);
+    clickNode(tree->topLevelItem(0));
+    ASSERT_TRUE(store::CreateEmptyIndex(searchIndex));  // the next search finds gamma
+    ASSERT_TRUE(store::AppendRecord(searchIndex, history[2]));
+    clickNode(results);
+
+    h.fake.windows->activate(target);
+    EXPECT_TRUE(h.fake.hotkeys->press(4));
+    h.flush();
+    scheduler.drain();
+    EXPECT_EQ(h.fake.clipboard->content().text, "beta");
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+    EXPECT_EQ(store::LoadItemHotkeys(h.folder / "Hotkey.dat")[0].NodeIndex, 0u);
+}
+
+// A move re-points the hotkey before the next press; the clip's record in
+// the history, now a deleted slot, is never pasted.
+TEST_F(PasteWindowTest, ItemHotkeyAfterAMoveToACategoryPastesItsOwnClip) {
+    GiveHotkeyK(
+        h, [this](int row) { Click(row); }, 1);  // beta
+    h.folder.write("List.dat", "Clip History\r\n\tWork\r\nTrash\r\nSearch Results\r\n");
+    h.folder.write("CategoryName.dat", "Work\r\n");
+    h.folder.write("keyword.dat", "0\r\nnever in a clip\r\n-1\r\n-1\r\n\r\n0\r\n-1\r\n");
+    ASSERT_TRUE(h.restart());
+    Prepare();
+    Click(1);
+    QMenu* move = h.form->dropController().moveMenu();
+    emit move->aboutToShow();
+    QAction* toWork = nullptr;
+    for (QAction* a : move->actions())
+        if (a->text() == "Work") toWork = a;
+    ASSERT_TRUE(toWork);
+    toWork->trigger();
+    h.flush();
+    ASSERT_EQ(h.form->listModel().rowCount(), 2);
+    const store::ItemHotkey entry = store::LoadItemHotkeys(h.folder / "Hotkey.dat")[0];
+    EXPECT_EQ(entry.NodeLevel, 1u);
+    EXPECT_EQ(entry.RecordNumber, 0);
+
+    const WindowId editor = h.fake.windows->addWindow("notes.txt - Editor");
+    h.fake.windows->activate(editor);
+    h.fake.keys->clear();
+    EXPECT_TRUE(h.fake.hotkeys->press(4));
+    h.flush();
+    scheduler.drain();
+    EXPECT_EQ(h.fake.clipboard->content().text, "beta");
+    EXPECT_EQ(h.fake.keys->sent().size(), 1u);
+    EXPECT_EQ(h.form->ui().TreeView1->currentItem()->text(0), "Work");
+}
+
+// An entry whose record no longer carries it (the table and the index
+// disagree after a crash or an edit by hand) pastes nothing; entries past
+// 108, which no clip can name, are never armed.
+TEST_F(PasteWindowTest, AnEntryWhoseRecordDoesNotCarryItPastesNothing) {
+    store::ItemHotkeyTable table(110);
+    table[0] = {0, 0, 1, 10, 3};    // Ctrl + Shift + K at beta, which carries no hotkey
+    table[109] = {0, 0, 2, 11, 3};  // Ctrl + Shift + L, past the limit
+    ASSERT_TRUE(store::SaveItemHotkeys(h.folder / "Hotkey.dat", table));
+    ASSERT_TRUE(h.restart());
+    Prepare();
+    EXPECT_TRUE(h.fake.hotkeys->isRegistered(4));
+    EXPECT_FALSE(h.fake.hotkeys->isRegistered(4 + 109));
+    h.fake.keys->clear();
+    EXPECT_TRUE(h.fake.hotkeys->press(4));
+    h.flush();
+    scheduler.drain();
+    EXPECT_TRUE(h.fake.keys->sent().empty());
+    EXPECT_NE(TargetPanel().indexOf("is gone"), -1) << TargetPanel().toStdString();
+}
+
 TEST_F(PasteWindowTest, AHotkeyAnotherProgramHoldsIsToldOnceWithoutABox) {
     store::ItemHotkeyTable table{{0, 0, 0, 10, 3}, {0, 0, 1, 10, 3}};
     ASSERT_TRUE(store::SaveItemHotkeys(h.folder / "Hotkey.dat", table));
@@ -332,6 +530,27 @@ TEST_F(PasteWindowTest, AutoTitleSetupAddsARuleAndDeleteWritesAtOnce) {
     h.form->ui().N20->trigger();
     std::ifstream in(h.folder / "TitleSetup.dat", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).find("Greek"), std::string::npos);
+    // The deleted rule no longer titles the next copy.
+    h.fake.windows->activate(target);
+    h.copyText("beta\n");  // the same first line, not the text on view
+    ASSERT_EQ(h.history().size(), 4u);
+    EXPECT_EQ(h.history().back().Title, title);
+}
+
+// The table holds 109 entries a clip can name; a 110th is refused with a
+// message instead of being armed where nothing shows it.
+TEST_F(PasteWindowTest, AnItemHotkeyPastTheTablesLimitIsRefused) {
+    store::ItemHotkeyTable table(109);  // every place used, none with a key
+    ASSERT_TRUE(store::SaveItemHotkeys(h.folder / "Hotkey.dat", table));
+    ASSERT_TRUE(h.restart());
+    Prepare();
+    h.messages.clear();
+    Click(1);
+    RunItemManager(h, h.form->ui().RenameTitle1, [](paste::TForm5& d) { PickHotkey(d, 3, 10); });
+    ASSERT_EQ(h.messages.size(), 1u);
+    EXPECT_EQ(h.messages[0], paste::kHotkeyTableFullText);
+    EXPECT_EQ(store::LoadItemHotkeys(h.folder / "Hotkey.dat").size(), 109u);
+    EXPECT_EQ(h.history()[1].HotkeyIndex, -1);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "support/x11/x_session.h"
 #include "x_test_client.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 namespace sb::platform {
@@ -194,6 +197,42 @@ TEST_F(KeySenderTest, KeysAreFoundInTheLayoutInForce) {
     client_->unmapKey(keycode);
     EXPECT_EQ(keys_.send(stroke), SendResult::UnknownKey);
     EXPECT_TRUE(client_->takePresses(0).empty());
+}
+
+// The active window is heard as it changes, through the event loop; a dock
+// panel (trayer, as on a real desktop) is told apart from application
+// windows. Last in the file: the panel stays on the display.
+TEST_F(WindowManagerTest, ActiveWindowChangesAreHeardAndADockIsAPanel) {
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    std::vector<WindowId> heard;
+    ASSERT_TRUE(windows_.watchActiveWindow([&](WindowId w) { heard.push_back(w); }));
+    const WindowId first = showWindow("First window", "first", "FirstApp");
+    const WindowId second = showWindow("Second window", "second", "SecondApp");
+    auto heardLast = [&](WindowId w) {
+        return e2e::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                return !heard.empty() && heard.back() == w;
+            },
+            5s, 10ms);
+    };
+    ASSERT_TRUE(heardLast(second));
+    g_session->activateWindow(first);
+    EXPECT_TRUE(heardLast(first));
+    EXPECT_EQ(windows_.type(first), WindowType::Application);
+
+    if (e2e::findExecutable("trayer").empty() || e2e::findExecutable("xdotool").empty())
+        GTEST_SKIP() << "not installed: trayer or xdotool";
+    g_session->startTray();
+    const auto found = g_session->run({"xdotool", "search", "--class", "trayer"});
+    ASSERT_TRUE(found.ok()) << found.describe();
+    // Its toplevel among the windows of its class (GTK adds a hidden leader).
+    std::istringstream ids(found.out);
+    std::vector<WindowType> types;
+    for (unsigned long id = 0; ids >> id;) types.push_back(windows_.type(id));
+    EXPECT_NE(std::find(types.begin(), types.end(), WindowType::Panel), types.end()) << found.out;
+    windows_.watchActiveWindow({});
 }
 
 }  // namespace

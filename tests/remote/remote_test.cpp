@@ -191,26 +191,26 @@ protected:
     store::DataFolder data_{store::DefaultEnv(), folder_.path()};
 };
 
+// Positions are the window's Sort numbers: record numbers counted from 1.
 TEST_F(HistoryTest, ListShowsTheNewestFirstWithoutDeletedClips) {
     const Reply all = Ask(Command::List);
     ASSERT_EQ(all.status, kStatusOk);
-    EXPECT_EQ(all.output,
-              "4\tpicture\t\tImage1\n"
-              "3\ttext\t16/12/26  10:00:03\tCaf\xC3\xA9\n"
-              "2\ttext\t16/12/26  10:00:02\tTab here\n"
-              "0\ttext\t16/12/26  10:00:00\tShopping\n");
-    EXPECT_EQ(Ask(Command::List, 1).output, "4\tpicture\t\tImage1\n");
+    EXPECT_EQ(all.output, "5\tpicture\t\tImage1\n"
+                          "4\ttext\t16/12/26  10:00:03\tCaf\xC3\xA9\n"
+                          "3\ttext\t16/12/26  10:00:02\tTab here\n"
+                          "1\ttext\t16/12/26  10:00:00\tShopping\n");
+    EXPECT_EQ(Ask(Command::List, 1).output, "5\tpicture\t\tImage1\n");
     EXPECT_EQ(Ask(Command::List, 0).output, "");
     EXPECT_EQ(Ask(Command::List, 1, {}, true).output,
-              "[{\"position\":4,\"kind\":\"picture\",\"date\":\"\",\"title\":\"Image1\"}]\n");
+              "[{\"position\":5,\"kind\":\"picture\",\"date\":\"\",\"title\":\"Image1\"}]\n");
 }
 
 TEST_F(HistoryTest, ShowGivesTheTextOrThePictureFileAndRefusesWhatIsNotThere) {
-    EXPECT_EQ(Ask(Command::Show, 0).output, "milk\r\nBREAD\n");
-    EXPECT_EQ(Ask(Command::Show, 4).output, (folder_ / "Image/Image1.BMP").string() + "\n");
-    const Reply json = Ask(Command::Show, 3, {}, true);
+    EXPECT_EQ(Ask(Command::Show, 1).output, "milk\r\nBREAD\n");
+    EXPECT_EQ(Ask(Command::Show, 5).output, (folder_ / "Image/Image1.BMP").string() + "\n");
+    const Reply json = Ask(Command::Show, 4, {}, true);
     EXPECT_NE(json.output.find("\"text\":\"Brot und Butter\""), std::string::npos) << json.output;
-    for (std::int64_t missing : {1, 5, 1000}) {
+    for (std::int64_t missing : {0, 2, 6, 1000}) {
         const Reply r = Ask(Command::Show, missing);
         EXPECT_EQ(r.status, kStatusFailed) << missing;
         EXPECT_NE(r.output.find("no clip at position " + std::to_string(missing)), std::string::npos);
@@ -218,8 +218,8 @@ TEST_F(HistoryTest, ShowGivesTheTextOrThePictureFileAndRefusesWhatIsNotThere) {
 }
 
 TEST_F(HistoryTest, SearchMatchesTitleOrTextInAnyCase) {
-    EXPECT_EQ(Ask(Command::Search, 10, "bread").output, "0\ttext\t16/12/26  10:00:00\tShopping\n");
-    EXPECT_EQ(Ask(Command::Search, 10, "CAFÉ").output.substr(0, 2), "3\t");
+    EXPECT_EQ(Ask(Command::Search, 10, "bread").output, "1\ttext\t16/12/26  10:00:00\tShopping\n");
+    EXPECT_EQ(Ask(Command::Search, 10, "CAFÉ").output.substr(0, 2), "4\t");
     EXPECT_EQ(Ask(Command::Search, 10, "nowhere").output, "");
     EXPECT_EQ(Ask(Command::Search, 10, "nowhere", true).output, "[]\n");
 }
@@ -232,7 +232,7 @@ TEST_F(HistoryTest, KeptSearchSeesClipsAddedChangedAndDeletedSinceTheLastOne) {
         for (std::size_t at = 0; at < all.size(); at = all.find('\n', at) + 1) out += all.substr(at, all.find('\t', at) - at) + " ";
         return out;
     };
-    EXPECT_EQ(positions("bread"), "0 ");
+    EXPECT_EQ(positions("bread"), "1 ");
     // A clip captured on top.
     store::ClipBuffer buffer = data_.Buffer();
     buffer.Open();
@@ -243,23 +243,23 @@ TEST_F(HistoryTest, KeptSearchSeesClipsAddedChangedAndDeletedSinceTheLastOne) {
     added.ContentOffset = static_cast<std::int32_t>(offset);
     added.HtmlOffset = static_cast<std::int32_t>(offset + length);
     ASSERT_TRUE(data_.History().Append(added));
-    EXPECT_EQ(positions("bread"), "5 0 ");
+    EXPECT_EQ(positions("bread"), "6 1 ");
     // A title changed in place, then a clip deleted.
     store::ClipRecord cafe = *data_.History().Read(3);
     cafe.Title = "Bread shop";
     ASSERT_TRUE(data_.History().Rewrite(3, cafe));
-    EXPECT_EQ(positions("bread"), "5 3 0 ");
+    EXPECT_EQ(positions("bread"), "6 4 1 ");
     ASSERT_TRUE(data_.History().MarkDeleted(0));
-    EXPECT_EQ(positions("bread"), "5 3 ");
-    EXPECT_EQ(positions("BREAD SHOP"), "3 ");
+    EXPECT_EQ(positions("bread"), "6 4 ");
+    EXPECT_EQ(positions("BREAD SHOP"), "4 ");
     // Files untouched for a while: the kept texts answer, then a new clip is seen again.
     const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(10);
     fs::last_write_time(folder_ / "clip.inx", old);
     fs::last_write_time(folder_ / "clipsave.buf", old);
-    EXPECT_EQ(positions("bread"), "5 3 ");
-    EXPECT_EQ(positions("shop"), "3 ");
+    EXPECT_EQ(positions("bread"), "6 4 ");
+    EXPECT_EQ(positions("shop"), "4 ");
     ASSERT_TRUE(data_.History().Append(added));
-    EXPECT_EQ(positions("bread"), "6 5 3 ");
+    EXPECT_EQ(positions("bread"), "7 6 4 ");
 }
 
 TEST_F(HistoryTest, AFolderWithoutHistoryListsNothingAndAnUnreadableOneSaysSo) {
@@ -291,17 +291,18 @@ TEST_F(HistoryTest, TheProgramRunsTheOtherCommandsThroughItsActions) {
     };
     auto run = [&](Request r) { return HandleRequest(data_, r, actions); };
 
-    EXPECT_EQ(run({Command::Add, 0, "new"}).output, "Stored as clip 5.\n");
+    EXPECT_EQ(run({Command::Add, 0, "new"}).output, "Stored as clip 6.\n");
     EXPECT_EQ(run({Command::Add, 0, "refused"}).status, kStatusFailed);
     EXPECT_EQ(run({Command::Add, 0, ""}).status, kStatusFailed);
-    EXPECT_EQ(run({Command::Copy, 3}).output, "Clip 3 is on the clipboard.\n");
-    for (std::int64_t bad : {1, -1, 99}) EXPECT_EQ(run({Command::Copy, bad}).status, kStatusFailed) << bad;
+    // The action gets the record number; the reply names the position.
+    EXPECT_EQ(run({Command::Copy, 4}).output, "Clip 4 is on the clipboard.\n");
+    for (std::int64_t bad : {0, 2, -1, 99}) EXPECT_EQ(run({Command::Copy, bad}).status, kStatusFailed) << bad;
     EXPECT_EQ(run({Command::ToggleCapture}).output, "Capture is off.\n");
     EXPECT_EQ(run({Command::ToggleCapture, 0, "", true}).output, "{\"capture\":true}\n");
     EXPECT_EQ(run({Command::ShowWindow}).status, kStatusOk);
     EXPECT_EQ(run({Command::PasteHotkey, 1}).output, "Item hotkey 1 was pasted.\n");
     EXPECT_EQ(run({Command::PasteHotkey, 7}).output, "There is no item hotkey 7.\n");
-    EXPECT_EQ(run({Command::List, 1}).output.substr(0, 2), "5\t");
+    EXPECT_EQ(run({Command::List, 1}).output.substr(0, 2), "6\t");
     EXPECT_EQ(done,
               (std::vector<std::string>{"add new", "add refused", "copy 3 Caf\xC3\xA9", "show", "paste 1", "paste 7"}));
 }

@@ -80,11 +80,12 @@ TEST(CaptureTest, ChangesThatAreNoNewClipStoreNothingAndPlayNoSound) {
         std::function<void(MainWindowHarness&)> act;
     };
     const std::vector<Case> cases = {
-        {"copy inside the main window",
+        // The program owns the clipboard: a copy in one of its windows.
+        {"copy inside the program",
          [](MainWindowHarness& w) {
-             w.fake.windows->setForegroundTitle("Scrapbinder");
-             w.copyText("made inside");
-             w.copy(Picture(3, 3));
+             w.fake.clipboard->copyInProgram(FakeClipContent::Text("made inside"));
+             w.fake.clipboard->copyInProgram(Picture(3, 3));
+             w.flush();
          }},
         {"password manager secret",
          [](MainWindowHarness& w) {
@@ -127,6 +128,42 @@ TEST(CaptureTest, ChangesThatAreNoNewClipStoreNothingAndPlayNoSound) {
         EXPECT_EQ(w.form->listModel().rowCount(), 0);
         EXPECT_TRUE(w.messages.empty());
     }
+}
+
+// Whether a change is the program's own is told by the clipboard's owner:
+// a script's or another program's copy (a timer clearing a password, a
+// virtual machine's clipboard sync) made while the main window is in front is
+// stored, and it names the window in front as its source.
+TEST(CaptureTest, AnotherProgramsCopyWhileTheMainWindowIsInFrontIsStored) {
+    MainWindowHarness w;
+    ASSERT_TRUE(w.start());
+    w.fake.windows->setForegroundTitle("Scrapbinder");
+    w.copyText("from a script");
+    w.copy(Picture(3, 3));
+    const auto history = w.history();
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].Title, "from a script..");
+    EXPECT_EQ(history[1].Kind, sb::store::ckBitmap);
+    EXPECT_EQ(w.form->listModel().rowCount(), 2);
+}
+
+// The command line's --add stores its text as a capture would, while the
+// user's clipboard keeps what it holds, also with capture switched off.
+TEST(CaptureTest, AddFromTheCommandLineLeavesTheClipboardAlone) {
+    MainWindowHarness w;
+    ASSERT_TRUE(w.start());
+    w.copyText("the user's own copy");
+    w.form->SetCaptureSwitch();
+    ASSERT_FALSE(w.form->state().Switches.CaptureEnabled);
+    const int writes = w.fake.clipboard->writes().total();
+    ASSERT_TRUE(w.form->StoreTextAsClip("added by a script"));
+    EXPECT_EQ(w.fake.clipboard->writes().total(), writes);
+    EXPECT_EQ(w.fake.clipboard->content().text, "the user's own copy");
+    const auto history = w.history();
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[1].Title, "added by a script..");
+    EXPECT_EQ(history[1].SourceWindow, "Scrapbinder command line");
+    EXPECT_FALSE(w.form->state().Switches.CaptureEnabled);
 }
 
 TEST(CaptureTest, CopyAboveTheSizeLimitIsToldOnceAndNotStored) {

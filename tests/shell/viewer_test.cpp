@@ -157,6 +157,34 @@ TEST_F(ViewerTest, EditInTheHistoryReachesTheCategoryCopyOrSaysWhichChanged) {
     }
 }
 
+// Each clip is drawn with its own formatting: a plain text that follows a
+// rich clip, captured or clicked, is not drawn in the rich clip's last font.
+TEST_F(ViewerTest, APlainTextAfterARichClipKeepsNoneOfItsFormat) {
+    FakeClipContent rich;
+    rich.text = "all bold";
+    rich.rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs48\\b all bold\\par}";
+    auto plainFormat = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(memo().toPlainText(), QStringLiteral("plain after"));
+        QTextCursor at(memo().document());
+        at.setPosition(3);
+        EXPECT_NE(at.charFormat().fontWeight(), QFont::Bold);
+        EXPECT_NE(at.charFormat().fontPointSize(), 24.0);
+        EXPECT_NE(memo().currentCharFormat().fontWeight(), QFont::Bold);
+    };
+    copy(rich);
+    {
+        QTextCursor at(memo().document());
+        at.setPosition(3);
+        ASSERT_EQ(at.charFormat().fontWeight(), QFont::Bold);
+    }
+    copyText("plain after");
+    plainFormat("captured");
+    clickRow(1);  // the rich clip
+    clickRow(0);
+    plainFormat("clicked");
+}
+
 TEST_F(ViewerTest, EverySaveAppendsAndTheOldBytesStay) {
     copyText("one");
     clickRow(0);

@@ -63,7 +63,12 @@ QtClipboard::~QtClipboard() = default;
 void QtClipboard::onQtChanged() {
     emit changed();
     QClipboard* board = Board();
-    if (!reader_ || (board && board->ownsClipboard())) emit snapshotTaken(snapshotThroughQt());
+    const bool own = board && board->ownsClipboard();
+    if (!reader_ || own) {
+        ClipboardSnapshot s = snapshotThroughQt();
+        s.ownWrite = own;
+        emit snapshotTaken(s);
+    }
 }
 
 void QtClipboard::setSizeLimit(std::uint64_t bytes) {

@@ -63,6 +63,16 @@ ClipboardSnapshot FakeClipboard::snapshotOf(const FakeClipContent& content) cons
 
 void FakeClipboard::ownerLeft() { setContent({}); }
 
+void FakeClipboard::write(FakeClipContent content) {
+    content_ = std::move(content);
+    emit changed();
+    ClipboardSnapshot s = snapshotOf(content_);
+    s.ownWrite = true;
+    emit snapshotTaken(s);
+}
+
+void FakeClipboard::copyInProgram(FakeClipContent content) { write(std::move(content)); }
+
 ClipboardFormats FakeClipboard::formats() const {
     ClipboardFormats f;
     f.text = content_.text.has_value();
@@ -80,7 +90,7 @@ QImage FakeClipboard::image() const { return content_.image; }
 
 void FakeClipboard::setText(const std::string& text) {
     ++writes_.text;
-    setContent(FakeClipContent::Text(text));
+    write(FakeClipContent::Text(text));
 }
 
 void FakeClipboard::setRichText(const std::string& rtf, const std::string& plainText) {
@@ -88,7 +98,7 @@ void FakeClipboard::setRichText(const std::string& rtf, const std::string& plain
     FakeClipContent c;
     c.rtf = rtf;
     c.text = plainText;
-    setContent(std::move(c));
+    write(std::move(c));
 }
 
 void FakeClipboard::setHtml(const std::string& html, const std::string& plainText) {
@@ -96,19 +106,19 @@ void FakeClipboard::setHtml(const std::string& html, const std::string& plainTex
     FakeClipContent c;
     c.htmlFormat = BuildHtmlFormat(html, {});
     c.text = plainText;
-    setContent(std::move(c));
+    write(std::move(c));
 }
 
 void FakeClipboard::setImage(const QImage& image) {
     ++writes_.image;
     FakeClipContent c;
     c.image = image;
-    setContent(std::move(c));
+    write(std::move(c));
 }
 
 void FakeClipboard::clear() {
     ++writes_.clear;
-    setContent({});
+    write({});
 }
 
 // --- hotkeys ---

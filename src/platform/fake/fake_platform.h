@@ -59,6 +59,9 @@ public:
 
     // Another program takes the clipboard with this content: emits changed().
     void setContent(FakeClipContent content, bool notify = true);
+    // A copy made in one of the program's own windows (the program owns the
+    // clipboard, but not through one of the writes below).
+    void copyInProgram(FakeClipContent content);
     // The owner exits: nothing on offer, and changed() fires (not a copy).
     void ownerLeft();
     const FakeClipContent& content() const { return content_; }
@@ -86,6 +89,8 @@ public:
     ClipboardSnapshot snapshotOf(const FakeClipContent& content) const;
 
 private:
+    void write(FakeClipContent content);
+
     FakeClipContent content_;
     Writes writes_;
     std::uint64_t sizeLimit_ = kDefaultSizeLimit;

@@ -16,7 +16,13 @@ void FakeWindowSystem::bringToFront(WindowId window) const {
     windows_.erase(it);
     w.state = WindowState::Normal;
     windows_.push_back(std::move(w));
+    setActive(window);
+}
+
+void FakeWindowSystem::setActive(WindowId window) const {
+    if (active_ == window) return;
     active_ = window;
+    if (watch_ && publishesActive_) watch_(window);
 }
 
 void FakeWindowSystem::settle() const {
@@ -39,13 +45,13 @@ void FakeWindowSystem::activate(WindowId window) {
 
 void FakeWindowSystem::close(WindowId window) {
     std::erase_if(windows_, [&](const Window& w) { return w.id == window; });
-    if (active_ == window) active_ = kNoWindow;
+    if (active_ == window) setActive(kNoWindow);
 }
 
 void FakeWindowSystem::minimize(WindowId window) {
     settle();
     if (Window* w = find(window)) w->state = WindowState::Minimized;
-    if (active_ == window) active_ = kNoWindow;
+    if (active_ == window) setActive(kNoWindow);
 }
 
 void FakeWindowSystem::setTitle(WindowId window, std::string title) {
@@ -65,7 +71,21 @@ std::string FakeWindowSystem::foregroundWindowTitle() const { return title(activ
 
 WindowId FakeWindowSystem::activeWindow() const {
     settle();
-    return active_;
+    return publishesActive_ ? active_ : kNoWindow;
+}
+
+void FakeWindowSystem::setType(WindowId window, WindowType type) {
+    if (Window* w = find(window)) w->type = type;
+}
+
+WindowType FakeWindowSystem::type(WindowId window) const {
+    const Window* w = find(window);
+    return w ? w->type : WindowType::Application;
+}
+
+bool FakeWindowSystem::watchActiveWindow(std::function<void(WindowId)> changed) {
+    watch_ = std::move(changed);
+    return publishesActive_;
 }
 
 std::string FakeWindowSystem::title(WindowId window) const {

@@ -4,6 +4,7 @@
 #include "platform/desktop.h"
 #include "platform/fake/fake_clock.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ public:
     // The title of the window in front: renames the active window, or adds
     // one with that title and activates it when none is active.
     void setForegroundTitle(std::string title);
+    void setType(WindowId window, WindowType type);
+    // A window manager that names no active window (activeWindow() none,
+    // no watch); the stacking order is still known.
+    void setPublishesActiveWindow(bool publishes) { publishesActive_ = publishes; }
     void setRaiseBehaviour(RaiseBehaviour behaviour) { raiseBehaviour_ = behaviour; }
     // Every raise() request, in order.
     const std::vector<RaiseRequest>& raises() const { return raises_; }
@@ -49,6 +54,10 @@ public:
     WindowClass windowClass(WindowId window) const override;
     std::vector<WindowId> stackingOrder() const override;
     WindowState state(WindowId window) const override;
+    WindowType type(WindowId window) const override;
+    // Tells every change of the active window, as it happens (also one that
+    // falls due on the fake clock when the program next asks).
+    bool watchActiveWindow(std::function<void(WindowId)> changed) override;
     bool raise(WindowId window) override;
     // Sleeps on the fake clock until the pending focus arrives or the
     // timeout has passed, whichever is first.
@@ -60,6 +69,7 @@ private:
         std::string title;
         WindowClass windowClass;
         WindowState state = WindowState::Normal;
+        WindowType type = WindowType::Application;
     };
     struct PendingFocus {
         WindowId window = kNoWindow;
@@ -75,7 +85,12 @@ private:
     // Bottom to top. Mutable: a focus change falls due while the program
     // only looks.
     mutable std::vector<Window> windows_;
+    // Sets the active window and tells the watch when it changed.
+    void setActive(WindowId window) const;
+
     mutable WindowId active_ = kNoWindow;
+    std::function<void(WindowId)> watch_;
+    bool publishesActive_ = true;
     mutable std::optional<PendingFocus> pending_;
     WindowId nextId_ = 0x1000;
     RaiseBehaviour raiseBehaviour_;

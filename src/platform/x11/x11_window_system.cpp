@@ -91,6 +91,8 @@ bool HasAtom(const Property& list, Atom atom) {
 }  // namespace
 
 X11WindowSystem::~X11WindowSystem() {
+    watchNotifier_.reset();
+    if (watch_) XCloseDisplay(watch_);
     if (display_) XCloseDisplay(display_);
 }
 
@@ -158,6 +160,52 @@ WindowState X11WindowSystem::state(WindowId window) const {
     if (HasAtom(net, AtomNamed(d, "_NET_WM_STATE_HIDDEN"))) return WindowState::Minimized;
     if (trap.sync() != 0) return WindowState::Gone;
     return attributes.map_state == IsViewable ? WindowState::Normal : WindowState::Hidden;
+}
+
+WindowType X11WindowSystem::type(WindowId window) const {
+    Display* d = display();
+    if (!d || window == kNoWindow) return WindowType::Application;
+    const Window w = static_cast<Window>(window);
+    XErrorTrap trap(d);
+    const Property types = ReadProperty(d, w, AtomNamed(d, "_NET_WM_WINDOW_TYPE"), XA_ATOM);
+    const Property states = ReadProperty(d, w, AtomNamed(d, "_NET_WM_STATE"), XA_ATOM);
+    if (trap.sync() != 0) return WindowType::Application;
+    if (HasAtom(types, AtomNamed(d, "_NET_WM_WINDOW_TYPE_DOCK"))) return WindowType::Panel;
+    if (HasAtom(types, AtomNamed(d, "_NET_WM_WINDOW_TYPE_DESKTOP"))) return WindowType::Desktop;
+    if (HasAtom(states, AtomNamed(d, "_NET_WM_STATE_SKIP_TASKBAR"))) return WindowType::OffTaskbar;
+    return WindowType::Application;
+}
+
+bool X11WindowSystem::watchActiveWindow(std::function<void(WindowId)> changed) {
+    activeChanged_ = std::move(changed);
+    if (watch_) return true;
+    Display* d = display();
+    if (!d || !HasWindowManager(d)) return false;
+    watch_ = XOpenDisplay(DisplayString(d));
+    if (!watch_) return false;
+    XSelectInput(watch_, DefaultRootWindow(watch_), PropertyChangeMask);
+    XFlush(watch_);
+    lastActive_ = ActiveWindow(watch_);
+    watchNotifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(watch_), QSocketNotifier::Read);
+    QObject::connect(watchNotifier_.get(), &QSocketNotifier::activated, [this] { readWatchEvents(); });
+    return true;
+}
+
+void X11WindowSystem::readWatchEvents() {
+    const Atom active = AtomNamed(watch_, "_NET_ACTIVE_WINDOW");
+    bool touched = false;
+    // Reading the property below may queue further events: XPending sees them.
+    while (XPending(watch_) > 0) {
+        XEvent event{};
+        XNextEvent(watch_, &event);
+        if (event.type == PropertyNotify && event.xproperty.atom == active) touched = true;
+        if (!touched) continue;
+        touched = false;
+        const WindowId now = ActiveWindow(watch_);
+        if (now == lastActive_) continue;
+        lastActive_ = now;
+        if (activeChanged_) activeChanged_(now);
+    }
 }
 
 bool X11WindowSystem::raise(WindowId window) {
