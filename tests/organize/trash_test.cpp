@@ -28,7 +28,7 @@ TEST(DeleteClipsTest, MovesRowsInListOrderWithPicturesAndHotkeys) {
     ItemHotkeyTable hotkeys(2);
     hotkeys[1] = {1, 1, 2, 5, 2};
 
-    const auto r = MoveClipsToTrash(f.data, cat, ViewRole::Category, {2, 0, 1, 2, 9}, hotkeys);
+    const auto r = MoveClipsToTrash(f.data, cat, ViewRole::Category, {2, 0, 1, 2, 9}, hotkeys, FiledLines::AnyLine());
     ASSERT_TRUE(r.status) << r.status.message();
     EXPECT_EQ(r.deleted, (std::vector<std::int64_t>{2, 0, 1}));
     EXPECT_EQ(f.Titles(TrashIndexPath(f.folder.path())), (std::vector<std::string>{"c", "a", "Image0"}));
@@ -48,7 +48,7 @@ TEST(DeleteClipsTest, InsideTheTrashAClipMovesToItsEnd) {
     f.Add(trash, f.Clip("a", "alpha", -2));
     f.Add(trash, f.Clip("b", "beta", -2));
     ItemHotkeyTable none;
-    ASSERT_TRUE(MoveClipsToTrash(f.data, trash, ViewRole::Trash, {0}, none).status);
+    ASSERT_TRUE(MoveClipsToTrash(f.data, trash, ViewRole::Trash, {0}, none, FiledLines::AnyLine()).status);
     EXPECT_EQ(f.Titles(trash), (std::vector<std::string>{"b", "a"}));
 }
 
@@ -61,7 +61,7 @@ TEST(DeleteClipsTest, ACrashAtAnyStepLosesNoClip) {
         DataFolder data(env, f.folder.path());
         env.CrashAt(n);
         ItemHotkeyTable none;
-        const auto r = MoveClipsToTrash(data, history, ViewRole::History, {0, 1, 2}, none);
+        const auto r = MoveClipsToTrash(data, history, ViewRole::History, {0, 1, 2}, none, FiledLines::AnyLine());
         const bool reached = env.MutatingOps() < n;
         env.DropUnsyncedData();
         SCOPED_TRACE("crash at " + std::to_string(n));
@@ -121,8 +121,8 @@ TEST(EmptyTrashTest, RemovesPicturesAndPagesOnlyInsideTheDataFolder) {
     ASSERT_TRUE(r.status) << r.status.message();
     EXPECT_EQ(r.picturesRemoved, 1);
     EXPECT_FALSE(fs::exists(f.folder / "Image/Trush/Image1.BMP"));
-    EXPECT_FALSE(fs::exists(f.folder / pageFolder / "a.png"));
-    EXPECT_TRUE(fs::is_symlink(f.folder / pageFolder / "link.txt"));  // skipped, so the folder stays
+    // The history's copy of the page clip still names the page: it stays whole.
+    EXPECT_EQ(f.folder.read(pageFolder + "/a.png"), "png");
     EXPECT_EQ(outside.read("victim.txt"), "keep me");
     EXPECT_EQ(outside.read("HTMLBuffer.htm"), "keep me too");
     EXPECT_EQ(outside.read("Image9.BMP"), "keep");
@@ -131,6 +131,13 @@ TEST(EmptyTrashTest, RemovesPicturesAndPagesOnlyInsideTheDataFolder) {
     EXPECT_EQ(fs::file_size(trash), 0u);
     EXPECT_EQ(f.Titles(history), (std::vector<std::string>{"page"}));  // other views keep their records
 
+    // Once no live record outside the trash names it, its files go; the
+    // link is skipped, so the folder stays.
+    ASSERT_TRUE(MarkDeleted(history, 0));
+    f.Add(trash, page);
+    EXPECT_EQ(EmptyTrash(f.data, PosixFolderCleaner()).pageFoldersRemoved, 0);
+    EXPECT_FALSE(fs::exists(f.folder / pageFolder / "a.png"));
+    EXPECT_TRUE(fs::is_symlink(f.folder / pageFolder / "link.txt"));
     // Without the link the page folder goes as a whole.
     fs::remove(f.folder / pageFolder / "link.txt");
     f.folder.write(pageFolder + "/HTMLBuffer.htm", "<html>");
@@ -152,14 +159,16 @@ TEST(PurgeTest, KeepsTheUnfiledClipsInOrderAndRunsTwiceToTheSameResult) {
     f.Add(history, f.Clip("u2", "x", -2));
     f.folder.write("data/clip.bak", "left over from a killed run");
 
-    const auto r = PurgeHistory(f.data);
+    // Line 3's category was deleted: f2's history copy is its only one.
+    const FiledLines filed({"Work", "Old", "Mail", "Deleted"}, {"Work", "Mail"});
+    const auto r = PurgeHistory(f.data, filed);
     ASSERT_TRUE(r.status) << r.status.message();
-    EXPECT_EQ(r.kept, 3);
-    EXPECT_EQ(r.removed, 3);
-    EXPECT_EQ(f.Titles(history, true), (std::vector<std::string>{"u1", "p1", "u2"}));
+    EXPECT_EQ(r.kept, 4);
+    EXPECT_EQ(r.removed, 2);
+    EXPECT_EQ(f.Titles(history, true), (std::vector<std::string>{"u1", "p1", "f2", "u2"}));
     EXPECT_FALSE(fs::exists(PurgeBackupPath(f.data)));
     const std::string once = f.folder.read("clip.inx");
-    ASSERT_TRUE(PurgeHistory(f.data).status);
+    ASSERT_TRUE(PurgeHistory(f.data, filed).status);
     EXPECT_EQ(f.folder.read("clip.inx"), once);
 }
 
@@ -173,7 +182,7 @@ TEST(PurgeTest, ACrashAtAnyStepLeavesTheOldOrTheNewHistoryWhole) {
         FaultEnv env(DefaultEnv());
         DataFolder data(env, f.folder.path());
         env.CrashAt(n);
-        const auto r = PurgeHistory(data);
+        const auto r = PurgeHistory(data, FiledLines::AnyLine());
         const bool reached = env.MutatingOps() < n;
         env.DropUnsyncedData();
         const std::string now = f.folder.read("clip.inx");
