@@ -63,9 +63,8 @@ std::string CategoryNameProblem(const std::vector<std::string>& captions, std::s
                                 std::optional<std::size_t> self) {
     const std::string quoted = "\"" + std::string(name) + "\"";
     if (name.empty() || HasControlCharacter(name) || !store::IsSafeCategoryName(name))
-        return quoted +
-               " cannot be a category's name: it must be usable as a file name (no \"/\", no tabs or line "
-               "breaks, not empty, not \".\" or \"..\").";
+        return quoted + " cannot be a category's name: it must be usable as a file name (no \"/\", no tabs or line "
+                        "breaks, not empty, not \".\" or \"..\").";
     if (store::EqualsAsciiNoCase(name, kDeletedLine))
         return quoted + " cannot be a category's name: the program marks deleted categories with it.";
     for (std::size_t i = 0; i < captions.size(); ++i)
@@ -115,7 +114,8 @@ Status RenameCategory(const store::DataFolder& data, CategorySet& set, std::size
     if (nameChanged) {
         const bool sameFile = fromExists && to->path() == from->path();
         if (!sameFile && env.FileExists(to->path()))
-            return Refuse("The file \"" + to->path().string() + "\" already holds the clips of another category; "
+            return Refuse("The file \"" + to->path().string() +
+                          "\" already holds the clips of another category; "
                           "please choose another name.");
         // A case-only rename renames the file too, so that every look-up
         // finds it in the new spelling.

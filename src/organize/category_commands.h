@@ -60,8 +60,8 @@ store::Status AddCategory(const store::DataFolder& data, CategorySet& set, const
 // Category Setup of category k: new name (may equal the old one or differ
 // only in case) and rule block. Refused when another category's index file
 // holds the new name.
-store::Status RenameCategory(const store::DataFolder& data, CategorySet& set, std::size_t k,
-                             const std::string& newName, const store::LineList& rule);
+store::Status RenameCategory(const store::DataFolder& data, CategorySet& set, std::size_t k, const std::string& newName,
+                             const store::LineList& rule);
 
 // What Delete Category will do with the category's clips.
 struct CategoryClipCount {

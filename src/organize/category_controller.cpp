@@ -206,8 +206,9 @@ void CategoryController::DeleteThisList1Click() {
     c_.tree->setCurrentItem(nullptr);
     c_.tree->setCurrentItem(select);
     if (r.returned > 0)
-        c_.dialogs->warn(QStringLiteral("The category was deleted. %1 clip(s) kept only there are back in Clip History.")
-                             .arg(r.returned));
+        c_.dialogs->warn(
+            QStringLiteral("The category was deleted. %1 clip(s) kept only there are back in Clip History.")
+                .arg(r.returned));
 }
 
 bool CategoryController::BETA21Click() {

@@ -36,7 +36,8 @@ bool NamedFiles::NamesPage(const std::string& name) const { return pages_.count(
 
 void NamedFiles::Add(store::ViewRole role, const store::ClipRecord& r) {
     if (r.Kind == store::ckBitmap) pictures_.insert(PictureKey(role, r.Title));
-    if (r.Kind == store::ckHtml || r.Kind == store::ckRtfHtml) pages_.insert(store::AsciiLowered(web::PageFolderName(r)));
+    if (r.Kind == store::ckHtml || r.Kind == store::ckRtfHtml)
+        pages_.insert(store::AsciiLowered(web::PageFolderName(r)));
 }
 
 NamedFiles FilesNamedByLiveRecords(const store::DataFolder& data, const fs::path& leftOut,

@@ -26,8 +26,7 @@ std::string_view Field(const char* record, std::size_t at, std::size_t length) {
 
 }  // namespace
 
-std::vector<SearchSource> AllCategorySources(const store::DataFolder& data,
-                                             const std::vector<std::string>& categories,
+std::vector<SearchSource> AllCategorySources(const store::DataFolder& data, const std::vector<std::string>& categories,
                                              const store::CategoryNameList& names) {
     std::vector<SearchSource> out;
     out.push_back({data.History().path(), true, FiledLines(names, categories)});
@@ -103,8 +102,7 @@ bool SearchScan::Step(std::int64_t maxRecords) {
         const auto got = static_cast<std::int64_t>(chunk_.size() / store::kClipRecordSize);
         auto record = [&](std::int64_t i) { return chunk_.data() + static_cast<std::size_t>(i) * store::kClipRecordSize; };
         const bool texts = rule_.needsClipText();
-        for (std::int64_t i = 0; i < std::min(got, kPrefetchAhead) && texts; ++i)
-            Prefetch(record(i), source);
+        for (std::int64_t i = 0; i < std::min(got, kPrefetchAhead) && texts; ++i) Prefetch(record(i), source);
         for (std::int64_t i = 0; i < got; ++i) {
             if (texts && i + kPrefetchAhead < got) Prefetch(record(i + kPrefetchAhead), source);
             Test(record(i), source);

@@ -172,7 +172,8 @@ RestoreResult RestoreFromTrash(const store::DataFolder& data, const std::vector<
             if (!index) continue;
             request.target = {home, 1};
             request.targetIndex = index->path();
-            request.categoryLine = static_cast<std::int32_t>(*CategoryLine(names, captions[static_cast<std::size_t>(home)]));
+            request.categoryLine =
+                static_cast<std::int32_t>(*CategoryLine(names, captions[static_cast<std::size_t>(home)]));
         }
         const MoveResult r = MoveClips(data, request, hotkeys);
         (home < 0 ? result.toHistory : result.toCategories) += static_cast<std::int64_t>(r.moved.size());

@@ -74,8 +74,8 @@ void TrashController::RestoreClick() {
     const std::vector<std::int64_t> positions = selectedPositions();
     if (positions.empty()) return;
     const shell::ScopedBusy busy(*c_.switches);
-    const RestoreResult r =
-        RestoreFromTrash(*c_.data, positions, *c_.categoryNames, c_.listController->categoryCaptions(), *c_.itemHotkeys);
+    const RestoreResult r = RestoreFromTrash(*c_.data, positions, *c_.categoryNames,
+                                             c_.listController->categoryCaptions(), *c_.itemHotkeys);
     if (r.hotkeysChanged) warnIfFailed(c_.data->SaveHotkeys(*c_.itemHotkeys));
     c_.clearViewer();
     c_.listController->FillClipList();

@@ -45,19 +45,18 @@ TEST(CategoryLinesTest, NameChecks) {
         bool refused;
     } cases[] = {
         {"Letters", std::nullopt, false},
-        {"work", std::nullopt, true},      // differs only in case: one file
-        {"MAIL", 0, true},                 // another category's name, any case
-        {"WORK", 0, false},                // a case-only rename of itself
-        {"Work", 0, false},                // its own name kept
-        {"Deleted", std::nullopt, true},   // the marker of deleted lines
+        {"work", std::nullopt, true},     // differs only in case: one file
+        {"MAIL", 0, true},                // another category's name, any case
+        {"WORK", 0, false},               // a case-only rename of itself
+        {"Work", 0, false},               // its own name kept
+        {"Deleted", std::nullopt, true},  // the marker of deleted lines
         {"deleted", std::nullopt, true},
         {"Tab\tName", std::nullopt, true},  // would break the tree file's levels
         {"Two\nLines", std::nullopt, true},
         {"", std::nullopt, true},
         {"../x", std::nullopt, true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(!CategoryNameProblem(captions, c.name, c.self).empty(), c.refused) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(!CategoryNameProblem(captions, c.name, c.self).empty(), c.refused) << c.name;
     EXPECT_EQ(CategoryNameProblem(captions, "work", std::nullopt), kDuplicateNameMessage);
     EXPECT_EQ(CategoryNameFromField("   Mail  "), "Mail  ");
     EXPECT_EQ(CategoryNameFromField("   "), "");
@@ -193,10 +192,10 @@ TEST(CategoryCommandsTest, ACrashAtEveryStepThenARestartKeepsEveryClipReachable)
             EXPECT_EQ(after->table.size(), after->captions.size() * 7);
             if (reached) {
                 ASSERT_TRUE(ok);
-                const std::vector<std::string> want = command == Command::Rename ? std::vector<std::string>{"Work", "Letters"}
-                                                      : command == Command::CaseOnlyRename
-                                                          ? std::vector<std::string>{"Work", "MAIL"}
-                                                          : std::vector<std::string>{"Work"};
+                const std::vector<std::string> want =
+                    command == Command::Rename           ? std::vector<std::string>{"Work", "Letters"}
+                    : command == Command::CaseOnlyRename ? std::vector<std::string>{"Work", "MAIL"}
+                                                         : std::vector<std::string>{"Work"};
                 EXPECT_EQ(after->captions, want);
                 if (command == Command::CaseOnlyRename) EXPECT_TRUE(std::filesystem::exists(f.t / "data/MAILclip.inx"));
                 break;

@@ -35,9 +35,7 @@ public:
 
     const store::DataFolder& data() const { return data_; }
 
-    organize::CategorySet Load() const {
-        return organize::LoadCategorySet(data_).value_or(organize::CategorySet{});
-    }
+    organize::CategorySet Load() const { return organize::LoadCategorySet(data_).value_or(organize::CategorySet{}); }
 
     void CaptureClip(int id, int kind, const std::string& category) {
         store::Env& env = data_.env();
@@ -169,8 +167,9 @@ public:
 
     // The clip id a record's content names, or -1.
     int ClipOf(const store::ClipRecord& r) const {
-        const auto bytes = data_.env().ReadAt(data_.File(store::kBufferFile), static_cast<std::uint64_t>(r.ContentOffset),
-                                              static_cast<std::uint64_t>(std::max<std::int64_t>(0, r.ContentLength())));
+        const auto bytes =
+            data_.env().ReadAt(data_.File(store::kBufferFile), static_cast<std::uint64_t>(r.ContentOffset),
+                               static_cast<std::uint64_t>(std::max<std::int64_t>(0, r.ContentLength())));
         if (!bytes || bytes->rfind("clip#", 0) != 0) return -1;
         return std::stoi(bytes->substr(5));
     }

@@ -91,8 +91,8 @@ struct Category {
 
 // Names the random sequences choose from: the default, and names that differ
 // only in case.
-inline const std::vector<std::string> kNames = {"New Category", "Work", "work", "WORK", "Mail", "mail", "Deleted",
-                                                "Tab\tName"};
+inline const std::vector<std::string> kNames = {"New Category", "Work", "work",    "WORK",
+                                                "Mail",         "mail", "Deleted", "Tab\tName"};
 
 inline bool SameName(const std::string& a, const std::string& b) { return store::EqualsAsciiNoCase(a, b); }
 
@@ -155,7 +155,8 @@ private:
     std::string Capture() {
         Clip c;
         c.id = nextClip_++;
-        c.kind = std::array{store::ckText, store::ckRtf, store::ckBitmap, store::ckHtml}[static_cast<std::size_t>(Pick(4))];
+        c.kind =
+            std::array{store::ckText, store::ckRtf, store::ckBitmap, store::ckHtml}[static_cast<std::size_t>(Pick(4))];
         int filed = -1;
         if (c.kind != store::ckBitmap && !categories_.empty() && Pick(2) == 0)
             filed = categories_[static_cast<std::size_t>(Pick(static_cast<int>(categories_.size())))].id;
@@ -185,7 +186,9 @@ private:
         if (Pick(3) == 0) {
             // A case-only rename.
             name = categories_[k].name;
-            for (char& ch : name) ch = static_cast<char>(std::isupper(static_cast<unsigned char>(ch)) ? std::tolower(ch) : std::toupper(ch));
+            for (char& ch : name)
+                ch = static_cast<char>(std::isupper(static_cast<unsigned char>(ch)) ? std::tolower(ch)
+                                                                                    : std::toupper(ch));
         }
         const std::string old = categories_[k].name;
         const bool done = d_.RenameCategory(k, name);
@@ -357,7 +360,8 @@ private:
             const int id = rows[i].second;
             TakeCopy(id, trash);
             const int cat = homes[i].empty() ? -1 : CategoryAt(homes[i]);
-            clips_[id].copies.push_back(cat >= 0 ? Copy{{PlaceKind::Category, cat}, -1} : Copy{{PlaceKind::History, -1}, -1});
+            clips_[id].copies.push_back(cat >= 0 ? Copy{{PlaceKind::Category, cat}, -1}
+                                                 : Copy{{PlaceKind::History, -1}, -1});
             what << " #" << id << (cat >= 0 ? " to " + homes[i] : " to history");
         }
         return what.str();
@@ -400,7 +404,8 @@ private:
                     if (want.count(id) < found.count(id)) extra += " #" + std::to_string(id);
                 std::string where;
                 for (int id : found)
-                    if (want.count(id) < found.count(id)) where += " #" + std::to_string(id) + " is in " + Copies(id) + ";";
+                    if (want.count(id) < found.count(id))
+                        where += " #" + std::to_string(id) + " is in " + Copies(id) + ";";
                 return Describe(p) + " lists wrong clips; missing:" + missing + " unexpected:" + extra + where;
             }
             if (std::string bad = d_.CheckFiles(ViewOf(p)); !bad.empty()) return Describe(p) + ": " + bad;
