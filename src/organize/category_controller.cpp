@@ -125,7 +125,9 @@ void CategoryController::FinishNew(const TForm2& d) {
     RemoveLastEntry(set.table);  // the block the open dialog added
     const store::Status s = AddCategory(*c_.data, set, name, d.StoreRuleDialog());
     if (!s) {
-        c_.dialogs->warn(QString::fromStdString(s.message()));
+        // The duplicate message of a new category starts with a blank.
+        c_.dialogs->warn((s.message() == kDuplicateNameMessage ? QStringLiteral(" ") : QString()) +
+                         QString::fromStdString(s.message()));
         RemoveAddedNode();
         return;
     }

@@ -32,6 +32,11 @@
 
 namespace sb::organize {
 namespace {
+// The question of a confirmation, without the counts below it.
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+}  // namespace
+
+namespace {
 
 using store::LineList;
 
@@ -203,7 +208,8 @@ TEST_F(OrganizeWindowTest, AfterADeletionEveryCommandHitsTheCategorysOwnLine) {
     tree()->setCurrentItem(category("Old"));
     w.form->ui().DeleteCategory1->trigger();
     w.flush();
-    EXPECT_EQ(w.dialogs.confirmations.back(), "Do you really want to delete this category?");
+    EXPECT_EQ(FirstLine(w.dialogs.confirmations.back()), "Do you really want to delete this category?");
+    EXPECT_NE(w.dialogs.confirmations.back().find("It holds 0 clip(s)"), std::string::npos);
     EXPECT_FALSE(category("Old"));
     EXPECT_FALSE(std::filesystem::exists(categoryFile("Old")));
     EXPECT_EQ(file("CategoryName.dat"), (LineList{"Deleted", "Work", "Home"}));
@@ -324,7 +330,8 @@ TEST_F(OrganizeWindowTest, DeleteEmptyTrashAndPurge) {
     w.dialogs.confirmAnswers = {false};
     w.form->ui().EmptyTrash1->trigger();
     w.flush();
-    EXPECT_EQ(w.dialogs.confirmations.back(), "Do you want to empty Trash?");
+    EXPECT_EQ(FirstLine(w.dialogs.confirmations.back()), "Do you want to empty Trash?");
+    EXPECT_NE(w.dialogs.confirmations.back().find("2 clip(s) will be removed for good"), std::string::npos);
     EXPECT_EQ(titles(w.folder / "trushclip.inx").size(), 2u);
     w.form->ui().SpeedButton20->click();
     w.flush();
@@ -334,7 +341,8 @@ TEST_F(OrganizeWindowTest, DeleteEmptyTrashAndPurge) {
     w.copyText("loose three");
     w.form->ui().PachData1->trigger();
     w.flush();
-    EXPECT_EQ(w.dialogs.confirmations.back(), "Clear the categorized clips from Clip History?");
+    EXPECT_EQ(FirstLine(w.dialogs.confirmations.back()), "Clear the categorized clips from Clip History?");
+    EXPECT_NE(w.dialogs.confirmations.back().find("1 clip(s) leave Clip History"), std::string::npos);
     EXPECT_EQ(titles(w.folder / "clip.inx"), (std::vector<std::string>{"loose three.."}));
     EXPECT_EQ(titles(categoryFile("Work")), (std::vector<std::string>{"a report.."}));
     EXPECT_EQ(w.form->listModel().rowCount(), 1);
