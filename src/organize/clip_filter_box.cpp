@@ -42,8 +42,9 @@ void ClipFilterBox::Connect() {
         ListChanged();
     });
     connect(c_.model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
-        if (textsReady_ && !parent.isValid() && filter_.size() + static_cast<std::size_t>(last - first + 1) ==
-                                                    static_cast<std::size_t>(c_.model->rowCount()))
+        if (textsReady_ && !parent.isValid() &&
+            filter_.size() + static_cast<std::size_t>(last - first + 1) ==
+                static_cast<std::size_t>(c_.model->rowCount()))
             filter_.InsertRows(Source(), static_cast<std::size_t>(first), Positions(first, last + 1));
         else
             textsReady_ = false;

@@ -85,8 +85,13 @@ void ItemManagerController::SpeedButton23Click() {
     const ItemManagerResult result = dialog.choices();
 
     if (result.page == 1) {
-        record->Title = result.title;
-        model_.setTitle(row, QString::fromStdString(result.title));
+        if (record->Kind != store::ckBitmap) {
+            record->Title = result.title;
+            model_.setTitle(row, QString::fromStdString(result.title));
+        } else if (result.title != record->Title) {
+            // A picture clip's title is the name of its picture file.
+            dialogs_.warn(QStringLiteral("A picture clip keeps its title: it names the clip's picture file."));
+        }
         ItemHotkeyRequest request;
         request.ticked = result.hotkeyTicked;
         request.modifierIndex = result.modifierIndex;

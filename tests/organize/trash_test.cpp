@@ -197,3 +197,41 @@ TEST(PurgeTest, ACrashAtAnyStepLeavesTheOldOrTheNewHistoryWhole) {
         EXPECT_TRUE(whole) << now.size() << " bytes";
     }
 }
+
+// Picture A copied and deleted, then picture B copied and deleted: each
+// trash row keeps its own picture, and none is left behind in Image/.
+TEST(DeleteClipsTest, PictureAThenPictureBEachKeepTheirOwnPicture) {
+    ClipFolder f;
+    const fs::path history = HistoryIndexPath(f.folder.path());
+    ItemHotkeyTable none;
+    for (const char* bytes : {"picture A", "picture B"}) {
+        const NewImage image = f.data.NextImage();
+        ASSERT_TRUE(DefaultEnv().ReplaceFileAtomically(image.path, bytes));
+        f.Add(history, f.Clip(image.title, "", ciUnfiledImage, ckBitmap));
+        const auto last = static_cast<std::int64_t>(f.Records(history).size()) - 1;
+        ASSERT_TRUE(MoveClipsToTrash(f.data, history, ViewRole::History, {last}, none, FiledLines()).status);
+    }
+    const auto trashed = f.Records(TrashIndexPath(f.folder.path()));
+    ASSERT_EQ(trashed.size(), 2u);
+    EXPECT_NE(trashed[0].Title, trashed[1].Title);
+    EXPECT_EQ(f.folder.read("Image/Trush/" + trashed[0].Title + ".BMP"), "picture A");
+    EXPECT_EQ(f.folder.read("Image/Trush/" + trashed[1].Title + ".BMP"), "picture B");
+    for (const auto& e : fs::directory_iterator(f.folder / "Image")) EXPECT_TRUE(e.is_directory()) << e.path();
+}
+
+// A picture a search result still shows stays in Image/ when its history
+// row is deleted; the trash gets its own copy.
+TEST(DeleteClipsTest, APictureAnotherLiveRecordNamesStays) {
+    ClipFolder f;
+    const fs::path history = HistoryIndexPath(f.folder.path());
+    f.folder.write("Image/Image0.BMP", "shared");
+    const ClipRecord picture = f.Clip("Image0", "", ciUnfiledImage, ckBitmap);
+    f.Add(history, picture);
+    f.Add(SearchIndexPath(f.folder.path()), picture);
+    ItemHotkeyTable none;
+    ASSERT_TRUE(MoveClipsToTrash(f.data, history, ViewRole::History, {0}, none, FiledLines()).status);
+    EXPECT_EQ(f.folder.read("Image/Image0.BMP"), "shared");
+    EXPECT_EQ(f.folder.read("Image/Trush/Image0.BMP"), "shared");
+    // The next picture takes a number free in both folders.
+    EXPECT_EQ(f.data.NextImage().title, "Image1");
+}
