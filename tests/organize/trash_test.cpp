@@ -235,3 +235,45 @@ TEST(DeleteClipsTest, APictureAnotherLiveRecordNamesStays) {
     // The next picture takes a number free in both folders.
     EXPECT_EQ(f.data.NextImage().title, "Image1");
 }
+
+// Delete and Restore of a picture clip cut at every file operation, with a
+// power cut: the clip is listed in the history or the trash (or both), and
+// wherever it is listed its picture is there, byte for byte.
+TEST(RestoreTest, ACrashAtAnyStepKeepsThePictureWithItsClip) {
+    for (bool restore : {false, true}) {
+        for (std::int64_t n = 1;; ++n) {
+            ClipFolder f;
+            const fs::path history = HistoryIndexPath(f.folder.path());
+            const fs::path trash = TrashIndexPath(f.folder.path());
+            ItemHotkeyTable none;
+            f.folder.write("Image/Image0.BMP", "the picture");
+            f.Add(history, f.Clip("Image0", "", ciUnfiledImage, ckBitmap));
+            if (restore) ASSERT_TRUE(MoveClipsToTrash(f.data, history, ViewRole::History, {0}, none, FiledLines()).status);
+            FaultEnv env(DefaultEnv());
+            DataFolder data(env, f.folder.path());
+            env.CrashAt(n);
+            bool ok = false;
+            if (restore)
+                ok = RestoreFromTrash(data, {0}, {}, {}, none).status.ok();
+            else
+                ok = MoveClipsToTrash(data, history, ViewRole::History, {0}, none, FiledLines()).status.ok();
+            const bool reached = env.MutatingOps() < n;
+            env.DropUnsyncedData();
+            SCOPED_TRACE(std::string(restore ? "restore" : "delete") + ", crash at " + std::to_string(n));
+            int listed = 0;
+            for (const auto& [index, folder] : {std::pair{history, "Image/"}, std::pair{trash, "Image/Trush/"}})
+                for (const ClipRecord& r : f.Records(index))
+                    if (!r.IsDeleted()) {
+                        ++listed;
+                        EXPECT_EQ(f.folder.read(folder + r.Title + ".BMP"), "the picture") << folder << r.Title;
+                    }
+            EXPECT_GE(listed, 1);
+            if (reached) {
+                ASSERT_TRUE(ok);
+                EXPECT_EQ(f.Titles(restore ? history : trash).size(), 1u);
+                EXPECT_TRUE(f.Titles(restore ? trash : history).empty());
+                break;
+            }
+        }
+    }
+}
