@@ -55,7 +55,8 @@ void ItemManagerController::SpeedButton23Click() {
     // another clip when the viewer shows something else.
     std::optional<store::ClipRecord> record = index.Read(position);
     if (!record) {
-        dialogs_.warn(QStringLiteral("Cannot read the clip from \"%1\".").arg(QString::fromStdString(index.path().string())));
+        dialogs_.warn(
+            QStringLiteral("Cannot read the clip from \"%1\".").arg(QString::fromStdString(index.path().string())));
         return;
     }
     if (auto rules = data_.LoadList(store::kTitleSetupFile)) titleRules_ = *rules;

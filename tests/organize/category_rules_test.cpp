@@ -224,6 +224,15 @@ TEST(CategoryCommandsTest, NewCategoryNeverEmptiesAFileAndRenameNeverTakesOne) {
     EXPECT_NE(refused.message().find("another category"), std::string::npos) << refused.message();
     EXPECT_EQ(f.t.read("data/Mailclip.inx"), mail);
     EXPECT_EQ(set.captions[1], "Mail");
+
+    // A rule file of the old form (five lines a category) is never written
+    // past its end: the new block lands at the new category's place.
+    CategorySet old = f.set;
+    old.table = {"0", "k", "-1", "0", ""};
+    old.captions = {"Work"};
+    ASSERT_TRUE(AddCategory(f.plain, old, "Notes", {"1", "n", "-1", "0", "", "0", "0"}));
+    ASSERT_EQ(old.table.size(), 14u);
+    EXPECT_EQ(old.table[8], "n");
 }
 
 TEST(CategoryCommandsTest, DeleteCategoryPutsClipsKeptOnlyThereBackIntoTheHistory) {

@@ -248,7 +248,8 @@ TEST(RestoreTest, ACrashAtAnyStepKeepsThePictureWithItsClip) {
             ItemHotkeyTable none;
             f.folder.write("Image/Image0.BMP", "the picture");
             f.Add(history, f.Clip("Image0", "", ciUnfiledImage, ckBitmap));
-            if (restore) ASSERT_TRUE(MoveClipsToTrash(f.data, history, ViewRole::History, {0}, none, FiledLines()).status);
+            if (restore)
+                ASSERT_TRUE(MoveClipsToTrash(f.data, history, ViewRole::History, {0}, none, FiledLines()).status);
             FaultEnv env(DefaultEnv());
             DataFolder data(env, f.folder.path());
             env.CrashAt(n);
