@@ -98,7 +98,8 @@ void Search(benchmark::State& state, const store::LineList& rule) {
     std::int64_t found = 0, scanned = 0;
     for (auto _ : state) {
         organize::SearchScan scan(store::DefaultEnv(), f.folder / "clipsave.buf",
-                                  organize::AllCategorySources(data, f.categories), organize::SearchRule(rule));
+                                  organize::AllCategorySources(data, f.categories, f.categories),
+                                  organize::SearchRule(rule));
         while (!scan.Step(4096)) {
         }
         found = scan.matches();

@@ -1,6 +1,7 @@
 #include "organize/category_controller.h"
 
 #include "browse/clip_list_controller.h"
+#include "organize/category_commands.h"
 #include "organize/category_dialog.h"
 #include "organize/category_files.h"
 #include "organize/category_lines.h"
@@ -13,13 +14,6 @@
 #include <QTreeWidget>
 
 namespace sb::organize {
-namespace {
-
-const QString kDuplicateName =
-    QStringLiteral("You had already setuped a category with the same name, please change the cagegory name!");
-
-}  // namespace
-
 TForm2* CategoryController::dialog() const { return dialog_.data(); }
 
 CategoryController::CategoryController(OrganizeContext context, QObject* parent)
@@ -57,8 +51,8 @@ void CategoryController::AddNewList1Click() {
     setupIsForExisting_ = false;
     QTreeWidgetItem* node = AddCategoryNode(QString::fromLatin1(kNewCategoryName));
     AppendNewEntry(*c_.categoryTable);
-    // The new category's (empty) index file, so that its view lists nothing.
-    warnIfFailed(CreateCategoryIndex(*c_.data, kNewCategoryName));
+    // Nothing is written until OK: a category already named "New Category"
+    // keeps its file and clips whatever the dialog ends with.
     c_.tree->setCurrentItem(node);
     SetTheKeyword1Click();
 }
@@ -105,76 +99,57 @@ void CategoryController::Finish(int result) {
 }
 
 void CategoryController::RemoveAddedNode() {
-    // The file made for it stays, as an empty index nobody names.
     delete setupNode_;
     setupNode_ = nullptr;
     RemoveLastEntry(*c_.categoryTable);
 }
 
+CategorySet CategoryController::currentSet(const QTreeWidgetItem* leaveOut) const {
+    CategorySet set;
+    QTreeWidgetItem* history = c_.listController->historyNode();
+    if (history) {
+        set.historyCaption = history->text(0).toStdString();
+        for (int i = 0; i < history->childCount(); ++i)
+            if (history->child(i) != leaveOut) set.captions.push_back(history->child(i)->text(0).toStdString());
+    }
+    for (int i = 1; i < c_.tree->topLevelItemCount(); ++i)
+        set.otherTopLevel.push_back(c_.tree->topLevelItem(i)->text(0).toStdString());
+    set.names = *c_.categoryNames;
+    set.table = *c_.categoryTable;
+    return set;
+}
+
 void CategoryController::FinishNew(const TForm2& d) {
     const std::string name = CategoryNameFromField(d.nameText().toStdString());
-    const int count = CountCategoriesNamed(c_.listController->categoryCaptions(), name);
-    if (NameIsDuplicate(count, d.nameChanged(), true)) {
-        c_.dialogs->warn(QStringLiteral(" ") + kDuplicateName);
-        RemoveAddedNode();
-        return;
-    }
-    if (name.empty() || !store::IsSafeCategoryName(name)) {
-        c_.dialogs->warn(QStringLiteral("\"%1\" cannot be a category's name: it must be usable as a file name "
-                                        "(no \"/\", not empty, not \".\" or \"..\").")
-                             .arg(QString::fromStdString(name)));
-        RemoveAddedNode();
-        return;
-    }
-    store::CategoryTable table = *c_.categoryTable;
-    const auto k = static_cast<std::size_t>(setupNode_->parent()->indexOfChild(setupNode_));
-    const store::LineList rule = d.StoreRuleDialog();
-    std::copy(rule.begin(), rule.end(), table.begin() + static_cast<std::ptrdiff_t>(store::RuleBlockStart(k)));
-    store::CategoryNameList names = *c_.categoryNames;
-    names.push_back(name);
-    setupNode_->setText(0, QString::fromStdString(name));
-    const store::Status s = SaveAddedCategory(*c_.data, name, {treeLines(), names, table});
+    CategorySet set = currentSet(setupNode_);
+    RemoveLastEntry(set.table);  // the block the open dialog added
+    const store::Status s = AddCategory(*c_.data, set, name, d.StoreRuleDialog());
     if (!s) {
-        c_.dialogs->warn(QString::fromStdString(s.message()));
+        // The duplicate message of a new category starts with a blank.
+        c_.dialogs->warn((s.message() == kDuplicateNameMessage ? QStringLiteral(" ") : QString()) +
+                         QString::fromStdString(s.message()));
         RemoveAddedNode();
         return;
     }
-    *c_.categoryTable = std::move(table);
-    *c_.categoryNames = std::move(names);
-    // The view on show now names the category's (new) file and caption.
+    setupNode_->setText(0, QString::fromStdString(name));
+    *c_.categoryTable = std::move(set.table);
+    *c_.categoryNames = std::move(set.names);
+    // The view on show now names the category's file and caption.
     if (c_.listController->selectedNode() == setupNode_) c_.listController->TreeView1Change(setupNode_);
 }
 
 void CategoryController::FinishExisting(const TForm2& d) {
     const std::string name = CategoryNameFromField(d.nameText().toStdString());
-    const int count = CountCategoriesNamed(c_.listController->categoryCaptions(), name);
-    if (NameIsDuplicate(count, d.nameChanged(), false)) {
-        c_.dialogs->warn(kDuplicateName);
-        return;
-    }
-    if (name.empty() || !store::IsSafeCategoryName(name)) {
-        c_.dialogs->warn(QStringLiteral("\"%1\" cannot be a category's name: it must be usable as a file name "
-                                        "(no \"/\", not empty, not \".\" or \"..\").")
-                             .arg(QString::fromStdString(name)));
-        return;
-    }
-    const std::string oldName = setupNode_->text(0).toStdString();
     const auto k = static_cast<std::size_t>(setupNode_->parent()->indexOfChild(setupNode_));
-    store::CategoryTable table = *c_.categoryTable;
-    if (table.size() < store::RuleBlockStart(k + 1)) table.resize(store::RuleBlockStart(k + 1), "-1");
-    const store::LineList rule = d.StoreRuleDialog();
-    std::copy(rule.begin(), rule.end(), table.begin() + static_cast<std::ptrdiff_t>(store::RuleBlockStart(k)));
-    store::CategoryNameList names = *c_.categoryNames;
-    if (name != oldName) RenameCategoryLine(names, oldName, name);
-    setupNode_->setText(0, QString::fromStdString(name));
-    const RenameResult r = SaveRenamedCategory(*c_.data, oldName, name, {treeLines(), names, table});
-    if (!r.status) {
-        setupNode_->setText(0, QString::fromStdString(oldName));
-        c_.dialogs->warn(QString::fromStdString(r.status.message()));
+    CategorySet set = currentSet();
+    const store::Status s = RenameCategory(*c_.data, set, k, name, d.StoreRuleDialog());
+    if (!s) {
+        c_.dialogs->warn(QString::fromStdString(s.message()));
         return;
     }
-    *c_.categoryTable = std::move(table);
-    *c_.categoryNames = std::move(names);
+    setupNode_->setText(0, QString::fromStdString(name));
+    *c_.categoryTable = std::move(set.table);
+    *c_.categoryNames = std::move(set.names);
     // The view on show now names the category's (new) file and caption.
     if (c_.listController->selectedNode() == setupNode_) c_.listController->TreeView1Change(setupNode_);
 }
@@ -182,11 +157,17 @@ void CategoryController::FinishExisting(const TForm2& d) {
 void CategoryController::DeleteThisList1Click() {
     QTreeWidgetItem* node = c_.listController->selectedNode();
     if (dialog_ || !isCategory(node)) return;
-    if (!c_.dialogs->confirm(QStringLiteral("Do you really want to delete this category?"))) return;
-    const shell::ScopedBusy busy(*c_.switches);
     QTreeWidgetItem* history = node->parent();
     const int i = history->indexOfChild(node);
-    const std::string name = node->text(0).toStdString();
+    CategorySet set = currentSet();
+    const CategoryClipCount count = CountCategoryClips(*c_.data, set, static_cast<std::size_t>(i));
+    if (!c_.dialogs->confirm(QStringLiteral("Do you really want to delete this category?\n\n"
+                                            "It holds %1 clip(s). %2 of them are kept only here and go back to "
+                                            "Clip History; the others stay in Clip History, where they already are.")
+                                 .arg(count.clips)
+                                 .arg(count.onlyHere)))
+        return;
+    const shell::ScopedBusy busy(*c_.switches);
 
     store::ItemHotkeyTable hotkeys = *c_.itemHotkeys;
     std::vector<int> cleared;
@@ -201,31 +182,23 @@ void CategoryController::DeleteThisList1Click() {
             --h.NodeIndex;
         }
     }
-    store::CategoryNameList names = *c_.categoryNames;
-    MarkCategoryLineDeleted(names, name);
-    store::CategoryTable table = *c_.categoryTable;
-    RemoveEntry(table, static_cast<std::size_t>(i));
-
+    const DeleteCategoryResult r = DeleteCategory(*c_.data, set, static_cast<std::size_t>(i));
+    if (!r.status && set.captions.size() == static_cast<std::size_t>(history->childCount())) {
+        // Nothing was applied: the category stays as it was.
+        c_.dialogs->warn(QString::fromStdString(r.status.message()));
+        return;
+    }
     {
         // The node goes without a fill of its (disappearing) view.
         const QSignalBlocker quiet(c_.tree);
         delete node;
     }
-    const store::Status s = SaveDeletedCategory(*c_.data, name, {treeLines(), names, table});
-    if (!s) {
-        // Nothing was lost: put the node back as it was.
-        QTreeWidgetItem* back = AddCategoryNode(QString::fromStdString(name));
-        history->removeChild(back);
-        history->insertChild(i, back);
-        c_.dialogs->warn(QString::fromStdString(s.message()));
-        c_.tree->setCurrentItem(back);
-        return;
-    }
-    *c_.categoryNames = std::move(names);
-    *c_.categoryTable = std::move(table);
+    *c_.categoryNames = set.names;
+    *c_.categoryTable = set.table;
     for (int e : cleared) c_.hotkeys->unregisterHotkey(e + 4);
     *c_.itemHotkeys = std::move(hotkeys);
     warnIfFailed(c_.data->SaveHotkeys(*c_.itemHotkeys));
+    warnIfFailed(r.status);  // only the emptied file was left behind
     for (int k = 0; k < history->childCount(); ++k) {
         history->child(k)->setData(0, Qt::UserRole, static_cast<int>(browse::niCategory));
         if (c_.treeImages.size() > browse::niCategory) history->child(k)->setIcon(0, c_.treeImages[browse::niCategory]);
@@ -234,6 +207,10 @@ void CategoryController::DeleteThisList1Click() {
     QTreeWidgetItem* select = history->childCount() > 0 ? history->child(history->childCount() - 1) : history;
     c_.tree->setCurrentItem(nullptr);
     c_.tree->setCurrentItem(select);
+    if (r.returned > 0)
+        c_.dialogs->warn(
+            QStringLiteral("The category was deleted. %1 clip(s) kept only there are back in Clip History.")
+                .arg(r.returned));
 }
 
 bool CategoryController::BETA21Click() {

@@ -14,6 +14,7 @@ class QTreeWidgetItem;
 namespace sb::organize {
 
 class TForm2;
+struct CategorySet;
 
 class CategoryController : public QObject {
     Q_OBJECT
@@ -43,6 +44,9 @@ private:
     void FinishNew(const TForm2& d);
     void FinishExisting(const TForm2& d);
     void RemoveAddedNode();
+    // The categories as the tree shows them (without `leaveOut`) and the
+    // rule tables in memory.
+    CategorySet currentSet(const QTreeWidgetItem* leaveOut = nullptr) const;
     QTreeWidgetItem* AddCategoryNode(const QString& name);
     bool isCategory(const QTreeWidgetItem* node) const;
     void warnIfFailed(const store::Status& status);

@@ -30,15 +30,6 @@ bool MarkCategoryLineDeleted(store::CategoryNameList& names, std::string_view na
     return true;
 }
 
-int CountCategoriesNamed(const std::vector<std::string>& captions, std::string_view name) {
-    return static_cast<int>(std::count(captions.begin(), captions.end(), name));
-}
-
-bool NameIsDuplicate(int count, bool changed, bool forNewCategory) {
-    if (forNewCategory) return count > 1 || (count == 1 && changed);
-    return count > 0 && changed;
-}
-
 void AppendNewEntry(store::CategoryTable& table) {
     const store::LineList block = store::NewCategoryBlock();
     table.insert(table.end(), block.begin(), block.end());
@@ -53,6 +44,29 @@ void RemoveEntry(store::CategoryTable& table, std::size_t k) {
     if (start >= table.size()) return;
     const std::size_t end = std::min(table.size(), start + store::kLinesPerCategory);
     table.erase(table.begin() + static_cast<std::ptrdiff_t>(start), table.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+}  // namespace sb::organize
+
+namespace sb::organize {
+
+FiledLines::FiledLines(const store::CategoryNameList& names, const std::vector<std::string>& captions) {
+    live_.assign(names.size(), false);
+    // A caption's line is the last line of its name, as for the capture.
+    for (const std::string& c : captions)
+        if (const auto line = CategoryLine(names, c)) live_[*line] = true;
+}
+
+FiledLines FiledLines::AnyLine() {
+    FiledLines f;
+    f.any_ = true;
+    return f;
+}
+
+bool FiledLines::Files(std::int32_t categoryIndex) const {
+    if (categoryIndex < 0) return false;
+    if (any_) return true;
+    return static_cast<std::size_t>(categoryIndex) < live_.size() && live_[static_cast<std::size_t>(categoryIndex)];
 }
 
 }  // namespace sb::organize

@@ -32,20 +32,31 @@ void RenameCategoryLine(store::CategoryNameList& names, std::string_view oldName
 // Overwrites the category's line with "Deleted"; false when it has none.
 bool MarkCategoryLineDeleted(store::CategoryNameList& names, std::string_view name);
 
-// Categories (captions in tree order) whose caption equals `name` exactly.
-int CountCategoriesNamed(const std::vector<std::string>& captions, std::string_view name);
-
-// Whether the dialog's name may be kept: `count` categories carry it,
-// `changed` says whether the user typed in the name field. A category being
-// added still carries "New Category" while this is asked, so it counts
-// itself once when the default is kept.
-bool NameIsDuplicate(int count, bool changed, bool forNewCategory);
-
 // Rule blocks of keyword.dat.
 void AppendNewEntry(store::CategoryTable& table);
 // Removes the last seven strings (fewer when the table is shorter).
 void RemoveLastEntry(store::CategoryTable& table);
 // Removes block k (positions 7k to 7k + 6) as far as the table holds it.
 void RemoveEntry(store::CategoryTable& table, std::size_t k);
+
+}  // namespace sb::organize
+
+namespace sb::organize {
+
+// Which CategoryIndex values file a clip under a category the tree shows
+// now. A line that reads "Deleted", or names no category of the tree, files
+// nothing: such clips count as unfiled (their category is gone).
+class FiledLines {
+public:
+    FiledLines() = default;  // files nothing
+    FiledLines(const store::CategoryNameList& names, const std::vector<std::string>& captions);
+    // Every line counts (for callers that know no tree).
+    static FiledLines AnyLine();
+    bool Files(std::int32_t categoryIndex) const;
+
+private:
+    std::vector<bool> live_;
+    bool any_ = false;
+};
 
 }  // namespace sb::organize

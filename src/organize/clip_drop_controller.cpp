@@ -71,7 +71,9 @@ void ClipDropController::TreeView1DragDrop(QTreeWidgetItem* node, const std::vec
     const auto source = placeOf(c_.listController->selectedNode());
     if (!target || !source) return;
     MoveRequest request;
-    request.sourceIndex = store::IndexPathFromPrefix(c_.view->IndexPrefix);
+    // The file the list shows, in whatever spelling it has.
+    request.sourceIndex = c_.data->IndexOfPrefix(c_.view->IndexPrefix).path();
+    request.filed = FiledLines(*c_.categoryNames, c_.listController->categoryCaptions());
     request.positions = positions;
     request.sourcePlace = *source;
     request.target = *target;

@@ -1,7 +1,9 @@
 #include "organize/clip_moves.h"
 
+#include "organize/clip_files.h"
 #include "paste/item_hotkey_entries.h"
 
+#include <string>
 #include <unordered_set>
 
 namespace sb::organize {
@@ -18,6 +20,13 @@ bool DropAccepted(const DropCheck& c) {
     return true;
 }
 
+store::ViewRole RoleOf(const NodePlace& place) {
+    if (place.level == 1) return store::ViewRole::Category;
+    if (place.isTrash()) return store::ViewRole::Trash;
+    if (place.isSearchResults()) return store::ViewRole::SearchResults;
+    return store::ViewRole::History;
+}
+
 MoveResult MoveClips(const store::DataFolder& data, const MoveRequest& request, store::ItemHotkeyTable& hotkeys) {
     MoveResult result;
     store::Env& env = data.env();
@@ -27,23 +36,52 @@ MoveResult MoveClips(const store::DataFolder& data, const MoveRequest& request, 
         return result;
     }
     const bool copy = request.target.isSearchResults();
+    const store::ViewRole from = RoleOf(request.sourcePlace);
+    const store::ViewRole to = RoleOf(request.target);
     const bool targetExisted = env.FileExists(request.targetIndex);
+
+    std::vector<std::int64_t> chosen;
     std::unordered_set<std::int64_t> seen;
-    std::vector<std::int64_t> appended;
     for (std::int64_t pos : request.positions) {
         if (pos < 0 || pos >= static_cast<std::int64_t>(records->size()) || !seen.insert(pos).second) continue;
-        store::ClipRecord r = (*records)[static_cast<std::size_t>(pos)];
+        const store::ClipRecord& r = (*records)[static_cast<std::size_t>(pos)];
         if (r.IsDeleted()) continue;
-        if (request.sourcePlace.isHistory() && r.IsFiled() && !request.target.isTrash()) {
+        if (request.sourcePlace.isHistory() && request.filed.Files(r.CategoryIndex) && !request.target.isTrash()) {
             ++result.keptFiled;
             continue;
         }
-        if (request.categoryLine) r.CategoryIndex = *request.categoryLine;
+        chosen.push_back(pos);
+    }
+    // Pictures other live records name stay where they are.
+    const std::unordered_set<std::int64_t> chosenSet(chosen.begin(), chosen.end());
+    std::optional<NamedFiles> named;
+
+    std::vector<std::int64_t> appended;
+    std::vector<std::optional<fs::path>> oldPictures;
+    for (std::int64_t pos : chosen) {
+        store::ClipRecord r = (*records)[static_cast<std::size_t>(pos)];
+        const std::string oldTitle = r.Title;
+        const CarriedPicture carried = CarryPicture(data, r, from, to);
+        if (!carried.status) {
+            result.status = carried.status;
+            break;
+        }
+        if (request.categoryLine) {
+            r.CategoryIndex = *request.categoryLine;
+        } else if (request.target.isHistory()) {
+            r.CategoryIndex = r.Kind == store::ckBitmap ? store::ciUnfiledImage : store::ciUnfiledText;
+        }
         if (Status s = store::AppendRecord(env, request.targetIndex, r); !s) {
             result.status = s;
             break;
         }
         appended.push_back(pos);
+        std::optional<fs::path> old;
+        if (carried.source && !copy) {
+            if (!named) named = FilesNamedByLiveRecords(data, request.sourceIndex, &chosenSet);
+            if (!named->NamesPicture(from, oldTitle)) old = carried.source;
+        }
+        oldPictures.push_back(old);
         // The hotkey follows its clip to the record just appended; a copy in
         // the search results is no new home, and the trash keeps no hotkeys.
         const std::int32_t h = r.HotkeyIndex;
@@ -79,9 +117,23 @@ MoveResult MoveClips(const store::DataFolder& data, const MoveRequest& request, 
         result.moved.push_back(pos);
     }
     if (!result.moved.empty()) {
-        if (Status s = env.SyncFile(request.sourceIndex); !s && result.status) result.status = s;
+        if (Status s = env.SyncFile(request.sourceIndex); !s) {
+            if (result.status) result.status = s;
+            return result;  // the marks may not last: the pictures stay
+        }
     }
+    RemoveMovedPictures(env, oldPictures, result.moved.size());
     return result;
+}
+
+void RemoveMovedPictures(store::Env& env, const std::vector<std::optional<fs::path>>& pictures, std::size_t count) {
+    std::unordered_set<std::string> done;
+    for (std::size_t i = 0; i < count && i < pictures.size(); ++i) {
+        const auto& p = pictures[i];
+        if (!p || !done.insert(p->string()).second || !env.FileExists(*p)) continue;
+        // A picture that cannot be removed is only left over, never lost.
+        if (env.RemoveFile(*p)) (void)env.SyncDir(p->parent_path());
+    }
 }
 
 }  // namespace sb::organize

@@ -1,6 +1,7 @@
 #pragma once
 // Moving or copying list rows onto a tree node (a drop, or "Move to
 // Category"): who may go where, and the move itself.
+#include "organize/category_lines.h"
 #include "store/data_folder.h"
 #include "store/hotkey_file.h"
 #include "store/status.h"
@@ -43,9 +44,16 @@ struct MoveRequest {
     NodePlace target;
     std::filesystem::path targetIndex;
     // Category line stored in the records (a category target); none keeps
-    // each record's own (the trash, the search results).
+    // each record's own (the trash, the search results) or, into the
+    // history, makes them unfiled.
     std::optional<std::int32_t> categoryLine;
+    // Lines of the categories the tree shows (a history clip filed under one
+    // stays in the history unless it goes to the trash).
+    FiledLines filed;
 };
+
+// The view role of a tree node.
+store::ViewRole RoleOf(const NodePlace& place);
 
 struct MoveResult {
     store::Status status;
@@ -57,11 +65,18 @@ struct MoveResult {
 
 // Appends each record to the target (its hotkey entry following it to the
 // new record; into the trash it loses its hotkey, and a copy into the search
-// results leaves it alone) and, unless the target is the search results (a copy), marks
-// the source slot deleted. A filed clip of the history goes nowhere but the
-// trash: such records stay and are counted in keptFiled. The target's
-// records are durable before any source slot is marked. One pass over the
-// source whatever the number of rows.
+// results leaves it alone) and, unless the target is the search results (a
+// copy), marks the source slot deleted. A picture goes with its clip between
+// Image/ and Image/Trush (see clip_files.h: copied first, the old one removed
+// last and only when no other live record names it). A filed clip of the
+// history goes nowhere but the trash: such records stay and are counted in
+// keptFiled. The target's records are durable before any source slot is
+// marked. One pass over the source whatever the number of rows.
 MoveResult MoveClips(const store::DataFolder& data, const MoveRequest& request, store::ItemHotkeyTable& hotkeys);
+
+// Removes the first `count` old pictures of moved clips (none where an entry
+// is empty), once the clips' moves are durable.
+void RemoveMovedPictures(store::Env& env, const std::vector<std::optional<std::filesystem::path>>& pictures,
+                         std::size_t count);
 
 }  // namespace sb::organize

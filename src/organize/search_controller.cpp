@@ -42,13 +42,13 @@ void SearchController::Run(const store::LineList& rule, bool allCategories) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::vector<SearchSource> sources;
     if (allCategories) {
-        sources = AllCategorySources(*c_.data, c_.listController->categoryCaptions());
+        sources = AllCategorySources(*c_.data, c_.listController->categoryCaptions(), *c_.categoryNames);
     } else {
         QTreeWidgetItem* node = c_.listController->selectedNode();
         const bool category = node && node->parent();
         // A category whose name is no plain file name has no index file.
         if (!category || store::IsSafeCategoryName(node->text(0).toStdString()))
-            sources.push_back({store::IndexPathFromPrefix(c_.view->IndexPrefix), false});
+            sources.push_back({c_.data->IndexOfPrefix(c_.view->IndexPrefix).path(), false});
     }
     SearchScan scan(c_.data->env(), c_.data->File(store::kBufferFile), std::move(sources), SearchRule(rule));
 

@@ -26,10 +26,10 @@ std::string_view Field(const char* record, std::size_t at, std::size_t length) {
 
 }  // namespace
 
-std::vector<SearchSource> AllCategorySources(const store::DataFolder& data,
-                                             const std::vector<std::string>& categories) {
+std::vector<SearchSource> AllCategorySources(const store::DataFolder& data, const std::vector<std::string>& categories,
+                                             const store::CategoryNameList& names) {
     std::vector<SearchSource> out;
-    out.push_back({data.History().path(), true});
+    out.push_back({data.History().path(), true, FiledLines(names, categories)});
     for (const std::string& name : categories)
         if (auto index = data.Category(name)) out.push_back({index->path(), false});
     return out;
@@ -47,18 +47,24 @@ SearchScan::SearchScan(store::Env& env, std::filesystem::path bufferFile, std::v
     }
 }
 
-void SearchScan::Prefetch(const char* record, bool unfiledTextOnly) {
+bool SearchScan::TakesPart(const char* record, const SearchSource& source) {
     using namespace store::layout;
     const std::int32_t category = Int32At(record, CategoryIndex);
-    if (category == store::ciDeleted || (unfiledTextOnly && category != store::ciUnfiledText)) return;
+    if (category == store::ciDeleted) return false;
+    if (!source.unfiledTextOnly) return true;
+    return category == store::ciUnfiledText ||
+           (category >= 0 && Int32At(record, Kind) != store::ckBitmap && !source.filed.Files(category));
+}
+
+void SearchScan::Prefetch(const char* record, const SearchSource& source) {
+    using namespace store::layout;
+    if (!TakesPart(record, source)) return;
     texts_.Prefetch(Int32At(record, ContentOffset), Int32At(record, HtmlOffset));
 }
 
-void SearchScan::Test(const char* record, bool unfiledTextOnly) {
+void SearchScan::Test(const char* record, const SearchSource& source) {
     using namespace store::layout;
-    const std::int32_t category = Int32At(record, CategoryIndex);
-    if (category == store::ciDeleted) return;
-    if (unfiledTextOnly && category != store::ciUnfiledText) return;
+    if (!TakesPart(record, source)) return;
     std::string_view text;
     if (rule_.needsClipText())
         text = texts_.Text(Int32At(record, Kind), Int32At(record, ContentOffset), Int32At(record, HtmlOffset));
@@ -96,11 +102,10 @@ bool SearchScan::Step(std::int64_t maxRecords) {
         const auto got = static_cast<std::int64_t>(chunk_.size() / store::kClipRecordSize);
         auto record = [&](std::int64_t i) { return chunk_.data() + static_cast<std::size_t>(i) * store::kClipRecordSize; };
         const bool texts = rule_.needsClipText();
-        for (std::int64_t i = 0; i < std::min(got, kPrefetchAhead) && texts; ++i)
-            Prefetch(record(i), source.unfiledTextOnly);
+        for (std::int64_t i = 0; i < std::min(got, kPrefetchAhead) && texts; ++i) Prefetch(record(i), source);
         for (std::int64_t i = 0; i < got; ++i) {
-            if (texts && i + kPrefetchAhead < got) Prefetch(record(i + kPrefetchAhead), source.unfiledTextOnly);
-            Test(record(i), source.unfiledTextOnly);
+            if (texts && i + kPrefetchAhead < got) Prefetch(record(i + kPrefetchAhead), source);
+            Test(record(i), source);
         }
         // A file that shrank meanwhile ends where its records end.
         const std::int64_t advanced = got < n ? sourceCount_ - next_ : n;

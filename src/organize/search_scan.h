@@ -13,20 +13,26 @@
 #include <string>
 #include <vector>
 
+#include "organize/category_lines.h"
+
 namespace sb::organize {
 
 struct SearchSource {
     std::filesystem::path index;
     // The history searched together with the categories: only unfiled text
-    // clips (CategoryIndex -2) take part; filed ones are found in their
+    // clips (CategoryIndex -2, or a line `filed` does not count: the clip's
+    // category was deleted) take part; filed ones are found in their
     // category, unfiled pictures have no text.
     bool unfiledTextOnly = false;
+    FiledLines filed = FiledLines::AnyLine();
 };
 
 // The files "Search In All Catrgories" looks at: the history, then every
 // category in tree order (a category whose name is not a plain file name
 // has no file and is left out).
-std::vector<SearchSource> AllCategorySources(const store::DataFolder& data, const std::vector<std::string>& categories);
+// `names` are CategoryName.dat's lines.
+std::vector<SearchSource> AllCategorySources(const store::DataFolder& data, const std::vector<std::string>& categories,
+                                             const store::CategoryNameList& names);
 
 class SearchScan {
 public:
@@ -48,8 +54,9 @@ public:
     const std::vector<std::string>& unreadable() const { return unreadable_; }
 
 private:
-    void Prefetch(const char* record, bool unfiledTextOnly);
-    void Test(const char* record, bool unfiledTextOnly);
+    void Prefetch(const char* record, const SearchSource& source);
+    void Test(const char* record, const SearchSource& source);
+    static bool TakesPart(const char* record, const SearchSource& source);
 
     store::Env& env_;
     std::vector<SearchSource> sources_;

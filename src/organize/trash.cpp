@@ -1,5 +1,7 @@
 #include "organize/trash.h"
 
+#include "organize/clip_files.h"
+#include "organize/clip_moves.h"
 #include "web/page_folder.h"
 
 #include <sys/stat.h>
@@ -7,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <unordered_set>
 
 namespace sb::organize {
@@ -51,7 +55,8 @@ FolderCleaner& PosixFolderCleaner() {
 fs::path PurgeBackupPath(const store::DataFolder& data) { return data.CategoryFolder() / "clip.bak"; }
 
 DeleteResult MoveClipsToTrash(const store::DataFolder& data, const fs::path& viewIndex, store::ViewRole viewRole,
-                              const std::vector<std::int64_t>& positions, store::ItemHotkeyTable& hotkeys) {
+                              const std::vector<std::int64_t>& positions, store::ItemHotkeyTable& hotkeys,
+                              const FiledLines& filed) {
     DeleteResult result;
     store::Env& env = data.env();
     const auto records = store::ReadAllRecords(env, viewIndex);
@@ -61,34 +66,44 @@ DeleteResult MoveClipsToTrash(const store::DataFolder& data, const fs::path& vie
     }
     const store::ClipIndex trash = data.Trash();
     const bool trashExisted = env.FileExists(trash.path());
-    const fs::path viewPictures = data.ImageFolder(viewRole);
-    const fs::path trashPictures = data.ImageFolder(store::ViewRole::Trash);
 
+    std::vector<std::int64_t> chosen;
     std::unordered_set<std::int64_t> seen;
-    std::vector<std::int64_t> appended;
     for (std::int64_t pos : positions) {
         if (pos < 0 || pos >= static_cast<std::int64_t>(records->size()) || !seen.insert(pos).second) continue;
         const store::ClipRecord& r = (*records)[static_cast<std::size_t>(pos)];
         if (r.IsDeleted()) continue;
-        if (viewRole == store::ViewRole::History && r.IsFiled()) {
+        if (viewRole == store::ViewRole::History && filed.Files(r.CategoryIndex)) {
             ++result.keptFiled;
             continue;
         }
-        if (r.Kind == store::ckBitmap) {
-            // The picture follows the clip; one the trash already has a file
-            // of that name for stays where it is.
-            const auto from = store::ImagePathForTitle(env, viewPictures, r.Title);
-            const auto to = store::ImagePathForTitle(env, trashPictures, r.Title);
-            if (from && to && env.FileExists(*from) && !env.FileExists(*to) && env.CreateDirectories(trashPictures) &&
-                env.CopyFile(*from, *to)) {
-                (void)env.RemoveFile(*from);
-            }
+        chosen.push_back(pos);
+    }
+    const std::unordered_set<std::int64_t> chosenSet(chosen.begin(), chosen.end());
+    std::optional<NamedFiles> named;
+
+    std::vector<std::int64_t> appended;
+    std::vector<std::optional<fs::path>> oldPictures;
+    for (std::int64_t pos : chosen) {
+        store::ClipRecord r = (*records)[static_cast<std::size_t>(pos)];
+        const std::string oldTitle = r.Title;
+        // The picture follows the clip, copied first.
+        const CarriedPicture carried = CarryPicture(data, r, viewRole, store::ViewRole::Trash);
+        if (!carried.status) {
+            result.status = carried.status;
+            break;
         }
         if (Status s = trash.Append(r); !s) {
             result.status = s;
             break;
         }
         appended.push_back(pos);
+        std::optional<fs::path> old;
+        if (carried.source) {
+            if (!named) named = FilesNamedByLiveRecords(data, viewIndex, &chosenSet);
+            if (!named->NamesPicture(viewRole, oldTitle)) old = carried.source;
+        }
+        oldPictures.push_back(old);
     }
     if (!appended.empty()) {
         if (Status s = SyncNewFile(env, trash.path(), trashExisted); !s) {
@@ -111,9 +126,83 @@ DeleteResult MoveClipsToTrash(const store::DataFolder& data, const fs::path& vie
         }
     }
     if (!result.deleted.empty()) {
-        if (Status s = env.SyncFile(viewIndex); !s && result.status) result.status = s;
+        if (Status s = env.SyncFile(viewIndex); !s) {
+            if (result.status) result.status = s;
+            return result;  // the marks may not last: the pictures stay
+        }
+    }
+    RemoveMovedPictures(env, oldPictures, result.deleted.size());
+    return result;
+}
+
+RestoreResult RestoreFromTrash(const store::DataFolder& data, const std::vector<std::int64_t>& positions,
+                               const store::CategoryNameList& names, const std::vector<std::string>& captions,
+                               store::ItemHotkeyTable& hotkeys) {
+    RestoreResult result;
+    const fs::path trash = data.Trash().path();
+    const auto records = store::ReadAllRecords(data.env(), trash);
+    if (!records) {
+        result.status = Status::Error("Cannot read \"" + trash.string() + "\".");
+        return result;
+    }
+    const FiledLines filed(names, captions);
+    // Rows by where they go: -1 the history, k the category at place k.
+    std::map<int, std::vector<std::int64_t>> groups;
+    for (std::int64_t pos : positions) {
+        if (pos < 0 || pos >= static_cast<std::int64_t>(records->size())) continue;
+        const store::ClipRecord& r = (*records)[static_cast<std::size_t>(pos)];
+        int home = -1;
+        if (filed.Files(r.CategoryIndex)) {
+            const std::string& name = names[static_cast<std::size_t>(r.CategoryIndex)];
+            for (std::size_t k = 0; k < captions.size(); ++k)
+                if (captions[k] == name) home = static_cast<int>(k);
+        }
+        groups[home].push_back(pos);
+    }
+    for (const auto& [home, rows] : groups) {
+        MoveRequest request;
+        request.sourceIndex = trash;
+        request.positions = rows;
+        request.sourcePlace = {1, 0};
+        if (home < 0) {
+            request.target = {0, 0};
+            request.targetIndex = data.History().path();
+        } else {
+            const auto index = data.Category(captions[static_cast<std::size_t>(home)]);
+            if (!index) continue;
+            request.target = {home, 1};
+            request.targetIndex = index->path();
+            request.categoryLine =
+                static_cast<std::int32_t>(*CategoryLine(names, captions[static_cast<std::size_t>(home)]));
+        }
+        const MoveResult r = MoveClips(data, request, hotkeys);
+        (home < 0 ? result.toHistory : result.toCategories) += static_cast<std::int64_t>(r.moved.size());
+        result.hotkeysChanged = result.hotkeysChanged || r.hotkeysChanged;
+        if (!r.status) {
+            result.status = r.status;
+            break;
+        }
     }
     return result;
+}
+
+TrashCount CountTrash(const store::DataFolder& data) {
+    TrashCount count;
+    data.Trash().ForEach([&](std::int64_t, const store::ClipRecord& r) {
+        if (r.IsDeleted()) return;
+        ++count.clips;
+        if (r.Kind == store::ckBitmap) ++count.pictures;
+        if (r.Kind == store::ckHtml || r.Kind == store::ckRtfHtml) ++count.pages;
+    });
+    return count;
+}
+
+std::int64_t CountPurgeable(const store::DataFolder& data, const FiledLines& filed) {
+    std::int64_t n = 0;
+    data.History().ForEach([&](std::int64_t, const store::ClipRecord& r) {
+        if (!r.IsDeleted() && filed.Files(r.CategoryIndex)) ++n;
+    });
+    return n;
 }
 
 EmptyTrashResult EmptyTrash(const store::DataFolder& data, FolderCleaner& cleaner) {
@@ -126,9 +215,14 @@ EmptyTrashResult EmptyTrash(const store::DataFolder& data, FolderCleaner& cleane
         return result;
     }
     const fs::path pictures = data.ImageFolder(store::ViewRole::Trash);
+    // Files a live record outside the trash names stay.
+    const NamedFiles named = FilesNamedByLiveRecords(data, trash.path(), nullptr);
     const bool picturesSafe = !cleaner.IsLink(data.root() / "Image") && !cleaner.IsLink(pictures);
     for (const store::ClipRecord& r : *records) {
+        // A marked slot's clip left the trash: its files are no longer the trash's.
+        if (r.IsDeleted()) continue;
         if (r.Kind == store::ckBitmap) {
+            if (named.NamesPicture(store::ViewRole::Trash, r.Title)) continue;
             const auto picture = store::ImagePathForTitle(env, pictures, r.Title);
             if (!picture || !picturesSafe || cleaner.IsLink(*picture)) {
                 result.skipped.push_back(r.Title + ".BMP");
@@ -137,6 +231,7 @@ EmptyTrashResult EmptyTrash(const store::DataFolder& data, FolderCleaner& cleane
             if (env.FileExists(*picture) && env.RemoveFile(*picture)) ++result.picturesRemoved;
         } else if (r.Kind == store::ckHtml || r.Kind == store::ckRtfHtml) {
             const std::string name = web::PageFolderName(r);
+            if (named.NamesPage(name)) continue;
             const auto folder = web::PageFolderPath(data.root(), name);
             if (!folder || IsOwnFolderName(name) || cleaner.IsLink(*folder)) {
                 if (!name.empty()) result.skipped.push_back(name);
@@ -165,7 +260,7 @@ EmptyTrashResult EmptyTrash(const store::DataFolder& data, FolderCleaner& cleane
     return result;
 }
 
-PurgeResult PurgeHistory(const store::DataFolder& data) {
+PurgeResult PurgeHistory(const store::DataFolder& data, const FiledLines& filed) {
     PurgeResult result;
     store::Env& env = data.env();
     const fs::path history = data.History().path();
@@ -200,7 +295,7 @@ PurgeResult PurgeHistory(const store::DataFolder& data) {
     for (std::size_t i = 0; i < whole; ++i) {
         const char* at = old->data() + i * store::kClipRecordSize;
         const std::int32_t category = store::GetInt32(at + store::layout::CategoryIndex);
-        if (category == store::ciUnfiledImage || category == store::ciUnfiledText) {
+        if (category != store::ciDeleted && !filed.Files(category)) {
             kept.append(at, store::kClipRecordSize);
             newPositions.push_back(result.kept++);
         } else {

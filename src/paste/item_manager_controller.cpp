@@ -55,7 +55,8 @@ void ItemManagerController::SpeedButton23Click() {
     // another clip when the viewer shows something else.
     std::optional<store::ClipRecord> record = index.Read(position);
     if (!record) {
-        dialogs_.warn(QStringLiteral("Cannot read the clip from \"%1\".").arg(QString::fromStdString(index.path().string())));
+        dialogs_.warn(
+            QStringLiteral("Cannot read the clip from \"%1\".").arg(QString::fromStdString(index.path().string())));
         return;
     }
     if (auto rules = data_.LoadList(store::kTitleSetupFile)) titleRules_ = *rules;
@@ -87,8 +88,13 @@ void ItemManagerController::SpeedButton23Click() {
     const ItemManagerResult result = dialog.choices();
 
     if (result.page == 1) {
-        record->Title = result.title;
-        model_.setTitle(row, QString::fromStdString(result.title));
+        if (record->Kind != store::ckBitmap) {
+            record->Title = result.title;
+            model_.setTitle(row, QString::fromStdString(result.title));
+        } else if (result.title != record->Title) {
+            // A picture clip's title is the name of its picture file.
+            dialogs_.warn(QStringLiteral("A picture clip keeps its title: it names the clip's picture file."));
+        }
         ItemHotkeyRequest request;
         request.ticked = result.hotkeyTicked;
         request.modifierIndex = result.modifierIndex;

@@ -335,6 +335,7 @@ void TForm1::BindCommands() {
     list_->ConnectListView();
     paste_->Connect();
     drops_->Connect(ui_.ListPopupMenu);
+    trash_->Connect(ui_.ListPopupMenu);
     filter_->Connect();
     tray_->Connect();
     connect(listModel_.get(), &browse::ClipListModel::titleEdited, this, &TForm1::ListView1Edited);

@@ -3,6 +3,7 @@
 #include "shell/main_window.h"
 
 #include "browse/clip_list_controller.h"
+#include "organize/category_commands.h"
 #include "paste/paste_controller.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
@@ -65,6 +66,10 @@ bool TForm1::InitialiseMainWindow() {
     if (!hotkeysDamaged) DeferMessage(QString::fromStdString(hotkeysDamaged.message()));
     // 4. A lost history starts again from nothing.
     if (store::Status s = StartNewHistoryIfLost(data_); !s) return fail(QString::fromStdString(s.message()));
+    // A category command a crash cut short is finished or undone before the
+    // tree is read, so that every category's clips are shown.
+    if (const organize::RepairResult repair = organize::RepairCategoryFiles(data_); !repair.status)
+        DeferMessage(QString::fromStdString(repair.status.message()));
     // 5. An older tree file gains "Search Results". A damaged one is left
     // exactly as it is: step 6 reports it and works with a plain tree.
     const auto treeFile = data_.File(store::kTreeFile);

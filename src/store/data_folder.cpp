@@ -1,6 +1,9 @@
 #include "data_folder.h"
 
 #include <sys/stat.h>
+#include "ascii_case.h"
+
+#include <unordered_set>
 
 namespace sb::store {
 
@@ -25,10 +28,28 @@ std::optional<ClipIndex> DataFolder::Category(std::string_view name) const {
     return ClipIndex(*env_, env_->ResolveCaseInsensitive(path->parent_path(), path->filename().string()));
 }
 
+std::vector<fs::path> DataFolder::IndexFiles() const {
+    std::vector<fs::path> out = {History().path(), Trash().path(), SearchResults().path()};
+    constexpr std::string_view kSuffix = "clip.inx";
+    if (auto entries = env_->ListDirectory(CategoryFolder()))
+        for (const std::string& e : *entries)
+            if (e.size() > kSuffix.size() && AsciiLowered(e).ends_with(kSuffix)) out.push_back(CategoryFolder() / e);
+    return out;
+}
+
 NewImage DataFolder::NextImage(ViewRole role) const {
     NewImage image;
     const fs::path folder = ImageFolder(role);
-    image.number = NextImageNumber(*env_, folder);
+    std::unordered_set<std::string> taken;
+    for (const fs::path& dir : {ImageFolder(ViewRole::History), ImageFolder(ViewRole::Trash)})
+        if (auto entries = env_->ListDirectory(dir))
+            for (const std::string& e : *entries) taken.insert(AsciiLowered(e));
+    for (const fs::path& index : IndexFiles())
+        ForEachRecord(*env_, index, [&](std::int64_t, const ClipRecord& r) {
+            if (r.Kind == ckBitmap && !r.IsDeleted()) taken.insert(AsciiLowered(r.Title + ".bmp"));
+        });
+    image.number = 0;
+    while (taken.count("image" + std::to_string(image.number) + ".bmp")) ++image.number;
     image.title = "Image" + std::to_string(image.number);
     image.path = folder / (image.title + ".BMP");
     return image;

@@ -101,7 +101,13 @@ public:
     fs::path ImageFolder(ViewRole role) const {
         return role == ViewRole::Trash ? root_ / "Image" / "Trush" : root_ / "Image";
     }
+    // The number is free in "Image" and "Image/Trush" alike and named by no
+    // picture record of any index, so that a picture never takes the name of
+    // one a row still shows (or that a move between the two folders carries).
     NewImage NextImage(ViewRole role = ViewRole::History) const;
+    // Every index file: history, trash, search results and each category's
+    // ("data/*clip.inx", whether or not the tree shows it).
+    std::vector<fs::path> IndexFiles() const;
     std::optional<fs::path> ImageOfTitle(ViewRole role, const std::string& title) const {
         return ImagePathForTitle(*env_, ImageFolder(role), title);
     }

@@ -1,5 +1,6 @@
 // Category lines, name checks, rule blocks, the rule file upgrade and saving
-// a category command's files (with a crash at every step).
+// the category commands (with a crash at every step and a restart).
+#include "organize/category_commands.h"
 #include "organize/category_files.h"
 #include "organize/category_lines.h"
 #include "organize/data_upgrade.h"
@@ -8,6 +9,9 @@
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
 
 using namespace sb::organize;
 using sb::store::LineList;
@@ -33,27 +37,40 @@ TEST(CategoryLinesTest, AfterADeletionEveryCommandFindsTheLineByName) {
     EXPECT_EQ(names.back(), "Found");
 }
 
-TEST(CategoryLinesTest, DuplicateNames) {
+TEST(CategoryLinesTest, NameChecks) {
+    const std::vector<std::string> captions{"Work", "Mail"};
     struct Case {
-        int count;
-        bool changed;
-        bool adding;
+        const char* name;
+        std::optional<std::size_t> self;
         bool refused;
     } cases[] = {
-        {1, false, true, false},   // a new category keeps "New Category" (counts itself)
-        {2, false, true, true},    // a second one left as "New Category"
-        {1, true, true, true},     // "New Category" typed into the new one's name field
-        {0, true, true, false},    // a fresh name
-        {1, true, false, true},    // setup: own name typed again counts as changed
-        {1, false, false, false},  // setup: name untouched
-        {0, true, false, false},   // setup: renamed to a free name
+        {"Letters", std::nullopt, false},
+        {"work", std::nullopt, true},     // differs only in case: one file
+        {"MAIL", 0, true},                // another category's name, any case
+        {"WORK", 0, false},               // a case-only rename of itself
+        {"Work", 0, false},               // its own name kept
+        {"Deleted", std::nullopt, true},  // the marker of deleted lines
+        {"deleted", std::nullopt, true},
+        {"Tab\tName", std::nullopt, true},  // would break the tree file's levels
+        {"Two\nLines", std::nullopt, true},
+        {"", std::nullopt, true},
+        {"../x", std::nullopt, true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(NameIsDuplicate(c.count, c.changed, c.adding), c.refused)
-            << c.count << " " << c.changed << " " << c.adding;
-    EXPECT_EQ(CountCategoriesNamed({"A", "New Category", "B", "New Category"}, "New Category"), 2);
+    for (const Case& c : cases) EXPECT_EQ(!CategoryNameProblem(captions, c.name, c.self).empty(), c.refused) << c.name;
+    EXPECT_EQ(CategoryNameProblem(captions, "work", std::nullopt), kDuplicateNameMessage);
     EXPECT_EQ(CategoryNameFromField("   Mail  "), "Mail  ");
     EXPECT_EQ(CategoryNameFromField("   "), "");
+}
+
+TEST(CategoryLinesTest, ALineOfADeletedOrUnshownCategoryFilesNothing) {
+    const FiledLines filed({"Deleted", "Work", "Old", "Mail"}, {"Work", "Mail"});
+    EXPECT_FALSE(filed.Files(0));  // "Deleted"
+    EXPECT_TRUE(filed.Files(1));
+    EXPECT_FALSE(filed.Files(2));  // names no category of the tree
+    EXPECT_TRUE(filed.Files(3));
+    EXPECT_FALSE(filed.Files(4));
+    EXPECT_FALSE(filed.Files(-2));
+    EXPECT_TRUE(FiledLines::AnyLine().Files(7));
 }
 
 TEST(CategoryLinesTest, RuleBlocks) {
@@ -91,95 +108,146 @@ TEST(DataUpgradeTest, ConvertsTrimsOrRefuses) {
 
 namespace {
 
-struct Snapshot {
-    LineList tree, names, table;
-    bool index = false, renamed = false;
-    friend bool operator==(const Snapshot&, const Snapshot&) = default;
-};
+using sb::store::DataFolder;
 
-Snapshot Read(const sb::store::DataFolder& data) {
-    Snapshot s;
-    s.tree = data.LoadList(sb::store::kTreeFile).value_or(LineList{"unreadable"});
-    s.names = data.LoadList(sb::store::kCategoryNameFile).value_or(LineList{"unreadable"});
-    s.table = data.LoadList(sb::store::kKeywordFile).value_or(LineList{"unreadable"});
-    s.index = std::filesystem::exists(data.root() / "data" / "Mailclip.inx");
-    s.renamed = std::filesystem::exists(data.root() / "data" / "Lettersclip.inx");
-    return s;
-}
+// A data folder with categories Work and Mail (lines 1 and 2; line 0 is a
+// deleted one), two clips in Mail, one of them also in the history.
+struct CategoryFolder {
+    TempFolder t;
+    DataFolder plain{sb::store::DefaultEnv(), t.path()};
+    CategorySet set;
+    CategoryFolder() {
+        t.makeDataFolder();
+        set.captions = {"Work", "Mail"};
+        set.otherTopLevel = {"Trash", "Search Results"};
+        set.names = {"Deleted", "Work", "Mail"};
+        set.table = {"0", "k", "-1", "0", "", "0", "0", "0", "m", "-1", "0", "", "0", "0"};
+        EXPECT_TRUE(plain.SaveList(sb::store::kTreeFile, set.TreeLines()));
+        EXPECT_TRUE(plain.SaveList(sb::store::kCategoryNameFile, set.names));
+        EXPECT_TRUE(plain.SaveList(sb::store::kKeywordFile, set.table));
+        sb::store::ClipRecord a, b;
+        a.Title = "filed at capture";
+        a.ContentOffset = 0;
+        a.HtmlOffset = 4;
+        a.CategoryIndex = 2;
+        b.Title = "dragged in";
+        b.ContentOffset = 4;
+        b.HtmlOffset = 8;
+        b.CategoryIndex = 2;
+        EXPECT_TRUE(sb::store::AppendRecord(t / "data/Mailclip.inx", a));
+        EXPECT_TRUE(sb::store::AppendRecord(t / "data/Mailclip.inx", b));
+        EXPECT_TRUE(sb::store::AppendRecord(t / "clip.inx", a));
+        EXPECT_TRUE(sb::store::AppendRecord(t / "data/Workclip.inx", sb::store::ClipRecord{}));
+    }
+    // Titles of the live records the tree's categories and the history show.
+    std::multiset<std::string> Reachable() const {
+        std::multiset<std::string> out;
+        auto add = [&](const std::filesystem::path& index) {
+            for (const auto& r : sb::store::ReadAllRecords(index).value_or(std::vector<sb::store::ClipRecord>{}))
+                if (!r.IsDeleted()) out.insert(r.Title);
+        };
+        add(t / "clip.inx");
+        const auto shown = LoadCategorySet(plain);
+        if (shown)
+            for (const auto& c : shown->captions)
+                if (auto index = plain.Category(c)) add(index->path());
+        return out;
+    }
+};
 
 }  // namespace
 
-// A rename and a delete cut at every file operation, with a power cut
-// afterwards: every rule file is whole (the old or the new one) and the
-// category's clips are in its old or its new index file.
-TEST(CategoryFilesTest, RenameAndDeleteSurviveACrashAtEveryStep) {
-    const LineList table{"0", "k", "-1", "0", "", "0", "0", "0", "m", "-1", "0", "", "0", "0"};
-    const CategoryFiles before{TreeFileLines("Clip History", {"Work", "Mail"}, {"Trash", "Search Results"}),
-                               {"Deleted", "Work", "Mail"},
-                               table};
-    const CategoryFiles renamed{TreeFileLines("Clip History", {"Work", "Letters"}, {"Trash", "Search Results"}),
-                                {"Deleted", "Work", "Letters"},
-                                table};
-    const CategoryFiles deleted{TreeFileLines("Clip History", {"Work"}, {"Trash", "Search Results"}),
-                                {"Deleted", "Work", "Deleted"},
-                                LineList(table.begin(), table.begin() + 7)};
-    const std::string clips(564 * 2, 'c');
-
-    for (bool rename : {true, false}) {
+// A rename, a case-only rename and a delete cut at every file operation, with
+// a power cut and a restart (the repair) afterwards: every clip is reachable
+// under a category the tree shows or in the history, each rule file is
+// whole, and the tree matches the names.
+TEST(CategoryCommandsTest, ACrashAtEveryStepThenARestartKeepsEveryClipReachable) {
+    enum class Command { Rename, CaseOnlyRename, Delete };
+    for (Command command : {Command::Rename, Command::CaseOnlyRename, Command::Delete}) {
         for (std::int64_t n = 1;; ++n) {
-            TempFolder t;
-            t.makeDataFolder();
-            sb::store::DataFolder plain(sb::store::DefaultEnv(), t.path());
-            ASSERT_TRUE(plain.SaveList(sb::store::kTreeFile, before.tree));
-            ASSERT_TRUE(plain.SaveList(sb::store::kCategoryNameFile, before.names));
-            ASSERT_TRUE(plain.SaveList(sb::store::kKeywordFile, before.table));
-            t.write("data/Mailclip.inx", clips);
-            const Snapshot old = Read(plain);
-
+            CategoryFolder f;
+            const auto before = f.Reachable();
             FaultEnv env(sb::store::DefaultEnv());
-            sb::store::DataFolder data(env, t.path());
+            DataFolder data(env, f.t.path());
             env.CrashAt(n);
-            const bool ok = rename ? SaveRenamedCategory(data, "Mail", "Letters", renamed).status.ok()
-                                   : SaveDeletedCategory(data, "Mail", deleted).ok();
+            CategorySet set = f.set;
+            const LineList rule(f.set.table.begin() + 7, f.set.table.end());
+            bool ok = false;
+            if (command == Command::Rename) ok = RenameCategory(data, set, 1, "Letters", rule).ok();
+            if (command == Command::CaseOnlyRename) ok = RenameCategory(data, set, 1, "MAIL", rule).ok();
+            if (command == Command::Delete) ok = DeleteCategory(data, set, 1).status.ok();
             const bool reached = env.MutatingOps() < n;
             env.DropUnsyncedData();
-            const Snapshot now = Read(plain);
-            const CategoryFiles& target = rename ? renamed : deleted;
-            SCOPED_TRACE((rename ? "rename, crash at " : "delete, crash at ") + std::to_string(n));
-            EXPECT_TRUE(now.tree == old.tree || now.tree == target.tree);
-            EXPECT_TRUE(now.names == old.names || now.names == target.names);
-            EXPECT_TRUE(now.table == old.table || now.table == target.table);
-            if (rename) {
-                EXPECT_NE(now.index, now.renamed);  // the clips are in exactly one file
-                const auto file = now.index ? "data/Mailclip.inx" : "data/Lettersclip.inx";
-                EXPECT_EQ(t.read(file), clips);
-            } else if (now.tree == old.tree) {
-                EXPECT_TRUE(now.index);  // the file goes only after the tree no longer names it
+            SCOPED_TRACE("command " + std::to_string(static_cast<int>(command)) + ", crash at " + std::to_string(n));
+            ASSERT_TRUE(RepairCategoryFiles(f.plain).status);
+            const auto after = LoadCategorySet(f.plain);
+            ASSERT_TRUE(after);
+            // Nothing lost; a clip kept only in a deleted category is back in the history.
+            for (const std::string& title : std::set<std::string>(before.begin(), before.end()))
+                EXPECT_GE(f.Reachable().count(title), 1u) << title;
+            for (const std::string& c : after->captions) {
+                EXPECT_TRUE(CategoryLine(after->names, c)) << c;
+                EXPECT_TRUE(f.plain.env().FileExists(f.plain.Category(c)->path())) << c;
             }
+            EXPECT_EQ(after->table.size(), after->captions.size() * 7);
             if (reached) {
                 ASSERT_TRUE(ok);
-                EXPECT_EQ(now.tree, target.tree);
-                EXPECT_EQ(now.names, target.names);
-                EXPECT_EQ(now.table, target.table);
+                const std::vector<std::string> want =
+                    command == Command::Rename           ? std::vector<std::string>{"Work", "Letters"}
+                    : command == Command::CaseOnlyRename ? std::vector<std::string>{"Work", "MAIL"}
+                                                         : std::vector<std::string>{"Work"};
+                EXPECT_EQ(after->captions, want);
+                if (command == Command::CaseOnlyRename) EXPECT_TRUE(std::filesystem::exists(f.t / "data/MAILclip.inx"));
                 break;
             }
         }
     }
 }
 
-TEST(CategoryFilesTest, RenameNeverOverwritesAnIndexFile) {
-    TempFolder t;
-    t.makeDataFolder();
-    sb::store::DataFolder data(sb::store::DefaultEnv(), t.path());
-    t.write("data/Mailclip.inx", "mail");
-    t.write("data/New Categoryclip.inx", "left by a cancelled add");
-    const CategoryFiles files{TreeFileLines("H", {"New Category"}, {"Trash", "Search Results"}), {"New Category"}, {}};
-    const auto r = SaveRenamedCategory(data, "Mail", "New Category", files);
-    EXPECT_TRUE(r.status);
-    EXPECT_FALSE(r.moved);
-    EXPECT_EQ(t.read("data/Mailclip.inx"), "mail");
-    EXPECT_EQ(t.read("data/New Categoryclip.inx"), "left by a cancelled add");
-    // A name that is not a plain file name is refused before anything changes.
-    EXPECT_FALSE(SaveRenamedCategory(data, "Mail", "../x", files).status);
-    EXPECT_EQ(t.read("data/Mailclip.inx"), "mail");
+TEST(CategoryCommandsTest, NewCategoryNeverEmptiesAFileAndRenameNeverTakesOne) {
+    CategoryFolder f;
+    const std::string mail = f.t.read("data/Mailclip.inx");
+    CategorySet set = f.set;
+    // A name that differs only in case is taken.
+    EXPECT_FALSE(AddCategory(f.plain, set, "mail", {}));
+    EXPECT_EQ(f.t.read("data/Mailclip.inx"), mail);
+    // A file no category shows (a crash left it) is adopted, not emptied.
+    f.t.write("data/Lettersclip.inx", std::string(564, '\0'));
+    ASSERT_TRUE(AddCategory(f.plain, set, "Letters", {}));
+    EXPECT_EQ(f.t.read("data/Lettersclip.inx").size(), 564u);
+    EXPECT_EQ(set.captions, (std::vector<std::string>{"Work", "Mail", "Letters"}));
+    EXPECT_EQ(set.table.size(), 21u);
+    // Rename onto a name whose file another category holds is refused.
+    f.t.write("data/Oldclip.inx", "someone else's");
+    const auto refused = RenameCategory(f.plain, set, 1, "Old", {});
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.message().find("another category"), std::string::npos) << refused.message();
+    EXPECT_EQ(f.t.read("data/Mailclip.inx"), mail);
+    EXPECT_EQ(set.captions[1], "Mail");
+
+    // A rule file of the old form (five lines a category) is never written
+    // past its end: the new block lands at the new category's place.
+    CategorySet old = f.set;
+    old.table = {"0", "k", "-1", "0", ""};
+    old.captions = {"Work"};
+    ASSERT_TRUE(AddCategory(f.plain, old, "Notes", {"1", "n", "-1", "0", "", "0", "0"}));
+    ASSERT_EQ(old.table.size(), 14u);
+    EXPECT_EQ(old.table[8], "n");
+}
+
+TEST(CategoryCommandsTest, DeleteCategoryPutsClipsKeptOnlyThereBackIntoTheHistory) {
+    CategoryFolder f;
+    CategorySet set = f.set;
+    const CategoryClipCount count = CountCategoryClips(f.plain, set, 1);
+    EXPECT_EQ(count.clips, 2);
+    EXPECT_EQ(count.onlyHere, 1);
+    const auto r = DeleteCategory(f.plain, set, 1);
+    ASSERT_TRUE(r.status) << r.status.message();
+    EXPECT_EQ(r.returned, 1);
+    const auto history = sb::store::ReadAllRecords(f.t / "clip.inx").value();
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[1].Title, "dragged in");
+    EXPECT_EQ(history[1].CategoryIndex, sb::store::ciUnfiledText);
+    EXPECT_FALSE(std::filesystem::exists(f.t / "data/Mailclip.inx"));
+    EXPECT_EQ(set.names, (LineList{"Deleted", "Work", "Deleted"}));
 }

@@ -32,6 +32,11 @@
 
 namespace sb::organize {
 namespace {
+// The question of a confirmation, without the counts below it.
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+}  // namespace
+
+namespace {
 
 using store::LineList;
 
@@ -203,7 +208,8 @@ TEST_F(OrganizeWindowTest, AfterADeletionEveryCommandHitsTheCategorysOwnLine) {
     tree()->setCurrentItem(category("Old"));
     w.form->ui().DeleteCategory1->trigger();
     w.flush();
-    EXPECT_EQ(w.dialogs.confirmations.back(), "Do you really want to delete this category?");
+    EXPECT_EQ(FirstLine(w.dialogs.confirmations.back()), "Do you really want to delete this category?");
+    EXPECT_NE(w.dialogs.confirmations.back().find("It holds 0 clip(s)"), std::string::npos);
     EXPECT_FALSE(category("Old"));
     EXPECT_FALSE(std::filesystem::exists(categoryFile("Old")));
     EXPECT_EQ(file("CategoryName.dat"), (LineList{"Deleted", "Work", "Home"}));
@@ -324,7 +330,8 @@ TEST_F(OrganizeWindowTest, DeleteEmptyTrashAndPurge) {
     w.dialogs.confirmAnswers = {false};
     w.form->ui().EmptyTrash1->trigger();
     w.flush();
-    EXPECT_EQ(w.dialogs.confirmations.back(), "Do you want to empty Trash?");
+    EXPECT_EQ(FirstLine(w.dialogs.confirmations.back()), "Do you want to empty Trash?");
+    EXPECT_NE(w.dialogs.confirmations.back().find("2 clip(s) will be removed for good"), std::string::npos);
     EXPECT_EQ(titles(w.folder / "trushclip.inx").size(), 2u);
     w.form->ui().SpeedButton20->click();
     w.flush();
@@ -334,7 +341,8 @@ TEST_F(OrganizeWindowTest, DeleteEmptyTrashAndPurge) {
     w.copyText("loose three");
     w.form->ui().PachData1->trigger();
     w.flush();
-    EXPECT_EQ(w.dialogs.confirmations.back(), "Clear the categorized clips from Clip History?");
+    EXPECT_EQ(FirstLine(w.dialogs.confirmations.back()), "Clear the categorized clips from Clip History?");
+    EXPECT_NE(w.dialogs.confirmations.back().find("1 clip(s) leave Clip History"), std::string::npos);
     EXPECT_EQ(titles(w.folder / "clip.inx"), (std::vector<std::string>{"loose three.."}));
     EXPECT_EQ(titles(categoryFile("Work")), (std::vector<std::string>{"a report.."}));
     EXPECT_EQ(w.form->listModel().rowCount(), 1);
@@ -456,6 +464,78 @@ TEST(OrganizeUpgradeTest, OldRulesAreConvertedOnceAndTheCommandIsDisabled) {
     EXPECT_NE(odd.messages.back().find("left unchanged"), std::string::npos);
     EXPECT_EQ(odd.folder.read("keyword.dat"), "0\r\nabc\r\n-1\r\n");
     EXPECT_TRUE(odd.form->ui().BETA21->isEnabled());
+}
+
+}  // namespace
+}  // namespace sb::organize
+
+namespace sb::organize {
+namespace {
+
+class OrganizeSafetyWindowTest : public OrganizeWindowTest {
+protected:
+    void ClickNode(QTreeWidgetItem* node) {
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(node).center());
+        w.flush();
+    }
+};
+
+// A second New Category, cancelled or named in another case, never empties
+// the first one's file; Delete Category says what it holds and puts a clip
+// kept only there back into the history; a filed history clip whose
+// category is gone can be deleted; Ctrl+R restores from the Trash.
+TEST_F(OrganizeSafetyWindowTest, NoCategoryCommandLosesAClipAndRestoreBringsOneBack) {
+    AddCategory(QString(), "report");  // keeps the name "New Category"
+    ASSERT_TRUE(category("New Category"));
+    w.copyText("a report");
+    w.copyText("loose one");
+    ASSERT_EQ(titles(categoryFile("New Category")), (std::vector<std::string>{"a report.."}));
+
+    // Opened and cancelled: nothing is written.
+    w.form->ui().NewCategory1->trigger();
+    w.flush();
+    ASSERT_TRUE(w.form->categoryController().dialog());
+    QTest::mouseClick(w.form->categoryController().dialog()->CancelButton, Qt::LeftButton);
+    w.flush();
+    EXPECT_EQ(titles(categoryFile("New Category")), (std::vector<std::string>{"a report.."}));
+    // The same name in another case is the same file: refused.
+    AddCategory("new category", "x");
+    EXPECT_NE(w.messages.back().find("same name"), std::string::npos) << w.messages.back();
+    EXPECT_FALSE(category("new category"));
+    EXPECT_EQ(titles(categoryFile("New Category")), (std::vector<std::string>{"a report.."}));
+
+    // A loose clip dragged into the category lives only there.
+    ClickNode(tree()->topLevelItem(0));
+    ClickRow("loose one..");
+    EXPECT_TRUE(Drop(category("New Category")));
+    EXPECT_EQ(titles(w.folder / "clip.inx"), (std::vector<std::string>{"a report.."}));
+    ClickNode(category("New Category"));
+    w.form->ui().DeleteCategory1->trigger();
+    w.flush();
+    EXPECT_NE(w.dialogs.confirmations.back().find("It holds 2 clip(s). 1 of them"), std::string::npos);
+    EXPECT_FALSE(category("New Category"));
+    EXPECT_EQ(titles(w.folder / "clip.inx"), (std::vector<std::string>{"a report..", "loose one.."}));
+
+    // "a report.." was filed under the deleted category: now it is unfiled
+    // and Delete moves it to the Trash.
+    ClickNode(tree()->topLevelItem(0));
+    ClickRow("a report..");
+    w.form->ui().DeleteSelectedClips1->trigger();
+    w.flush();
+    EXPECT_EQ(titles(w.folder / "trushclip.inx"), (std::vector<std::string>{"a report.."}));
+
+    // Restore: the Trash listed, the row clicked, Ctrl+R.
+    ClickNode(tree()->topLevelItem(1));
+    ClickRow("a report..");
+    QAction* restore = w.form->findChild<QAction*>(QStringLiteral("RestoreFromTrash1"));
+    ASSERT_TRUE(restore);
+    EXPECT_TRUE(restore->isEnabled());
+    QApplication::setActiveWindow(w.form.get());
+    QTest::keyClick(list(), Qt::Key_R, Qt::ControlModifier);
+    w.flush();
+    EXPECT_TRUE(titles(w.folder / "trushclip.inx").empty());
+    EXPECT_EQ(titles(w.folder / "clip.inx"), (std::vector<std::string>{"loose one..", "a report.."}));
+    EXPECT_EQ(w.records(w.folder / "clip.inx").back().CategoryIndex, store::ciUnfiledText);
 }
 
 }  // namespace

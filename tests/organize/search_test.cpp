@@ -121,8 +121,12 @@ TEST(ClipTextReaderTest, BlocksAppendedAfterTheFirstReadAndPastTheEnd) {
 
 TEST(SearchScanTest, AllCategoriesFindAFiledClipOnceFromItsCategory) {
     SearchFolder f;
-    EXPECT_EQ(f.Found(kNeedleInText, AllCategorySources(f.data, {"Work", "../bad"})),
+    EXPECT_EQ(f.Found(kNeedleInText, AllCategorySources(f.data, {"Work", "../bad"}, {"Work"})),
               (std::vector<std::string>{"unfiled", "rich", "filed"}));
+    // Once its category is deleted (its line reads "Deleted"), the history's
+    // copy is the clip's only one and is searched.
+    EXPECT_EQ(f.Found(kNeedleInText, AllCategorySources(f.data, {"../bad"}, {"Deleted"})),
+              (std::vector<std::string>{"unfiled", "filed", "rich"}));
 }
 
 TEST(SearchScanTest, TheSelectedHistoryTestsFiledAndPictureClipsToo) {

@@ -28,7 +28,7 @@ TEST(DeleteClipsTest, MovesRowsInListOrderWithPicturesAndHotkeys) {
     ItemHotkeyTable hotkeys(2);
     hotkeys[1] = {1, 1, 2, 5, 2};
 
-    const auto r = MoveClipsToTrash(f.data, cat, ViewRole::Category, {2, 0, 1, 2, 9}, hotkeys);
+    const auto r = MoveClipsToTrash(f.data, cat, ViewRole::Category, {2, 0, 1, 2, 9}, hotkeys, FiledLines::AnyLine());
     ASSERT_TRUE(r.status) << r.status.message();
     EXPECT_EQ(r.deleted, (std::vector<std::int64_t>{2, 0, 1}));
     EXPECT_EQ(f.Titles(TrashIndexPath(f.folder.path())), (std::vector<std::string>{"c", "a", "Image0"}));
@@ -48,7 +48,7 @@ TEST(DeleteClipsTest, InsideTheTrashAClipMovesToItsEnd) {
     f.Add(trash, f.Clip("a", "alpha", -2));
     f.Add(trash, f.Clip("b", "beta", -2));
     ItemHotkeyTable none;
-    ASSERT_TRUE(MoveClipsToTrash(f.data, trash, ViewRole::Trash, {0}, none).status);
+    ASSERT_TRUE(MoveClipsToTrash(f.data, trash, ViewRole::Trash, {0}, none, FiledLines::AnyLine()).status);
     EXPECT_EQ(f.Titles(trash), (std::vector<std::string>{"b", "a"}));
 }
 
@@ -61,7 +61,7 @@ TEST(DeleteClipsTest, ACrashAtAnyStepLosesNoClip) {
         DataFolder data(env, f.folder.path());
         env.CrashAt(n);
         ItemHotkeyTable none;
-        const auto r = MoveClipsToTrash(data, history, ViewRole::History, {0, 1, 2}, none);
+        const auto r = MoveClipsToTrash(data, history, ViewRole::History, {0, 1, 2}, none, FiledLines::AnyLine());
         const bool reached = env.MutatingOps() < n;
         env.DropUnsyncedData();
         SCOPED_TRACE("crash at " + std::to_string(n));
@@ -121,8 +121,8 @@ TEST(EmptyTrashTest, RemovesPicturesAndPagesOnlyInsideTheDataFolder) {
     ASSERT_TRUE(r.status) << r.status.message();
     EXPECT_EQ(r.picturesRemoved, 1);
     EXPECT_FALSE(fs::exists(f.folder / "Image/Trush/Image1.BMP"));
-    EXPECT_FALSE(fs::exists(f.folder / pageFolder / "a.png"));
-    EXPECT_TRUE(fs::is_symlink(f.folder / pageFolder / "link.txt"));  // skipped, so the folder stays
+    // The history's copy of the page clip still names the page: it stays whole.
+    EXPECT_EQ(f.folder.read(pageFolder + "/a.png"), "png");
     EXPECT_EQ(outside.read("victim.txt"), "keep me");
     EXPECT_EQ(outside.read("HTMLBuffer.htm"), "keep me too");
     EXPECT_EQ(outside.read("Image9.BMP"), "keep");
@@ -131,6 +131,13 @@ TEST(EmptyTrashTest, RemovesPicturesAndPagesOnlyInsideTheDataFolder) {
     EXPECT_EQ(fs::file_size(trash), 0u);
     EXPECT_EQ(f.Titles(history), (std::vector<std::string>{"page"}));  // other views keep their records
 
+    // Once no live record outside the trash names it, its files go; the
+    // link is skipped, so the folder stays.
+    ASSERT_TRUE(MarkDeleted(history, 0));
+    f.Add(trash, page);
+    EXPECT_EQ(EmptyTrash(f.data, PosixFolderCleaner()).pageFoldersRemoved, 0);
+    EXPECT_FALSE(fs::exists(f.folder / pageFolder / "a.png"));
+    EXPECT_TRUE(fs::is_symlink(f.folder / pageFolder / "link.txt"));
     // Without the link the page folder goes as a whole.
     fs::remove(f.folder / pageFolder / "link.txt");
     f.folder.write(pageFolder + "/HTMLBuffer.htm", "<html>");
@@ -152,14 +159,16 @@ TEST(PurgeTest, KeepsTheUnfiledClipsInOrderAndRunsTwiceToTheSameResult) {
     f.Add(history, f.Clip("u2", "x", -2));
     f.folder.write("data/clip.bak", "left over from a killed run");
 
-    const auto r = PurgeHistory(f.data);
+    // Line 3's category was deleted: f2's history copy is its only one.
+    const FiledLines filed({"Work", "Old", "Mail", "Deleted"}, {"Work", "Mail"});
+    const auto r = PurgeHistory(f.data, filed);
     ASSERT_TRUE(r.status) << r.status.message();
-    EXPECT_EQ(r.kept, 3);
-    EXPECT_EQ(r.removed, 3);
-    EXPECT_EQ(f.Titles(history, true), (std::vector<std::string>{"u1", "p1", "u2"}));
+    EXPECT_EQ(r.kept, 4);
+    EXPECT_EQ(r.removed, 2);
+    EXPECT_EQ(f.Titles(history, true), (std::vector<std::string>{"u1", "p1", "f2", "u2"}));
     EXPECT_FALSE(fs::exists(PurgeBackupPath(f.data)));
     const std::string once = f.folder.read("clip.inx");
-    ASSERT_TRUE(PurgeHistory(f.data).status);
+    ASSERT_TRUE(PurgeHistory(f.data, filed).status);
     EXPECT_EQ(f.folder.read("clip.inx"), once);
 }
 
@@ -173,7 +182,7 @@ TEST(PurgeTest, ACrashAtAnyStepLeavesTheOldOrTheNewHistoryWhole) {
         FaultEnv env(DefaultEnv());
         DataFolder data(env, f.folder.path());
         env.CrashAt(n);
-        const auto r = PurgeHistory(data);
+        const auto r = PurgeHistory(data, FiledLines::AnyLine());
         const bool reached = env.MutatingOps() < n;
         env.DropUnsyncedData();
         const std::string now = f.folder.read("clip.inx");
@@ -186,5 +195,86 @@ TEST(PurgeTest, ACrashAtAnyStepLeavesTheOldOrTheNewHistoryWhole) {
         SCOPED_TRACE("crash at " + std::to_string(n));
         const bool whole = now == before || f.Titles(history) == std::vector<std::string>{"c0", "c2", "c4"};
         EXPECT_TRUE(whole) << now.size() << " bytes";
+    }
+}
+
+// Picture A copied and deleted, then picture B copied and deleted: each
+// trash row keeps its own picture, and none is left behind in Image/.
+TEST(DeleteClipsTest, PictureAThenPictureBEachKeepTheirOwnPicture) {
+    ClipFolder f;
+    const fs::path history = HistoryIndexPath(f.folder.path());
+    ItemHotkeyTable none;
+    for (const char* bytes : {"picture A", "picture B"}) {
+        const NewImage image = f.data.NextImage();
+        ASSERT_TRUE(DefaultEnv().ReplaceFileAtomically(image.path, bytes));
+        f.Add(history, f.Clip(image.title, "", ciUnfiledImage, ckBitmap));
+        const auto last = static_cast<std::int64_t>(f.Records(history).size()) - 1;
+        ASSERT_TRUE(MoveClipsToTrash(f.data, history, ViewRole::History, {last}, none, FiledLines()).status);
+    }
+    const auto trashed = f.Records(TrashIndexPath(f.folder.path()));
+    ASSERT_EQ(trashed.size(), 2u);
+    EXPECT_NE(trashed[0].Title, trashed[1].Title);
+    EXPECT_EQ(f.folder.read("Image/Trush/" + trashed[0].Title + ".BMP"), "picture A");
+    EXPECT_EQ(f.folder.read("Image/Trush/" + trashed[1].Title + ".BMP"), "picture B");
+    for (const auto& e : fs::directory_iterator(f.folder / "Image")) EXPECT_TRUE(e.is_directory()) << e.path();
+}
+
+// A picture a search result still shows stays in Image/ when its history
+// row is deleted; the trash gets its own copy.
+TEST(DeleteClipsTest, APictureAnotherLiveRecordNamesStays) {
+    ClipFolder f;
+    const fs::path history = HistoryIndexPath(f.folder.path());
+    f.folder.write("Image/Image0.BMP", "shared");
+    const ClipRecord picture = f.Clip("Image0", "", ciUnfiledImage, ckBitmap);
+    f.Add(history, picture);
+    f.Add(SearchIndexPath(f.folder.path()), picture);
+    ItemHotkeyTable none;
+    ASSERT_TRUE(MoveClipsToTrash(f.data, history, ViewRole::History, {0}, none, FiledLines()).status);
+    EXPECT_EQ(f.folder.read("Image/Image0.BMP"), "shared");
+    EXPECT_EQ(f.folder.read("Image/Trush/Image0.BMP"), "shared");
+    // The next picture takes a number free in both folders.
+    EXPECT_EQ(f.data.NextImage().title, "Image1");
+}
+
+// Delete and Restore of a picture clip cut at every file operation, with a
+// power cut: the clip is listed in the history or the trash (or both), and
+// wherever it is listed its picture is there, byte for byte.
+TEST(RestoreTest, ACrashAtAnyStepKeepsThePictureWithItsClip) {
+    for (bool restore : {false, true}) {
+        for (std::int64_t n = 1;; ++n) {
+            ClipFolder f;
+            const fs::path history = HistoryIndexPath(f.folder.path());
+            const fs::path trash = TrashIndexPath(f.folder.path());
+            ItemHotkeyTable none;
+            f.folder.write("Image/Image0.BMP", "the picture");
+            f.Add(history, f.Clip("Image0", "", ciUnfiledImage, ckBitmap));
+            if (restore)
+                ASSERT_TRUE(MoveClipsToTrash(f.data, history, ViewRole::History, {0}, none, FiledLines()).status);
+            FaultEnv env(DefaultEnv());
+            DataFolder data(env, f.folder.path());
+            env.CrashAt(n);
+            bool ok = false;
+            if (restore)
+                ok = RestoreFromTrash(data, {0}, {}, {}, none).status.ok();
+            else
+                ok = MoveClipsToTrash(data, history, ViewRole::History, {0}, none, FiledLines()).status.ok();
+            const bool reached = env.MutatingOps() < n;
+            env.DropUnsyncedData();
+            SCOPED_TRACE(std::string(restore ? "restore" : "delete") + ", crash at " + std::to_string(n));
+            int listed = 0;
+            for (const auto& [index, folder] : {std::pair{history, "Image/"}, std::pair{trash, "Image/Trush/"}})
+                for (const ClipRecord& r : f.Records(index))
+                    if (!r.IsDeleted()) {
+                        ++listed;
+                        EXPECT_EQ(f.folder.read(folder + r.Title + ".BMP"), "the picture") << folder << r.Title;
+                    }
+            EXPECT_GE(listed, 1);
+            if (reached) {
+                ASSERT_TRUE(ok);
+                EXPECT_EQ(f.Titles(restore ? history : trash).size(), 1u);
+                EXPECT_TRUE(f.Titles(restore ? trash : history).empty());
+                break;
+            }
+        }
     }
 }

@@ -45,7 +45,8 @@ TEST(DataFolderTest, NamedFilesAndPicturesAreFoundInAnySpelling) {
     EXPECT_EQ(df.NextImage().title, "Image1");
     EXPECT_EQ(df.NextImage().path, t / "Image" / "Image1.BMP");
     EXPECT_EQ(df.ImageOfTitle(ViewRole::History, "Image0"), t / "Image" / "image0.bmp");
-    EXPECT_EQ(df.NextImage(ViewRole::Trash).path, t / "Image" / "Trush" / "Image0.BMP");
+    // A number is free only when neither picture folder has it.
+    EXPECT_EQ(df.NextImage(ViewRole::Trash).path, t / "Image" / "Trush" / "Image1.BMP");
 }
 
 // A folder copied from another system may spell the index and buffer files
