@@ -36,5 +36,7 @@ DataFolderChoice ChooseDataFolder(const DataFolderInputs& inputs);
 
 // The folder of the running executable (symbolic links resolved).
 std::filesystem::path RunningProgramFolder();
+// The running executable's real path; empty when it cannot be read.
+std::filesystem::path RunningProgram();
 
 }  // namespace sb::shell

@@ -99,13 +99,11 @@ bool TForm1::InitialiseMainWindow() {
     paste_->RegisterItemHotkeys();
     // 13. The caption the capture recognises as this window.
     setWindowTitle(QString::fromLatin1(capture::kMainCaption));
-    // 14. The tray icon. Without a notification area the program would be
+    // 14. The tray icon, also when no notification area is there yet: it
+    // is docked when one appears. Until then the program would be
     // unreachable, so the window is shown instead.
-    if (platform_.tray->available()) {
-        platform_.tray->add(windowIcon(), QStringLiteral("Scrapbinder"));
-    } else {
-        tray_->ShowMainWindow();
-    }
+    platform_.tray->add(windowIcon(), QStringLiteral("Scrapbinder"));
+    if (!platform_.tray->iconShown()) tray_->ShowMainWindow();
     // 15. Start at log-on.
     options_->ReadStartAtLogon();
     // 16. The commands' states (data already in the current form needs no upgrade).

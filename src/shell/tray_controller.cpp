@@ -19,6 +19,9 @@ TrayController::TrayController(Widgets widgets, const std::filesystem::path& dat
       switches_(switches), shownInFront_(shownInFront) {}
 
 void TrayController::Connect() {
+    // The icon offers the menu itself, so that trays which show an
+    // exported menu (StatusNotifierItem) have one.
+    tray_.setMenu(ui_.PopupMenu1);
     connect(&tray_, &platform::Tray::leftPressed, this, [this] { ShowOrHide(); });
     connect(&tray_, &platform::Tray::rightPressed, this, [this](const QPoint& at) { ui_.PopupMenu1->popup(at); });
     connect(qApp, &QApplication::applicationStateChanged, this,
@@ -28,7 +31,7 @@ void TrayController::Connect() {
 
 bool TrayController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_.window && event->type() == QEvent::WindowStateChange && ui_.window->isMinimized() &&
-        tray_.available()) {
+        tray_.iconShown()) {
         // After the state change has been handled: hide, and leave the
         // window unminimised so that showing it brings it back as it was.
         QTimer::singleShot(0, this, [this] {
@@ -41,7 +44,7 @@ bool TrayController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TrayController::Notify(const QString& text) {
-    if (tray_.available()) {
+    if (tray_.iconShown()) {
         tray_.showMessage(QStringLiteral("Scrapbinder"), text);
     } else {
         ui_.window->statusBar()->showMessage(text, 30000);
