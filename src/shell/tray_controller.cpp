@@ -32,12 +32,11 @@ void TrayController::Connect() {
 bool TrayController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_.window && event->type() == QEvent::WindowStateChange && ui_.window->isMinimized() &&
         tray_.iconShown()) {
-        // After the state change has been handled: hide, and leave the
-        // window unminimised so that showing it brings it back as it was.
+        // After the state change has been handled: hide. The minimised
+        // state is cleared when the window is shown again: clearing it now
+        // would have X11 map the hidden window back onto the screen.
         QTimer::singleShot(0, this, [this] {
-            if (!ui_.window->isMinimized()) return;
-            HideToTray();
-            ui_.window->setWindowState(ui_.window->windowState() & ~Qt::WindowMinimized);
+            if (ui_.window->isMinimized()) HideToTray();
         });
     }
     return QObject::eventFilter(watched, event);
@@ -73,7 +72,7 @@ void TrayController::SetCaptureSwitch() {
 void TrayController::ShowMainWindow() {
     QMainWindow* w = ui_.window;
     w->show();
-    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->raise();
     w->activateWindow();
 }
