@@ -20,7 +20,7 @@ for lib in libqt6widgets6 libqt6webenginecore6-bin libzip4 libxtst6; do
 done
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for f in ./usr/bin/scrapbinder ./usr/lib/scrapbinder/Scrapbinder ./usr/lib/scrapbinder/Ravelin \
+for f in ./usr/bin/scrapbinder ./usr/bin/scrapbinder-ravelin ./usr/lib/scrapbinder/Scrapbinder ./usr/lib/scrapbinder/Ravelin \
          ./usr/share/scrapbinder/List.dat ./usr/share/scrapbinder/HFileExt.dat ./usr/share/scrapbinder/help.html \
          ./usr/share/scrapbinder/data/1.bmp ./usr/share/scrapbinder/data/disableicon.ico \
          ./usr/share/applications/scrapbinder.desktop \
@@ -34,7 +34,12 @@ done
 
 desktop-file-validate dist/scrapbinder.desktop
 appstreamcli validate --no-net dist/io.github.scrapbinder.Scrapbinder.metainfo.xml > /dev/null
-# Errors fail; warnings are shown. The package has no licence yet, and is
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[[ "$maintainer" == *"<"*"@"*">"* ]] || fail "no maintainer address: $maintainer"
+grep -q '^License: Expat' <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/scrapbinder/copyright) ||
+  fail "the copyright file names no licence"
+
+# Errors fail; warnings are shown. The package is
 # built by CPack rather than from a Debian source package.
 lintian --fail-on error --suppress-tags no-copyright-file,unstripped-binary-or-object "$deb" || fail "lintian found errors"
 
