@@ -61,4 +61,17 @@ run xvfb-run -a sh -c "$exec_line & pid=\$!
 for f in List.dat HFileExt.dat data/1.bmp data/disableicon.ico clip.inx Ravelin; do
   [ -e "$data/$f" ] || { cat "$scratch/start.log" >&2; fail "the installed program did not make $data/$f"; }
 done
+# Start at log-on: the entry the installed program writes (see
+# shell/logon_command.h) names the link on PATH, quoted; the desktop starts
+# its Exec line at log-on. Started so, on a fresh home, it makes the data folder.
+rm -rf "$scratch/home" && mkdir -p "$scratch/home/.config/autostart"
+printf '[Desktop Entry]\nType=Application\nName=Scrapbinder\nExec="%s"\n' "$scratch/root/usr/bin/scrapbinder" \
+  > "$scratch/home/.config/autostart/Scrapbinder.desktop"
+logon_exec=$(sed -n 's/^Exec="\(.*\)"$/\1/p' "$scratch/home/.config/autostart/Scrapbinder.desktop")
+run xvfb-run -a sh -c "'$logon_exec' & pid=\$!
+  for i in \$(seq 150); do [ -s '$data/List.dat' ] && [ -e '$data/clip.inx' ] && break; sleep 0.2; done
+  kill \$pid; wait \$pid" > "$scratch/logon.log" 2>&1 || true
+[ -e "$data/clip.inx" ] || { cat "$scratch/logon.log" >&2; fail "the log-on entry's Exec line did not start the program"; }
+# The tool is on PATH under its package name and finds the same data folder.
+[ -x "$scratch/root/usr/bin/scrapbinder-ravelin" ] || fail "scrapbinder-ravelin is not on PATH"
 echo "check-package: $(basename "$deb") is fine; installed, it made $data"

@@ -26,7 +26,7 @@ tool::ToolCommand MailClipCommand(const fs::path& dataFolder, const store::ClipR
     c.action = tool::kActionMail;
     c.zipFile = (dataFolder / kMailTextFile).string();
     c.attachmentName = clip.SourceWindow + ".txt";
-    c.sourceUrl = " ";
+    c.sourceUrl = std::string(1, ' ');  // one blank: "From: " with nothing after it
     return c;
 }
 
