@@ -93,8 +93,7 @@ void OptionController::ApplyOk(const OptionDialogResult& r) {
 }
 
 void OptionController::StartOnBoot1Click(bool on) {
-    const bool written =
-        on ? services_.autostart.enable(logonCommand_) : services_.autostart.disable(logonCommand_);
+    const bool written = on ? services_.autostart.enable(logonCommand_) : services_.autostart.disable(logonCommand_);
     ReadStartAtLogon();
     if (!written || startAtLogon_ != on) {
         services_.warn(QStringLiteral("Cannot write \"%1\"; Scrapbinder %2 start at log-on.")

@@ -3,8 +3,8 @@
 // gives back (log-on start, the option file, the hotkeys, the tray menu's
 // labels, the paste keystroke table); registers the global hotkeys and tells the user, once per
 // combination, which ones another program holds.
-#include "settings/option_dialog.h"
 #include "platform/desktop.h"
+#include "settings/option_dialog.h"
 #include "settings/options.h"
 #include "store/env.h"
 

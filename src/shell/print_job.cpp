@@ -8,7 +8,8 @@ namespace sb::shell {
 
 QString PdfFileNameFor(const QString& title) {
     QString name;
-    for (const QChar c : title) name += c == QLatin1Char('/') || c.category() == QChar::Other_Control ? QLatin1Char('_') : c;
+    for (const QChar c : title)
+        name += c == QLatin1Char('/') || c.category() == QChar::Other_Control ? QLatin1Char('_') : c;
     name = name.trimmed().left(120);
     while (name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
     if (name.isEmpty()) name = QStringLiteral("clip");

@@ -111,10 +111,19 @@ TEST(DesktopSessionE2eTest, AStatusNotifierTrayShowsTheMenuAndPressesTheIcon) {
         labels.push_back(line.substr(tab + 1));
     }
     // The root, then the tray menu in its order with its separators.
-    const std::vector<std::string> expected = {
-        "",  " About Scrapbinder 4.0", "-", " Select Next Item      Ctrl + =  ", " Select Previous Item      Ctrl + - ",
-        "-", " Capture On            Ctrl + Q", " Magic Paste On", " Empty The Clipboard   F12", "-",
-        " Show Scrapbinder      Ctrl + W", "-", " Exit Scrapbinder"};
+    const std::vector<std::string> expected = {"",
+                                               " About Scrapbinder 4.0",
+                                               "-",
+                                               " Select Next Item      Ctrl + =  ",
+                                               " Select Previous Item      Ctrl + - ",
+                                               "-",
+                                               " Capture On            Ctrl + Q",
+                                               " Magic Paste On",
+                                               " Empty The Clipboard   F12",
+                                               "-",
+                                               " Show Scrapbinder      Ctrl + W",
+                                               "-",
+                                               " Exit Scrapbinder"};
     ASSERT_EQ(labels.size(), expected.size()) << ReadFile(bus / "menu");
     for (std::size_t i : {1u, 2u, 7u, 8u, 12u}) EXPECT_EQ(labels[i], expected[i]) << i;
     EXPECT_EQ(labels[10].rfind(" Show Scrapbinder", 0), 0u) << labels[10];
@@ -135,8 +144,8 @@ TEST(DesktopSessionE2eTest, AStatusNotifierTrayShowsTheMenuAndPressesTheIcon) {
     ASSERT_TRUE(waitFor([&] { return !Shown(x); }, 10s)) << Windows(x) << app.output();
     const std::string menuPath = "/MenuBar";
     auto click = [&](const std::string& id) {
-        return send({menuPath, "com.canonical.dbusmenu.Event", "int32:" + id, "string:clicked", "variant:int32:0",
-                     "uint32:0"});
+        return send(
+            {menuPath, "com.canonical.dbusmenu.Event", "int32:" + id, "string:clicked", "variant:int32:0", "uint32:0"});
     };
     ASSERT_TRUE(click(ids[labels[10]]).ok());
     ASSERT_TRUE(waitFor([&] { return Shown(x); }, 10s)) << app.output();
@@ -189,8 +198,8 @@ TEST(DesktopSessionE2eTest, SigtermAndSigintSaveTheWindowState) {
                 return back && back->x == placed->x && back->y == placed->y;
             },
             5s))
-            << (back ? std::to_string(back->x) + "," + std::to_string(back->y) : "gone") << " for " << placed->x
-            << "," << placed->y;
+            << (back ? std::to_string(back->x) + "," + std::to_string(back->y) : "gone") << " for " << placed->x << ","
+            << placed->y;
     }
 }
 

@@ -46,7 +46,7 @@ void ReadEntry(const QDBusArgument& arg, QStringList& out) {
     arg >> id >> properties;
     const bool separator = properties.value(QStringLiteral("type")).toString() == QLatin1String("separator");
     out << QStringLiteral("%1\t%2").arg(id).arg(separator ? QStringLiteral("-")
-                                                           : properties.value(QStringLiteral("label")).toString());
+                                                          : properties.value(QStringLiteral("label")).toString());
     arg.beginArray();
     while (!arg.atEnd()) {
         QDBusVariant child;
@@ -95,9 +95,9 @@ private:
     }
 
     void readMenu(const QString& service) {
-        QDBusMessage get = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
-                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                          QStringLiteral("Get"));
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
         call(get, [this, service](const QDBusMessage& menuPath) {
             if (menuPath.type() != QDBusMessage::ReplyMessage || menuPath.arguments().isEmpty()) {

@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <functional>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -218,7 +218,7 @@ TEST_F(XdgAutostartTest, EntriesWrittenByOthersAreJudgedByWhatTheyStart) {
         {"[Desktop Entry]\nExec=scrapbinder\nHidden=true\n", false},
         {"[Desktop Entry]\nExec=scrapbinder\nX-GNOME-Autostart-enabled=false\n", false},
         {"[Desktop Action x]\nExec=scrapbinder\n", false},
-        {"[Desktop Entry]\nExec=\"scrapbinder\n", false},  // broken quoting
+        {"[Desktop Entry]\nExec=\"scrapbinder\n", false},    // broken quoting
         {"[Desktop Entry]\nExec=bin/scrapbinder\n", false},  // relative: starts nothing
         {"", false},
     };

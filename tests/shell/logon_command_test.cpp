@@ -3,10 +3,10 @@
 // each with and without --data-folder. The entry written must start the
 // same data folder again when its Exec line is read back as the desktop
 // would run it.
+#include "shell/logon_command.h"
 #include "platform/desktop/xdg_autostart.h"
 #include "remote/command_line.h"
 #include "shell/data_folder_choice.h"
-#include "shell/logon_command.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,11 @@ TEST_F(LogonCommandTest, TheEntryStartsThisProgramOnThisDataFolder) {
         {"portable, another folder", Layout::Portable, "my clips", "", "portable/Scrapbinder", "my clips"},
         {"installed", Layout::Installed, {}, "", "usr/bin/scrapbinder", {}},
         {"installed, XDG_DATA_HOME", Layout::Installed, {}, "xdg", "usr/bin/scrapbinder", {}},
-        {"installed, the default named", Layout::Installed, "home/.local/share/Scrapbinder", "", "usr/bin/scrapbinder",
+        {"installed, the default named",
+         Layout::Installed,
+         "home/.local/share/Scrapbinder",
+         "",
+         "usr/bin/scrapbinder",
          {}},
         {"installed, another folder", Layout::Installed, "my clips", "", "usr/bin/scrapbinder", "my clips"},
         {"installed, XDG_DATA_HOME, the old default named", Layout::Installed, "home/.local/share/Scrapbinder", "xdg",

@@ -201,8 +201,8 @@ std::vector<fs::path> XdgAutostart::entriesStarting(const LogonCommand& command)
         const fs::path& file = it->path();
         std::error_code sizeError;
         // An entry is a few lines; anything large is not one.
-        if (file.extension() != ".desktop" || !it->is_regular_file(sizeError) ||
-            it->file_size(sizeError) > 64 * 1024 || sizeError)
+        if (file.extension() != ".desktop" || !it->is_regular_file(sizeError) || it->file_size(sizeError) > 64 * 1024 ||
+            sizeError)
             continue;
         const auto text = store::ReadWholeFile(file);
         if (text && Starts(ReadEntry(*text), command)) found.push_back(file);
