@@ -24,7 +24,10 @@ install(CODE "
   file(CREATE_LINK ../${SB_LIBEXEC}/Scrapbinder \"\${bin}/scrapbinder\" SYMBOLIC)
   file(CREATE_LINK ../${SB_LIBEXEC}/Ravelin \"\${bin}/scrapbinder-ravelin\" SYMBOLIC)
   message(STATUS \"Installing: \${bin}/scrapbinder -> ../${SB_LIBEXEC}/Scrapbinder\")
-  message(STATUS \"Installing: \${bin}/scrapbinder-ravelin -> ../${SB_LIBEXEC}/Ravelin\")")
+  message(STATUS \"Installing: \${bin}/scrapbinder-ravelin -> ../${SB_LIBEXEC}/Ravelin\")
+  set(man \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
+  file(MAKE_DIRECTORY \"\${man}\")
+  file(CREATE_LINK ravelin.1.gz \"\${man}/scrapbinder-ravelin.1.gz\" SYMBOLIC)")
 
 set(SB_SHARE ${CMAKE_INSTALL_DATADIR}/scrapbinder)
 install(FILES ${SB_DIST}/List.dat ${SB_DIST}/CategoryName.dat ${SB_DIST}/keyword.dat ${SB_DIST}/TitleSetup.dat
