@@ -1,6 +1,7 @@
 # Installing and packaging. The layout under the prefix:
 #   lib/scrapbinder/       Scrapbinder, Scrapbinder-window, Ravelin and the web engine plugin
 #   bin/scrapbinder        a link to lib/scrapbinder/Scrapbinder
+#   bin/scrapbinder-ravelin  a link to lib/scrapbinder/Ravelin
 #   share/scrapbinder/     the delivered files a new data folder is made from
 #   share/applications, share/icons/hicolor, share/metainfo, share/man/man1,
 #   share/doc/scrapbinder
@@ -24,7 +25,12 @@ install(CODE "
   set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
   file(MAKE_DIRECTORY \"\${bin}\")
   file(CREATE_LINK ../${SB_LIBEXEC}/Scrapbinder \"\${bin}/scrapbinder\" SYMBOLIC)
-  message(STATUS \"Installing: \${bin}/scrapbinder -> ../${SB_LIBEXEC}/Scrapbinder\")")
+  file(CREATE_LINK ../${SB_LIBEXEC}/Ravelin \"\${bin}/scrapbinder-ravelin\" SYMBOLIC)
+  message(STATUS \"Installing: \${bin}/scrapbinder -> ../${SB_LIBEXEC}/Scrapbinder\")
+  message(STATUS \"Installing: \${bin}/scrapbinder-ravelin -> ../${SB_LIBEXEC}/Ravelin\")
+  set(man \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
+  file(MAKE_DIRECTORY \"\${man}\")
+  file(CREATE_LINK ravelin.1.gz \"\${man}/scrapbinder-ravelin.1.gz\" SYMBOLIC)")
 
 set(SB_SHARE ${CMAKE_INSTALL_DATADIR}/scrapbinder)
 install(FILES ${SB_DIST}/List.dat ${SB_DIST}/CategoryName.dat ${SB_DIST}/keyword.dat ${SB_DIST}/TitleSetup.dat
@@ -68,7 +74,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME scrapbinder)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Scrapbinder")
-set(CPACK_PACKAGE_CONTACT "Scrapbinder developers <scrapbinder@users.noreply.github.com>")
+set(CPACK_PACKAGE_CONTACT "Scrapbinder developers <maintainers@scrapbinder.example.org>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Scrapbinder developers <maintainers@scrapbinder.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "clipboard manager that keeps everything you copy")
 set(CPACK_PACKAGE_DESCRIPTION "Scrapbinder lives in the system tray and keeps every text, rich text, HTML and
 picture copied to the clipboard as a clip: browse and search the history, file

@@ -20,7 +20,7 @@ for lib in libqt6widgets6 libqt6webenginecore6-bin libzip4 libxtst6; do
 done
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for f in ./usr/bin/scrapbinder ./usr/lib/scrapbinder/Scrapbinder ./usr/lib/scrapbinder/Scrapbinder-window ./usr/lib/scrapbinder/scrapbinder-webengine.so ./usr/lib/scrapbinder/Ravelin \
+for f in ./usr/bin/scrapbinder ./usr/bin/scrapbinder-ravelin ./usr/lib/scrapbinder/Scrapbinder ./usr/lib/scrapbinder/Scrapbinder-window ./usr/lib/scrapbinder/scrapbinder-webengine.so ./usr/lib/scrapbinder/Ravelin \
          ./usr/share/scrapbinder/List.dat ./usr/share/scrapbinder/HFileExt.dat ./usr/share/scrapbinder/help.html \
          ./usr/share/scrapbinder/data/1.bmp ./usr/share/scrapbinder/data/disableicon.ico \
          ./usr/share/applications/scrapbinder.desktop \
@@ -34,7 +34,12 @@ done
 
 desktop-file-validate dist/scrapbinder.desktop
 appstreamcli validate --no-net dist/io.github.scrapbinder.Scrapbinder.metainfo.xml > /dev/null
-# Errors fail; warnings are shown. The package has no licence yet, and is
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[[ "$maintainer" == *"<"*"@"*">"* ]] || fail "no maintainer address: $maintainer"
+grep -q '^License: Expat' <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/scrapbinder/copyright) ||
+  fail "the copyright file names no licence"
+
+# Errors fail; warnings are shown. The package is
 # built by CPack rather than from a Debian source package.
 lintian --fail-on error --suppress-tags no-copyright-file,unstripped-binary-or-object "$deb" || fail "lintian found errors"
 
@@ -56,4 +61,17 @@ run xvfb-run -a sh -c "$exec_line & pid=\$!
 for f in List.dat HFileExt.dat data/1.bmp data/disableicon.ico clip.inx Ravelin; do
   [ -e "$data/$f" ] || { cat "$scratch/start.log" >&2; fail "the installed program did not make $data/$f"; }
 done
+# Start at log-on: the entry the installed program writes (see
+# shell/logon_command.h) names the link on PATH, quoted; the desktop starts
+# its Exec line at log-on. Started so, on a fresh home, it makes the data folder.
+rm -rf "$scratch/home" && mkdir -p "$scratch/home/.config/autostart"
+printf '[Desktop Entry]\nType=Application\nName=Scrapbinder\nExec="%s"\n' "$scratch/root/usr/bin/scrapbinder" \
+  > "$scratch/home/.config/autostart/Scrapbinder.desktop"
+logon_exec=$(sed -n 's/^Exec="\(.*\)"$/\1/p' "$scratch/home/.config/autostart/Scrapbinder.desktop")
+run xvfb-run -a sh -c "'$logon_exec' & pid=\$!
+  for i in \$(seq 150); do [ -s '$data/List.dat' ] && [ -e '$data/clip.inx' ] && break; sleep 0.2; done
+  kill \$pid; wait \$pid" > "$scratch/logon.log" 2>&1 || true
+[ -e "$data/clip.inx" ] || { cat "$scratch/logon.log" >&2; fail "the log-on entry's Exec line did not start the program"; }
+# The tool is on PATH under its package name and finds the same data folder.
+[ -x "$scratch/root/usr/bin/scrapbinder-ravelin" ] || fail "scrapbinder-ravelin is not on PATH"
 echo "check-package: $(basename "$deb") is fine; installed, it made $data"

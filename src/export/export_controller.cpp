@@ -128,7 +128,11 @@ void ExportController::SpeedButton22Click() {
 
 void ExportController::SpeedButton37Click() {
     if (!HaveClip()) return;
-    const tool::ToolCommand job = MailPageCommand(s_.env, dataFolder_, clip_.record);
+    tool::ToolCommand job = MailPageCommand(s_.env, dataFolder_, clip_.record);
+    // The page's text opens the mail; when it cannot be written the mail
+    // goes without it (never with an older clip's text).
+    const std::filesystem::path textFile = s_.env.ResolveCaseInsensitive(dataFolder_, kMailTextFile);
+    if (!s_.env.ReplaceFileAtomically(textFile, ui_.Memo1->toPlainText().toStdString())) job.textFile = "None";
     StartTool(&job);
 }
 

@@ -8,17 +8,32 @@ std::string SupportMailLocation(const std::string& supportAddress) {
     return "mailto:" + supportAddress + "?subject=Scrapbinder Support";
 }
 
+namespace {
+
+// One line of the command file: control characters would end it early.
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (const char c : text) out.push_back(static_cast<unsigned char>(c) < 0x20 ? ' ' : c);
+    return out;
+}
+
+}  // namespace
+
 tool::ToolCommand MailClipCommand(const fs::path& dataFolder, const store::ClipRecord& clip) {
     tool::ToolCommand c;
+    c.subject = OneLine(clip.Title);
+    c.textFile = (dataFolder / kMailTextFile).string();
     c.action = tool::kActionMail;
     c.zipFile = (dataFolder / kMailTextFile).string();
     c.attachmentName = clip.SourceWindow + ".txt";
-    c.sourceUrl = " ";
+    c.sourceUrl = std::string(1, ' ');  // one blank: "From: " with nothing after it
     return c;
 }
 
 tool::ToolCommand MailPageCommand(store::Env& env, const fs::path& dataFolder, const store::ClipRecord& clip) {
     tool::ToolCommand c;
+    c.subject = OneLine(clip.Title);
+    c.textFile = (dataFolder / kMailTextFile).string();
     const std::string folderName = web::PageFolderName(clip);
     const auto folder = web::PageFolderPath(dataFolder, folderName);
     const bool grabbed = folder && env.FileExists(env.ResolveCaseInsensitive(*folder, web::kPageFileName));

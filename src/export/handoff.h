@@ -24,11 +24,13 @@ inline constexpr char kHelpFile[] = "help.html";
 std::string SupportMailLocation(const std::string& supportAddress);
 
 // Mail the clip on show: its text goes to "sendto.txt", attached as the
-// source window's name + ".txt".
+// source window's name + ".txt"; the mail's subject is the clip's title and
+// its text starts with the clip's text (from "sendto.txt").
 tool::ToolCommand MailClipCommand(const fs::path& dataFolder, const store::ClipRecord& clip);
 
 // Mail the web page of the clip on show: the page folder zipped when the
-// page was grabbed, else the view's scratch page.
+// page was grabbed, else the view's scratch page; subject and text as for
+// a clip (the caller writes the clip's text to "sendto.txt").
 tool::ToolCommand MailPageCommand(store::Env& env, const fs::path& dataFolder, const store::ClipRecord& clip);
 
 // A program of the data folder, found in any spelling.

@@ -14,7 +14,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+class QMenu;
 
 namespace sb::platform {
 
@@ -137,9 +140,17 @@ class Tray : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    // False when the desktop has no notification area.
+    // False when the desktop has no notification area now.
     virtual bool available() const = 0;
+    // Shows the icon, now or as soon as a notification area appears.
     virtual void add(const QIcon& icon, const QString& tip) = 0;
+    // The menu the icon offers on a right press: popped up by the icon
+    // itself (XEmbed trays) or exported for the tray to show
+    // (StatusNotifierItem trays). Without one, rightPressed() is sent.
+    virtual void setMenu(QMenu* menu) = 0;
+    // True while the icon is added and a notification area shows it: only
+    // then can the window be hidden into it.
+    virtual bool iconShown() const = 0;
     virtual void modify(const QIcon& icon, const QString& tip) = 0;
     virtual void remove() = 0;
     // A balloon message from the icon that does not wait for the user;
@@ -166,14 +177,26 @@ public:
     virtual bool acquire(const std::filesystem::path& dataFolder) = 0;
 };
 
+// What runs at log-on: a program and its arguments (no shell).
+struct LogonCommand {
+    LogonCommand(std::filesystem::path p = {}, std::vector<std::string> a = {})
+        : program(std::move(p)), arguments(std::move(a)) {}
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+    friend bool operator==(const LogonCommand&, const LogonCommand&) = default;
+};
+
 // Start at log-on (an XDG autostart entry on Linux).
 class Autostart {
 public:
     virtual ~Autostart() = default;
-    // True exactly when the entry starts `program`.
-    virtual bool isEnabledFor(const std::filesystem::path& program) const = 0;
-    virtual bool enable(const std::filesystem::path& program) = 0;
-    virtual bool disable() = 0;
+    // True exactly when an entry that works starts `command`, whoever
+    // wrote it.
+    virtual bool isEnabledFor(const LogonCommand& command) const = 0;
+    // Makes sure an entry starts `command` (an existing one is kept).
+    virtual bool enable(const LogonCommand& command) = 0;
+    // Removes every entry that starts `command`; true when none is left.
+    virtual bool disable(const LogonCommand& command) = 0;
     // The file that holds the setting, for messages; empty when none is known.
     virtual std::filesystem::path location() const = 0;
 };

@@ -34,7 +34,7 @@ QString Why(platform::HotkeyFailure f) {
 OptionController::OptionController(Widgets widgets, Services services, Options& options, bool& startAtLogon,
                                    store::Env& env, std::filesystem::path dataFolder, QObject* parent)
     : QObject(parent), ui_(widgets), services_(std::move(services)), options_(options), startAtLogon_(startAtLogon),
-      env_(env), dataFolder_(std::move(dataFolder)) {}
+      env_(env), dataFolder_(std::move(dataFolder)), logonCommand_{dataFolder_ / "Scrapbinder", {}} {}
 
 void OptionController::Option1Click() {
     if (dialog_) {
@@ -94,7 +94,7 @@ void OptionController::ApplyOk(const OptionDialogResult& r) {
 }
 
 void OptionController::StartOnBoot1Click(bool on) {
-    const bool written = on ? services_.autostart.enable(program()) : services_.autostart.disable();
+    const bool written = on ? services_.autostart.enable(logonCommand_) : services_.autostart.disable(logonCommand_);
     ReadStartAtLogon();
     if (!written || startAtLogon_ != on) {
         services_.warn(QStringLiteral("Cannot write \"%1\"; Scrapbinder %2 start at log-on.")
@@ -103,7 +103,7 @@ void OptionController::StartOnBoot1Click(bool on) {
     }
 }
 
-void OptionController::ReadStartAtLogon() { startAtLogon_ = services_.autostart.isEnabledFor(program()); }
+void OptionController::ReadStartAtLogon() { startAtLogon_ = services_.autostart.isEnabledFor(logonCommand_); }
 
 void OptionController::ApplyMenuLabels() {
     const MenuLabelTexts t = MenuLabelsFor(options_);

@@ -3,6 +3,7 @@
 // gives back (log-on start, the option file, the hotkeys, the tray menu's
 // labels, the paste keystroke table); registers the global hotkeys and tells the user, once per
 // combination, which ones another program holds.
+#include "platform/desktop.h"
 #include "settings/option_dialog.h"
 #include "settings/options.h"
 #include "store/env.h"
@@ -18,12 +19,6 @@
 
 class QAction;
 class QWidget;
-
-namespace sb::platform {
-class Autostart;
-class Hotkeys;
-class Sound;
-}  // namespace sb::platform
 
 namespace sb::settings {
 
@@ -65,8 +60,11 @@ public:
     void RegisterGlobalHotkeys();
     // The log-on start entry now; StartAtLogon follows it.
     void ReadStartAtLogon();
-    // The program the log-on entry starts.
-    std::filesystem::path program() const { return dataFolder_ / "Scrapbinder"; }
+    // What the log-on entry starts: this program on this data folder, as
+    // the caller (main) found it; until then the data folder's
+    // "Scrapbinder".
+    const platform::LogonCommand& logonCommand() const { return logonCommand_; }
+    void setLogonCommand(platform::LogonCommand command) { logonCommand_ = std::move(command); }
 
     // First start (no option file yet): tells which combinations were taken
     // and where to change them, and writes section "Option" so that it is
@@ -86,6 +84,7 @@ private:
     bool& startAtLogon_;
     store::Env& env_;
     std::filesystem::path dataFolder_;
+    platform::LogonCommand logonCommand_;
     QPointer<TForm7> dialog_;
     // Section "PasteKeys" as the dialog opened on it: OK writes only what
     // the user changed from it.

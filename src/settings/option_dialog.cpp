@@ -81,7 +81,7 @@ TForm7::TForm7(const OptionValues& v, Services services, QWidget* parent)
         w->setObjectName(QString::fromLatin1(name));
         return w;
     };
-    CheckBox1 = named(new QCheckBox(QStringLiteral("Run Scrapbinder at Windows startup"), general), "CheckBox1");
+    CheckBox1 = named(new QCheckBox(QStringLiteral("Run Scrapbinder when I log on"), general), "CheckBox1");
     CheckBox2 = named(new QCheckBox(QStringLiteral("Save Scrapbinder window state when exit"), general), "CheckBox2");
     CheckBox3 = named(new QCheckBox(QStringLiteral("Play sound when capture:"), general), "CheckBox3");
     Edit1 = named(new QLineEdit(general), "Edit1");

@@ -58,7 +58,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     }
     layout->addWidget(ProductName);
 
-    Version = makeLabel(QStringLiteral("      3.99  Release Candidate 1"), "Version", this);
+    Version = makeLabel(QStringLiteral("      " SB_VERSION), "Version", this);
     {
         QFont font = Version->font();
         font.setPointSize(14);
@@ -91,7 +91,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     layout->addWidget(Panel1, 1);
 
     auto* bottom = new QHBoxLayout;
-    BuildLine = makeLabel(QStringLiteral("Builded 991024"), "BuildLine", this);
+    BuildLine = makeLabel(QStringLiteral("Built with Qt " QT_VERSION_STR), "BuildLine", this);
     bottom->addWidget(BuildLine);
     bottom->addStretch(1);
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);

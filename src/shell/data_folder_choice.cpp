@@ -29,10 +29,12 @@ DataFolderChoice ChooseDataFolder(const DataFolderInputs& in) {
     return {(base / "Scrapbinder").lexically_normal(), delivered};
 }
 
-fs::path RunningProgramFolder() {
+fs::path RunningProgram() {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : self.parent_path();
+    return ec ? fs::path() : self;
 }
+
+fs::path RunningProgramFolder() { return RunningProgram().parent_path(); }
 
 }  // namespace sb::shell

@@ -37,4 +37,13 @@ DataFolderChoice ChooseDataFolder(const DataFolderInputs& inputs);
 // The folder of the running executable (symbolic links resolved).
 std::filesystem::path RunningProgramFolder();
 
+// The two programs, side by side in the program folder: the one the user
+// starts (the command line, and the window through the other) and the
+// window program.
+inline constexpr const char* kLauncherProgram = "Scrapbinder";
+inline constexpr const char* kWindowProgram = "Scrapbinder-window";
+
+// The running executable's real path; empty when it cannot be read.
+std::filesystem::path RunningProgram();
+
 }  // namespace sb::shell

@@ -20,10 +20,6 @@
 
 namespace {
 
-// The window program lies next to this one, in the portable folder as in the
-// installed layout.
-constexpr const char* kWindowProgram = "Scrapbinder-window";
-
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -65,7 +61,7 @@ int RunCommand(const sb::remote::ProgramArguments& arguments, const std::filesys
 // The same process becomes the window program (same arguments, same process
 // id), so whoever started Scrapbinder keeps a handle on the window's process.
 int StartWindowProgram(char** argv) {
-    const std::filesystem::path program = sb::shell::RunningProgramFolder() / kWindowProgram;
+    const std::filesystem::path program = sb::shell::RunningProgramFolder() / sb::shell::kWindowProgram;
     ::execv(program.c_str(), argv);
     Say("cannot start \"" + program.string() + "\": " + std::strerror(errno));
     return 1;

@@ -39,6 +39,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <cstdio>
+
 namespace sb::shell {
 
 TForm1::TForm1(platform::Platform& platform, std::filesystem::path dataFolder, Dialogs* dialogs, store::Env* env,
@@ -351,15 +353,36 @@ void TForm1::BindCommands() {
     connect(platform_.hotkeys.get(), &platform::Hotkeys::pressed, this, &TForm1::OnHotkey);
 }
 
-void TForm1::ExitProgram() {
-    if (exiting_) return;
-    exiting_ = true;
+void TForm1::SaveSessionState() {
+    const bool quiet = quietExit_;
+    quietExit_ = true;
+    SaveBeforeExit();
+    quietExit_ = quiet;
+}
+
+void TForm1::SaveBeforeExit() {
     editor_->CommitPendingEdit();
     if (state_.Options.SaveWinState && !isMaximized()) {
         const QString error = SaveWindowState({this, ui_.Splitter1, ui_.Panel3, ui_.AutoGrabOn1}, data_.env(),
                                               state_.DataFolder / store::kOptionFile);
-        if (!error.isEmpty()) dialogs_->warn(error);
+        if (error.isEmpty()) return;
+        if (quietExit_) {
+            std::fputs(("Scrapbinder: " + error.toStdString() + "\n").c_str(), stderr);
+        } else {
+            dialogs_->warn(error);
+        }
     }
+}
+
+void TForm1::EndSession() {
+    quietExit_ = true;
+    ExitProgram();
+}
+
+void TForm1::ExitProgram() {
+    if (exiting_) return;
+    exiting_ = true;
+    SaveBeforeExit();
     platform_.clipboard->clear();
     watching_ = false;
     platform_.tray->remove();

@@ -75,8 +75,16 @@ public:
     // no longer watched and the program is to end.
     bool InitialiseMainWindow();
     // Saves a pending edit and the window state, empties the clipboard, stops
-    // watching it, removes the tray icon and ends the program.
+    // watching it, removes the tray icon and ends the program. Runs once.
     void ExitProgram();
+    // The session ends the program (logout, shutdown, a signal): the same
+    // exit, but what cannot be saved is told on standard error, since no
+    // one is there to close a box.
+    void EndSession();
+    // The session manager asks for the state before a logout that may
+    // still be cancelled: the pending edit and the window state are saved,
+    // the program goes on.
+    void SaveSessionState();
 
     MainState& state() { return state_; }
     MainWindowUi& ui() { return ui_; }
@@ -154,6 +162,8 @@ private:
     // Shows the message after the current handler has finished, so a capture
     // is never held up by a modal box.
     void DeferMessage(const QString& text);
+    // The pending edit and the window state, as the exit saves them.
+    void SaveBeforeExit();
 
     platform::Platform& platform_;
     MainWindowUi ui_;
@@ -182,6 +192,7 @@ private:
     std::unique_ptr<capture::CapturePipeline> capture_;
     bool watching_ = false;
     bool exiting_ = false;
+    bool quietExit_ = false;  // errors at exit go to standard error
 };
 
 }  // namespace sb::shell

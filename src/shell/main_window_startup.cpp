@@ -105,13 +105,9 @@ bool TForm1::InitialiseMainWindow() {
     paste_->RegisterItemHotkeys();
     // 13. The caption the capture recognises as this window.
     setWindowTitle(QString::fromLatin1(capture::kMainCaption));
-    // 14. The tray icon. Without a notification area the program would be
-    // unreachable, so the window is shown instead.
-    if (platform_.tray->available()) {
-        platform_.tray->add(windowIcon(), QStringLiteral("Scrapbinder"));
-    } else {
-        tray_->ShowMainWindow();
-    }
+    // 14. The tray icon, also when no notification area is there yet: it
+    // is docked when one appears (the window is shown at the end).
+    platform_.tray->add(windowIcon(), QStringLiteral("Scrapbinder"));
     // 15. Start at log-on.
     options_->ReadStartAtLogon();
     // 16. The commands' states (data already in the current form needs no upgrade).
@@ -141,6 +137,9 @@ bool TForm1::InitialiseMainWindow() {
     // 19. Window state.
     if (state_.Options.SaveWinState)
         RestoreWindowState({this, ui_.Splitter1, ui_.Panel3, ui_.AutoGrabOn1}, env, df / store::kOptionFile);
+    // Without an icon in a tray the program would be unreachable: the
+    // window is shown, where the saved state puts it.
+    if (!platform_.tray->iconShown()) tray_->ShowMainWindow();
     return true;
 }
 

@@ -429,7 +429,7 @@ void MainWindowUi::setupUi(QMainWindow* window)
         QStringLiteral("Category:"),
         QStringLiteral("Number") + QString(12, QLatin1Char(' ')),
         QStringLiteral("Quick Paste to:") + QString(20, QLatin1Char(' ')),
-        QStringLiteral("Scrapbinder 3.99 RC1 Builded 2000/9/17"),
+        QStringLiteral("Scrapbinder " SB_VERSION),
     };
     for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel(texts[i], StatusBar1);
@@ -472,7 +472,7 @@ void MainWindowUi::setupUi(QMainWindow* window)
     Paste1 = addItem(EditMenu, window, "Paste1", QStringLiteral("Paste(&V)"));
     Cut1 = addItem(EditMenu, window, "Cut1", QStringLiteral("Cut(&X)"));
     EditMenu->addSeparator();
-    SeleteFonts1 = addItem(EditMenu, window, "SeleteFonts1", QStringLiteral("Selete &Fonts"));
+    SeleteFonts1 = addItem(EditMenu, window, "SeleteFonts1", QStringLiteral("Select &Fonts"));
     BiggerFonts1 = addItem(EditMenu, window, "BiggerFonts1", QStringLiteral("&Bigger Fonts"));
     SmallerFonts1 = addItem(EditMenu, window, "SmallerFonts1", QStringLiteral("&Smaller Fonts"));
     EditMenu->addSeparator();
@@ -626,14 +626,14 @@ void MainWindowUi::setupUi(QMainWindow* window)
     // --- the tray menu ------------------------------------------------------------------------
     PopupMenu1 = new QMenu(window);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    About2 = addItem(PopupMenu1, window, "About2", QStringLiteral(" About Scrapbinder 3.0"));
+    About2 = addItem(PopupMenu1, window, "About2", QStringLiteral(" About Scrapbinder " SB_VERSION));
     PopupMenu1->addSeparator();
     MoveDownClip1 = addItem(PopupMenu1, window, "MoveDownClip1", QStringLiteral(" Select Next Item      "));
     MoveUp1 = addItem(PopupMenu1, window, "MoveUp1", QStringLiteral(" Select Previous Item  "));
     PopupMenu1->addSeparator();
     Disable1 = addCheckItem(PopupMenu1, window, "Disable1", QStringLiteral(" Capture On            "));
     N17 = addCheckItem(PopupMenu1, window, "N17", QStringLiteral(" Magic Paste On"));
-    N24 = addItem(PopupMenu1, window, "N24", QStringLiteral(" Empty The Clipbaord   F12"));
+    N24 = addItem(PopupMenu1, window, "N24", QStringLiteral(" Empty The Clipboard   F12"));
     PopupMenu1->addSeparator();
     Show1 = addItem(PopupMenu1, window, "Show1", QStringLiteral(" Show Scrapbinder      "));
     PopupMenu1->addSeparator();

@@ -6,6 +6,8 @@
 #include <QTextDocument>
 
 #ifdef SB_HAVE_PRINT_SUPPORT
+#include "shell/print_job.h"
+
 #include <QPrintDialog>
 #include <QPrinter>
 #endif
@@ -48,6 +50,7 @@ std::optional<std::filesystem::path> QtDialogs::saveFile(const QString& title, c
 bool QtDialogs::print(const QTextDocument& document, const QString& title) {
 #ifdef SB_HAVE_PRINT_SUPPORT
     QPrinter printer;
+    NamePrintJob(printer, title);
     QPrintDialog dialog(&printer, parent_);
     dialog.setWindowTitle(title);
     if (dialog.exec() != QDialog::Accepted) return false;

@@ -19,6 +19,9 @@ TrayController::TrayController(Widgets widgets, const std::filesystem::path& dat
       switches_(switches), shownInFront_(shownInFront) {}
 
 void TrayController::Connect() {
+    // The icon offers the menu itself, so that trays which show an
+    // exported menu (StatusNotifierItem) have one.
+    tray_.setMenu(ui_.PopupMenu1);
     connect(&tray_, &platform::Tray::leftPressed, this, [this] { ShowOrHide(); });
     connect(&tray_, &platform::Tray::rightPressed, this, [this](const QPoint& at) { ui_.PopupMenu1->popup(at); });
     connect(qApp, &QApplication::applicationStateChanged, this,
@@ -28,20 +31,19 @@ void TrayController::Connect() {
 
 bool TrayController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_.window && event->type() == QEvent::WindowStateChange && ui_.window->isMinimized() &&
-        tray_.available()) {
-        // After the state change has been handled: hide, and leave the
-        // window unminimised so that showing it brings it back as it was.
+        tray_.iconShown()) {
+        // After the state change has been handled: hide. The minimised
+        // state is cleared when the window is shown again: clearing it now
+        // would have X11 map the hidden window back onto the screen.
         QTimer::singleShot(0, this, [this] {
-            if (!ui_.window->isMinimized()) return;
-            HideToTray();
-            ui_.window->setWindowState(ui_.window->windowState() & ~Qt::WindowMinimized);
+            if (ui_.window->isMinimized()) HideToTray();
         });
     }
     return QObject::eventFilter(watched, event);
 }
 
 void TrayController::Notify(const QString& text) {
-    if (tray_.available()) {
+    if (tray_.iconShown()) {
         tray_.showMessage(QStringLiteral("Scrapbinder"), text);
     } else {
         ui_.window->statusBar()->showMessage(text, 30000);
@@ -70,7 +72,7 @@ void TrayController::SetCaptureSwitch() {
 void TrayController::ShowMainWindow() {
     QMainWindow* w = ui_.window;
     w->show();
-    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->raise();
     w->activateWindow();
 }

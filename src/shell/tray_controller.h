@@ -46,8 +46,9 @@ public:
     void Notify(const QString& text);
 
 protected:
-    // Minimising hides into the tray. Without a notification area the
-    // window is minimised as usual and stays reachable from the taskbar.
+    // Minimising hides into the tray while the icon is shown there. Without
+    // it the window is minimised as usual and stays reachable from the
+    // taskbar.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -4,13 +4,16 @@
 // command-line call never loads the widget and web engine libraries.
 #include "platform/desktop.h"
 #include "platform/desktop/instance_lock.h"
+#include "platform/desktop/termination_signals.h"
 #include "remote/command_line.h"
 #include "remote/command_socket.h"
 #include "shell/about_box.h"
 #include "shell/guarded_application.h"
 #include "shell/data_folder_choice.h"
 #include "shell/data_folder_setup.h"
+#include "shell/logon_command.h"
 #include "shell/main_window.h"
+#include "settings/option_controller.h"
 #include "web/html_view.h"
 #include "shell/remote_actions.h"
 #include "store/env.h"
@@ -126,6 +129,12 @@ int main(int argc, char** argv) {
     app.setApplicationDisplayName(QString());
 
     sb::shell::TForm1 form(*platform, dataFolder);
+    // The log-on entry starts the program the user starts (the launcher next
+    // to this one) on this folder, however it was started.
+    if (const auto self = sb::shell::RunningProgram(); !self.empty())
+        form.optionController().setLogonCommand(sb::shell::LogonCommandFor(
+            self.parent_path() / sb::shell::kLauncherProgram, dataFolder,
+            {std::nullopt, "", programFolder, Env("XDG_DATA_HOME"), Env("HOME")}));
     // A start-up that failed has told the user; ending releases the lock.
     if (!form.InitialiseMainWindow()) return 1;
     if (!writable) {
@@ -133,6 +142,12 @@ int main(int argc, char** argv) {
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->show();
     }
+    // Logout, shutdown and the signals that end a program run the exit
+    // routine once, as "Exit" does.
+    sb::platform::TerminationSignals endSignals;
+    QObject::connect(&endSignals, &sb::platform::TerminationSignals::received, &form, [&form] { form.EndSession(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, [&form] { form.SaveSessionState(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, [&form] { form.EndSession(); });
     sb::shell::RemoteCommands remote(form, *platform->clipboard, dataFolder);
     if (sb::store::Status s = remote.Listen(); !s) Say(s.message() + " Commands from the command line cannot reach it.");
     return app.exec();

@@ -2,6 +2,8 @@
 
 #include "store/ini_file.h"
 
+#include <algorithm>
+
 namespace sb::tool {
 
 Job JobOf(std::int32_t action) {
@@ -20,6 +22,8 @@ ToolCommand ReadToolCommand(store::Env& env, const fs::path& file) {
     c.zipFile = ini.ReadString(kCommandSection, "ZipFile", "None");
     c.attachmentName = ini.ReadString(kCommandSection, "AttachmentName", "None");
     c.sourceUrl = ini.ReadString(kCommandSection, "SourceUrl", "None");
+    c.subject = ini.ReadString(kCommandSection, "Subject", "");
+    c.textFile = ini.ReadString(kCommandSection, "TextFile", "None");
     return c;
 }
 
@@ -33,9 +37,29 @@ store::Status WriteMailCommand(store::Env& env, const fs::path& file, const Tool
     if (auto s = ini.WriteInteger(kCommandSection, "Action", command.action); !s) return s;
     if (auto s = ini.WriteString(kCommandSection, "ZipFile", command.zipFile); !s) return s;
     if (auto s = ini.WriteString(kCommandSection, "AttachmentName", command.attachmentName); !s) return s;
-    return ini.WriteString(kCommandSection, "SourceUrl", command.sourceUrl);
+    if (auto s = ini.WriteString(kCommandSection, "SourceUrl", command.sourceUrl); !s) return s;
+    if (auto s = ini.WriteString(kCommandSection, "Subject", command.subject); !s) return s;
+    return ini.WriteString(kCommandSection, "TextFile", command.textFile);
 }
 
-std::string MailBody(const ToolCommand& command) { return command.attachmentName + "\nFrom: " + command.sourceUrl; }
+std::string MailBody(const ToolCommand& command, const std::string& clipText) {
+    std::string body;
+    if (!clipText.empty()) {
+        std::size_t end = std::min(clipText.size(), kMailTextLimit);
+        // Not inside a UTF-8 sequence.
+        while (end < clipText.size() && end > 0 && (static_cast<unsigned char>(clipText[end]) & 0xC0) == 0x80) --end;
+        body = clipText.substr(0, end);
+        if (end < clipText.size()) body += "\n[...]";
+        body += "\n\n";
+    }
+    return body + command.attachmentName + "\nFrom: " + command.sourceUrl;
+}
+
+std::string MailSubject(const ToolCommand& command) {
+    std::string subject;
+    for (const char c : command.subject)
+        if (static_cast<unsigned char>(c) >= 0x20) subject.push_back(c);
+    return subject.empty() ? kMailSubject : subject;
+}
 
 }  // namespace sb::tool

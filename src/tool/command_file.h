@@ -34,6 +34,11 @@ struct ToolCommand {
     std::string zipFile = "None";
     std::string attachmentName = "None";
     std::string sourceUrl = "None";
+    // Written by this program's main program since mail carries the clip:
+    // the mail's subject (the clip's title; empty: kMailSubject) and the
+    // file whose text opens the mail's text ("None": no such text).
+    std::string subject = "";
+    std::string textFile = "None";
 };
 
 Job JobOf(std::int32_t action);
@@ -47,10 +52,14 @@ store::Status WriteToolAction(store::Env& env, const fs::path& file, std::int32_
 // Writes the four keys of a mail job, Action first.
 store::Status WriteMailCommand(store::Env& env, const fs::path& file, const ToolCommand& command);
 
-// The mail's text: the attachment name, a line feed, "From: " and the
-// source address.
-std::string MailBody(const ToolCommand& command);
+// The mail's text: `clipText` (cut to kMailTextLimit bytes at a character
+// boundary) and an empty line when there is one, then the attachment
+// name, a line feed, "From: " and the source address.
+std::string MailBody(const ToolCommand& command, const std::string& clipText = {});
+inline constexpr std::size_t kMailTextLimit = 4000;
 
+// The subject when the command names none.
 inline constexpr char kMailSubject[] = "hi ";
+std::string MailSubject(const ToolCommand& command);
 
 }  // namespace sb::tool

@@ -1,9 +1,13 @@
 #include "tool/mail_job.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace sb::tool {
 
@@ -32,6 +36,53 @@ fs::path AttachmentUnderName(const fs::path& file, const std::string& attachment
         return file;
     }
     return copy;
+}
+
+std::string QueryMailtoHandler(const QString& program) {
+    QProcess process;
+    process.start(program,
+                  {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed().toStdString();
+}
+
+QString MailHandlerProblem(const std::string& handler, const std::string& entryText) {
+    if (handler.empty()) return QStringLiteral("No mail program is set up for your desktop.");
+    for (const QString& line : QString::fromStdString(entryText).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("Categories="))) continue;
+        if (line.mid(11).split(QLatin1Char(';')).contains(QLatin1String("WebBrowser")))
+            return QStringLiteral("Mail addresses open in a web browser (%1), which cannot take the attachment.")
+                .arg(Text(handler));
+        break;  // the main group's key comes first
+    }
+    return {};
+}
+
+std::string ReadDesktopEntry(const std::string& id) {
+    if (id.empty() || id.find('/') != std::string::npos) return {};
+    QStringList dirs;
+    const QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    dirs << (!home.isEmpty() && QDir::isAbsolutePath(home) ? home : QDir::homePath() + QStringLiteral("/.local/share"));
+    const QString system = qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
+    dirs << system.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& dir : dirs) {
+        QFile file(dir + QStringLiteral("/applications/") + Text(id));
+        if (file.size() > 256 * 1024 || !file.open(QIODevice::ReadOnly)) continue;
+        return file.readAll().toStdString();
+    }
+    return {};
+}
+
+void RemoveOldMailFolders(const fs::path& tempRoot, int hours) {
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-3600LL * hours);
+    const QDir root(Text(tempRoot));
+    for (const QFileInfo& info :
+         root.entryInfoList({QStringLiteral("ravelin-mail-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        // Only this user's own folders, and only old ones.
+        if (info.ownerId() != ::getuid() || info.lastModified() > before) continue;
+        QDir(info.absoluteFilePath()).removeRecursively();
+    }
 }
 
 MailOutcome SendByMail(const MailRequest& request, const QString& program) {

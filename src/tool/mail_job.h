@@ -27,6 +27,25 @@ QStringList XdgEmailArguments(const MailRequest& request);
 // cannot be made.
 fs::path AttachmentUnderName(const fs::path& file, const std::string& attachmentName, const fs::path& tempRoot);
 
+// The desktop's program for "mailto:" addresses, as
+// "xdg-mime query default x-scheme-handler/mailto" names it (a desktop
+// entry's id); empty when none is set or the query fails.
+std::string QueryMailtoHandler(const QString& program = QStringLiteral("xdg-mime"));
+
+// Why the mail cannot go through the desktop's mail hand-off, or empty when
+// it can: no program takes mail addresses, or a web browser does (it drops
+// the attachment). `entryText` is the handler's desktop entry ("" when it
+// was not found).
+QString MailHandlerProblem(const std::string& handler, const std::string& entryText);
+
+// The handler's desktop entry from the XDG data folders; "" when not found.
+std::string ReadDesktopEntry(const std::string& id);
+
+// Removes the mail folders ("ravelin-mail-*") of earlier jobs below
+// `tempRoot` that are older than `hours`: their mail program has long read
+// them.
+void RemoveOldMailFolders(const fs::path& tempRoot, int hours = 24);
+
 struct MailOutcome {
     bool ok = false;
     QString message;  // for the user when !ok

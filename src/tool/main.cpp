@@ -7,7 +7,9 @@
 #include "tool/tool_window.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QUrl>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
@@ -29,9 +31,12 @@ int main(int argc, char** argv) {
             progress.setVisible(show);
             if (show) QApplication::processEvents();
         },
+        {},
     });
     if (!outcome.backupWindow) {
         if (!outcome.error.isEmpty()) {
+            if (!outcome.folderToOpen.empty())
+                QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(outcome.folderToOpen.string())));
             dialogs.setOwner(nullptr);
             dialogs.error(outcome.error);
             return 1;

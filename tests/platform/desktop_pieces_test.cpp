@@ -11,9 +11,12 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
+
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,80 +152,132 @@ TEST(InstanceLockTest, FolderThatCannotBeWrittenIsStillLockedByItsRealPath) {
 class XdgAutostartTest : public testing::Test {
 protected:
     void SetUp() override {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        if (old) oldConfig_ = old;
-        ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+        for (const char* name : {"XDG_CONFIG_HOME", "PATH"})
+            if (const char* old = std::getenv(name)) old_[name] = old;
+        ::setenv("XDG_CONFIG_HOME", (config_ / "config").c_str(), 1);
+        ::setenv("PATH", ((programs_ / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
     }
     void TearDown() override {
-        if (oldConfig_) {
-            ::setenv("XDG_CONFIG_HOME", oldConfig_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_CONFIG_HOME");
+        for (const char* name : {"XDG_CONFIG_HOME", "PATH"}) {
+            if (old_.count(name)) {
+                ::setenv(name, old_[name].c_str(), 1);
+            } else {
+                ::unsetenv(name);
+            }
         }
     }
-    fs::path entry() const { return config_.path() / "autostart" / kAutostartEntryName; }
-    void writeEntry(const std::string& body) const { config_.write("autostart/Scrapbinder.desktop", body); }
+    // An executable file below the programs' folder.
+    fs::path program(const std::string& name) const {
+        programs_.write(name, "#!/bin/sh\n");
+        fs::permissions(programs_ / name, fs::perms::owner_all);
+        return programs_ / name;
+    }
+    fs::path folder() const { return config_ / "config/autostart"; }
+    fs::path entry() const { return folder() / kAutostartEntryName; }
+    void writeEntry(const std::string& name, const std::string& body) const {
+        config_.write("config/autostart/" + name, body);
+    }
+    std::vector<std::string> entryNames() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(folder(), ec)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     test::TempFolder config_;
-    std::optional<std::string> oldConfig_;
+    test::TempFolder programs_{"sb programs $x"};
+    std::map<std::string, std::string> old_;
 };
 
-TEST_F(XdgAutostartTest, EnabledExactlyForTheProgramItWasWrittenFor) {
+TEST_F(XdgAutostartTest, EnabledExactlyForTheCommandItWasWrittenFor) {
     XdgAutostart autostart;
     // Blanks, quotes, a dollar, a percent sign and a backslash all survive.
-    const fs::path program = "/home/u/My \"Apps\" $HOME 100% a\\b/Scrapbinder";
-    EXPECT_FALSE(autostart.isEnabledFor(program));
+    const LogonCommand command{program("My \"Apps\" 100% a\\b/Scrapbinder"), {"--data-folder", "/d/my clips"}};
+    EXPECT_FALSE(autostart.isEnabledFor(command));
 
-    ASSERT_TRUE(autostart.enable(program));
+    ASSERT_TRUE(autostart.enable(command));
     EXPECT_TRUE(fs::exists(entry()));
-    EXPECT_TRUE(autostart.isEnabledFor(program));
-    EXPECT_FALSE(autostart.isEnabledFor("/home/u/Scrapbinder"));
-    EXPECT_EQ(config_.read("autostart/Scrapbinder.desktop").rfind("[Desktop Entry]\n", 0), 0u);
+    EXPECT_TRUE(autostart.isEnabledFor(command));
+    EXPECT_FALSE(autostart.isEnabledFor({command.program, {}}));
+    EXPECT_FALSE(autostart.isEnabledFor({command.program, {"--data-folder", "/d/other"}}));
+    EXPECT_FALSE(autostart.isEnabledFor({program("Other/Scrapbinder"), command.arguments}));
+    EXPECT_EQ(config_.read("config/autostart/Scrapbinder.desktop").rfind("[Desktop Entry]\n", 0), 0u);
 
-    ASSERT_TRUE(autostart.disable());
+    ASSERT_TRUE(autostart.disable(command));
     EXPECT_FALSE(fs::exists(entry()));
-    EXPECT_FALSE(autostart.isEnabledFor(program));
-    EXPECT_TRUE(autostart.disable());  // nothing left to remove is fine
+    EXPECT_FALSE(autostart.isEnabledFor(command));
+    EXPECT_TRUE(autostart.disable(command));  // nothing left to remove is fine
 }
 
-TEST_F(XdgAutostartTest, EntriesWrittenByHandAreJudgedByTheirCommand) {
+TEST_F(XdgAutostartTest, AnEntryThatWouldStartNothingIsNeitherWrittenNorOn) {
     XdgAutostart autostart;
-    const fs::path program = "/opt/sb/Scrapbinder";
+    // The data folder's "Scrapbinder" of an installed program does not exist.
+    const LogonCommand missing{programs_ / "data/Scrapbinder", {}};
+    EXPECT_FALSE(autostart.enable(missing));
+    EXPECT_FALSE(fs::exists(entry()));
+    programs_.write("data/Scrapbinder", "not a program");  // not executable
+    EXPECT_FALSE(autostart.enable(missing));
+    writeEntry("Scrapbinder.desktop", "[Desktop Entry]\nExec=" + missing.program.string() + "\n");
+    EXPECT_FALSE(autostart.isEnabledFor(missing));
+}
+
+TEST_F(XdgAutostartTest, EntriesWrittenByOthersAreJudgedByWhatTheyStart) {
+    XdgAutostart autostart;
+    const fs::path installed = program("lib/scrapbinder/Scrapbinder");
+    fs::create_directories(programs_ / "bin");
+    fs::create_symlink("../lib/scrapbinder/Scrapbinder", programs_ / "bin/scrapbinder");
+    const LogonCommand command{programs_ / "bin/scrapbinder", {}};
+    const std::string lib = installed.string();
     struct Case {
-        const char* body;
+        std::string body;
         bool enabled;
     };
     const Case cases[] = {
-        {"[Desktop Entry]\nType=Application\nExec=/opt/sb/Scrapbinder\n", true},
-        {"[Desktop Entry]\nExec = \"/opt/sb/Scrapbinder\"\n", true},
-        {"[Desktop Entry]\nExec=/other/Scrapbinder\n", false},
-        {"[Desktop Entry]\nExec=/opt/sb/Scrapbinder --minimized\n", false},
-        {"[Desktop Entry]\nExec=/opt/sb/Scrapbinder\nHidden=true\n", false},
-        {"[Desktop Entry]\nExec=/opt/sb/Scrapbinder\nX-GNOME-Autostart-enabled=false\n", false},
-        {"[Desktop Action x]\nExec=/opt/sb/Scrapbinder\n", false},
-        {"[Desktop Entry]\nExec=\"/opt/sb/Scrapbinder\n", false},  // broken quoting
+        // What a desktop tool copies from the applications folder: the bare
+        // name, found on PATH, with a field code that expands to nothing.
+        {"[Desktop Entry]\nType=Application\nExec=scrapbinder %U\n", true},
+        {"[Desktop Entry]\nExec = \"" + lib + "\"\n", true},  // the same file by another path
+        {"[Desktop Entry]\nExec=/other/scrapbinder\n", false},
+        {"[Desktop Entry]\nExec=scrapbinder --data-folder /elsewhere\n", false},
+        {"[Desktop Entry]\nExec=scrapbinder\nHidden=true\n", false},
+        {"[Desktop Entry]\nExec=scrapbinder\nX-GNOME-Autostart-enabled=false\n", false},
+        {"[Desktop Action x]\nExec=scrapbinder\n", false},
+        {"[Desktop Entry]\nExec=\"scrapbinder\n", false},    // broken quoting
+        {"[Desktop Entry]\nExec=bin/scrapbinder\n", false},  // relative: starts nothing
         {"", false},
     };
     for (const Case& c : cases) {
-        writeEntry(c.body);
-        EXPECT_EQ(autostart.isEnabledFor(program), c.enabled) << c.body;
+        writeEntry("scrapbinder.desktop", c.body);
+        EXPECT_EQ(autostart.isEnabledFor(command), c.enabled) << c.body;
     }
-    // Turning it on overwrites an entry that points elsewhere.
-    writeEntry("[Desktop Entry]\nExec=/other/Scrapbinder\n");
-    ASSERT_TRUE(autostart.enable(program));
-    EXPECT_TRUE(autostart.isEnabledFor(program));
+    // A tool's working entry is recognised, not doubled; off removes it.
+    writeEntry("scrapbinder.desktop", cases[0].body);
+    ASSERT_TRUE(autostart.enable(command));
+    EXPECT_EQ(entryNames(), std::vector<std::string>{"scrapbinder.desktop"});
+    ASSERT_TRUE(autostart.disable(command));
+    EXPECT_TRUE(entryNames().empty());
+    // Ours pointing elsewhere is overwritten; another program's entry stays.
+    writeEntry("Scrapbinder.desktop", "[Desktop Entry]\nExec=/other/Scrapbinder\n");
+    writeEntry("notes.desktop", "[Desktop Entry]\nExec=/usr/bin/true\n");
+    ASSERT_TRUE(autostart.enable(command));
+    EXPECT_TRUE(autostart.isEnabledFor(command));
+    ASSERT_TRUE(autostart.disable(command));
+    EXPECT_EQ(entryNames(), std::vector<std::string>{"notes.desktop"});
 }
 
 TEST(ExecValueTest, QuotingRoundTrips) {
     const char* paths[] = {"/plain/Scrapbinder", "/with space/Scrapbinder", "/q\"uote/`b`/$x/%f/back\\slash/S"};
     for (const char* p : paths) {
-        const auto args = ParseExecValue(ExecValueFor(p));
+        const LogonCommand command{p, {"--data-folder", p}};
+        const auto args = ParseExecValue(ExecValueFor(command));
         ASSERT_TRUE(args) << p;
-        EXPECT_EQ(*args, std::vector<std::string>{p});
+        EXPECT_EQ(*args, (std::vector<std::string>{p, "--data-folder", p}));
     }
-    EXPECT_EQ(ExecValueFor("/with space/S"), "\"/with space/S\"");
-    EXPECT_EQ(ExecValueFor("/100%/S"), "\"/100%%/S\"");
-    EXPECT_EQ(ExecValueFor("/a\\b"), "\"/a\\\\\\\\b\"");
+    EXPECT_EQ(ExecValueFor({"/with space/S"}), "\"/with space/S\"");
+    EXPECT_EQ(ExecValueFor({"/100%/S"}), "\"/100%%/S\"");
+    EXPECT_EQ(ExecValueFor({"/a\\b"}), "\"/a\\\\\\\\b\"");
+    EXPECT_EQ(ExecValueFor({"/S", {"--data-folder", "/d"}}), "\"/S\" \"--data-folder\" \"/d\"");
 }
 
 TEST(VirtualKeyTest, MapsTheKeysTheHotkeyFilesHold) {

@@ -324,12 +324,13 @@ TEST(FakePlatformTest, HandlesPointAtThePiecesThePlatformOwns) {
     h.instanceLock->setHeldElsewhere(true);
     EXPECT_FALSE(platform->instanceLock->acquire("/data"));
 
-    EXPECT_TRUE(platform->autostart->enable("/d/Scrapbinder"));
-    EXPECT_TRUE(platform->autostart->isEnabledFor("/d/Scrapbinder"));
-    EXPECT_FALSE(platform->autostart->isEnabledFor("/other/Scrapbinder"));
+    EXPECT_TRUE(platform->autostart->enable({"/d/Scrapbinder"}));
+    EXPECT_TRUE(platform->autostart->isEnabledFor({"/d/Scrapbinder"}));
+    EXPECT_FALSE(platform->autostart->isEnabledFor({"/other/Scrapbinder"}));
+    EXPECT_FALSE(platform->autostart->isEnabledFor({"/d/Scrapbinder", {"--data-folder", "/e"}}));
     h.autostart->setFailWrites(true);
-    EXPECT_FALSE(platform->autostart->disable());
-    EXPECT_TRUE(platform->autostart->isEnabledFor("/d/Scrapbinder"));
+    EXPECT_FALSE(platform->autostart->disable({"/d/Scrapbinder"}));
+    EXPECT_TRUE(platform->autostart->isEnabledFor({"/d/Scrapbinder"}));
 
     EXPECT_TRUE(platform->launcher->startDetached("/d/Ravelin"));
     h.launcher->setResult(false);

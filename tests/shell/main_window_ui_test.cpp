@@ -101,15 +101,14 @@ TEST_F(MainWindowUiTest, MainMenuMatchesTheCommandTable)
         {ui.FileMenu,
          {"&Update Beta6 Data", "&Backup Data\tF3", "&Export Selected Clip", "&Print ...\tCtrl+P", "&Exit"}},
         {ui.EditMenu,
-         {"&Undo(&Z)", "Copy(&C)", "Paste(&V)", "Cut(&X)", "Selete &Fonts", "&Bigger Fonts", "&Smaller Fonts",
+         {"&Undo(&Z)", "Copy(&C)", "Paste(&V)", "Cut(&X)", "Select &Fonts", "&Bigger Fonts", "&Smaller Fonts",
           "&Auto Word-wrap Display [checked]"}},
         {ui.CategoriesMenu,
          {"Category Publisher   \tF4", "&New Category", "&Delete Category", "&Category Setup", "&Search... "}},
         {ui.ItemsMenu,
-         join({"&Auto Title Setup", "&Item Hotkey", "&Merge Clips >", "  To New Clip   \tCtrl+M",
-               "  To File\tCtrl+T", "&Add a New Empty Clip\tCtrl+N", "&Copy Selected Clips",
-               "&Delete Selected Clips    \tShift+Del", "Select All Items \tF5", "&Quick Paste\tIns",
-               "&Magic Form Paste >"},
+         join({"&Auto Title Setup", "&Item Hotkey", "&Merge Clips >", "  To New Clip   \tCtrl+M", "  To File\tCtrl+T",
+               "&Add a New Empty Clip\tCtrl+N", "&Copy Selected Clips", "&Delete Selected Clips    \tShift+Del",
+               "Select All Items \tF5", "&Quick Paste\tIns", "&Magic Form Paste >"},
               formPasteLines("  "))},
         {ui.WebMenu,
          {"&Grab Web Page \tCtrl+G [disabled]", "&Open Web Page Folder    [disabled]",
@@ -161,8 +160,8 @@ TEST_F(MainWindowUiTest, PopupMenusInOrder)
 TEST_F(MainWindowUiTest, TrayMenuOrderWithSeparators)
 {
     EXPECT_EQ(describe(ui.PopupMenu1, true),
-              (Lines{" About Scrapbinder 3.0", "-", " Select Next Item      ", " Select Previous Item  ", "-",
-                     " Capture On             [checked]", " Magic Paste On [checked]", " Empty The Clipbaord   F12",
+              (Lines{" About Scrapbinder 4.0", "-", " Select Next Item      ", " Select Previous Item  ", "-",
+                     " Capture On             [checked]", " Magic Paste On [checked]", " Empty The Clipboard   F12",
                      "-", " Show Scrapbinder      ", "-", " Exit Scrapbinder"}));
     Lines names;
     for (const QAction* action : ui.PopupMenu1->actions())
@@ -176,7 +175,7 @@ TEST_F(MainWindowUiTest, StatusBarStartsWithFourPanels)
         {"Category:", 150},
         {"Number" + std::string(12, ' '), 80},
         {"Quick Paste to:" + std::string(20, ' '), 280},
-        {"Scrapbinder 3.99 RC1 Builded 2000/9/17", 50},
+        {"Scrapbinder 4.0", 50},
     };
     for (size_t i = 0; i < expected.size(); ++i) {
         const QLabel* panel = ui.StatusPanels[i];
@@ -318,8 +317,8 @@ TEST(AboutBoxTest, LooksAndClosesAsTheAboutWindow)
     EXPECT_EQ(box.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
     EXPECT_EQ(box.ProductName->text(), QStringLiteral("   Scrapbinder"));
     EXPECT_TRUE(box.ProductName->font().bold() && box.ProductName->font().italic());
-    EXPECT_EQ(box.Version->text().trimmed(), QStringLiteral("3.99  Release Candidate 1"));
-    EXPECT_EQ(box.BuildLine->text(), QStringLiteral("Builded 991024"));
+    EXPECT_EQ(box.Version->text().trimmed(), QStringLiteral("4.0"));
+    EXPECT_TRUE(box.BuildLine->text().startsWith(QStringLiteral("Built with Qt 6.")));
     EXPECT_TRUE(box.Panel1->isHidden());  // only the About items show it
 
     std::vector<QUrl> opened;

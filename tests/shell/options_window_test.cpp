@@ -226,13 +226,13 @@ TEST_F(OptionsWindowTest, StartAtLogon) {
 
     // An entry that starts another folder's program reads as off; on
     // overwrites it.
-    w.fake.autostart->setEntry("/elsewhere/Scrapbinder");
+    w.fake.autostart->setEntry(sb::platform::LogonCommand{"/elsewhere/Scrapbinder"});
     ASSERT_TRUE(w.restart());
     d = Open();
     EXPECT_FALSE(d->CheckBox1->isChecked());
     Click(d->CheckBox1);
     Click(d->Button5);
-    EXPECT_EQ(w.fake.autostart->entry(), w.folder.path() / "Scrapbinder");
+    EXPECT_EQ(w.fake.autostart->entry(), w.form->optionController().logonCommand());
     EXPECT_TRUE(w.form->state().StartAtLogon);
 
     // A failed write is told, naming the file, and the setting keeps the

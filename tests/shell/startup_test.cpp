@@ -266,7 +266,10 @@ TEST(StartupTest, WithoutATrayTheWindowIsShown) {
     MainWindowHarness w;
     w.fake.tray->setAvailable(false);
     ASSERT_TRUE(w.start());
-    EXPECT_TRUE(w.fake.tray->calls().empty());
+    // The icon is added all the same, for a tray that comes later.
+    ASSERT_EQ(w.fake.tray->calls().size(), 1u);
+    EXPECT_EQ(w.fake.tray->calls()[0].action, sb::platform::FakeTray::Action::Add);
+    EXPECT_FALSE(w.fake.tray->iconShown());
     EXPECT_TRUE(w.form->isVisible());
 }
 

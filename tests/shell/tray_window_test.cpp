@@ -73,7 +73,6 @@ TEST(TrayWindowTest, MinimisingHidesIntoTheTrayAndComesBackAsItWas) {
     w.flush();
     w.flush();
     EXPECT_FALSE(w.form->isVisible());
-    EXPECT_FALSE(w.form->isMinimized());
     EXPECT_FALSE(w.form->state().ShownInFront);
     w.fake.tray->pressLeft();
     w.flush();
@@ -98,6 +97,29 @@ TEST(TrayWindowTest, WithoutATrayMinimisingMinimises) {
     w.flush();
     EXPECT_TRUE(w.form->isVisible());
     EXPECT_FALSE(w.form->isMinimized());
+}
+
+// A tray that comes after the program: the icon was added all along (the
+// desktop docks it when the tray appears), and from then on minimising
+// hides into it. The icon offers the tray menu itself, so trays that show
+// an exported menu have one.
+TEST(TrayWindowTest, ATrayThatAppearsLaterGetsTheIconAndItsMenu) {
+    MainWindowHarness w;
+    w.fake.tray->setAvailable(false);
+    ASSERT_TRUE(w.start());
+    EXPECT_TRUE(w.form->isVisible());
+    ASSERT_FALSE(w.fake.tray->calls().empty());
+    EXPECT_EQ(w.fake.tray->calls().back().action, sb::platform::FakeTray::Action::Add);
+    EXPECT_EQ(w.fake.tray->menu(), w.form->ui().PopupMenu1);
+
+    w.fake.tray->setAvailable(true);
+    w.form->showMinimized();
+    w.flush();
+    w.flush();
+    EXPECT_FALSE(w.form->isVisible());
+    w.fake.tray->pressLeft();
+    w.flush();
+    EXPECT_TRUE(w.form->isVisible());
 }
 
 // Section "WinState" is written at exit and read at the next start only

@@ -96,7 +96,8 @@ TEST(BackupE2eTest, BackupDataStartsRavelinWhichCopiesEveryFile) {
     EXPECT_FALSE(fs::exists(backup / "option.ini"));
 }
 
-// Ravelin started on a command to send a grabbed page: send.zip holds the
+// Ravelin started on a command to send a grabbed page: send.zip (in the
+// job's private folder) holds the
 // page folder's files and the stand-in xdg-email gets it under the page's name.
 TEST(MailE2eTest, SendWebPageZipsThePageFolderAndCallsXdgEmail) {
     if (auto missing = XSession::missingTools(); !missing.empty())
@@ -113,6 +114,9 @@ TEST(MailE2eTest, SendWebPageZipsThePageFolderAndCallsXdgEmail) {
     bin.write("xdg-email", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + (bin / "args").string() +
                                "\"\nexit 0\n");
     fs::permissions(bin / "xdg-email", fs::perms::owner_all);
+    // The desktop names a mail program for mail addresses.
+    bin.write("xdg-mime", "#!/bin/sh\necho mailer.desktop\n");
+    fs::permissions(bin / "xdg-mime", fs::perms::owner_all);
     const std::string path = bin.path().string() + ":" + std::getenv("PATH");
     auto tool = x.startProgram(kRavelin, {"--data-folder", data.path().string()},
                                {{"PATH", path}, {"TMPDIR", tmp.path().string()}});
@@ -122,8 +126,13 @@ TEST(MailE2eTest, SendWebPageZipsThePageFolderAndCallsXdgEmail) {
     EXPECT_NE(args.find("--subject\nhi \n"), std::string::npos) << args;
     EXPECT_NE(args.find("--body\npage1.zip\nFrom: http://example.org/\n"), std::string::npos) << args;
     EXPECT_NE(args.find("/page1.zip\n"), std::string::npos) << args;
-    ASSERT_TRUE(fs::exists(tmp / "send.zip"));
-    const auto listing = x.run({"unzip", "-Z1", (tmp / "send.zip").string()});
+    // The archive is in the job's own folder, not at a fixed shared name.
+    EXPECT_FALSE(fs::exists(tmp / "send.zip"));
+    fs::path archive;
+    for (const auto& e : fs::directory_iterator(tmp.path()))
+        if (e.path().filename().string().rfind("ravelin-mail-", 0) == 0) archive = e.path() / "send.zip";
+    ASSERT_TRUE(fs::exists(archive));
+    const auto listing = x.run({"unzip", "-Z1", archive.string()});
     if (listing.ok()) {
         EXPECT_EQ(listing.out, "HTMLBuffer.htm\nlogo.gif\n");
     }

@@ -149,11 +149,13 @@ protected:
         fs::create_directories(t / "tmp");
     }
     StartupOutcome Run() {
-        return RunToolStartup({DefaultEnv(), t / "df", t / "tmp", QStringLiteral("xdg-email"), {}, {}});
+        return RunToolStartup(
+            {DefaultEnv(), t / "df", t / "tmp", QStringLiteral("xdg-email"), {}, {}, [this] { return handler; }});
     }
     ToolCommand Read() { return ReadToolCommand(DefaultEnv(), t / "df" / kCommandFileName); }
     void Write(const ToolCommand& c) { ASSERT_TRUE(WriteMailCommand(DefaultEnv(), t / "df" / kCommandFileName, c)); }
     TempFolder t;
+    std::string handler = "mailer.desktop";  // the desktop's program for mail addresses
 };
 
 TEST_F(StartupTest, NoCommandOrOtherActionsOpenTheBackupWindow) {
@@ -198,8 +200,78 @@ TEST_F(StartupTest, ZipJobMailsTheArchiveUnderItsName) {
     const fs::path attached = mail.value("--attach").toStdString();
     EXPECT_EQ(attached.filename(), "page1.zip");
     EXPECT_EQ(ReadZip(attached).size(), 3u);
-    EXPECT_EQ(ReadZip(t / "tmp/send.zip").size(), 3u);  // left in the temporary folder
+    // In a folder of its own that only this user can enter, not a fixed
+    // name in the shared temporary folder.
+    EXPECT_FALSE(fs::exists(t / "tmp/send.zip"));
+    fs::path own = attached.parent_path();
+    while (own.parent_path() != t / "tmp") own = own.parent_path();
+    EXPECT_EQ(own.filename().string().rfind("ravelin-mail-", 0), 0u) << own;
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(ReadZip(own / "send.zip").size(), 3u);
     EXPECT_EQ(Read().action, kActionBackup);
+}
+
+TEST_F(StartupTest, TheMailCarriesTheTitleAndTheClipsText) {
+    StandInMail mail;
+    const std::string longText = "first line\n" + std::string(5000, 'x') + "\xc3\xa9";
+    t.write("df/sendto.txt", longText);
+    ToolCommand c{2, (t / "df/sendto.txt").string(), "Editor.txt", " "};
+    c.subject = "Meeting notes\r";
+    c.textFile = (t / "df/sendto.txt").string();
+    Write(c);
+    const StartupOutcome out = Run();
+    ASSERT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+    EXPECT_EQ(mail.value("--subject"), "Meeting notes");
+    const std::string body = mail.value("--body").toStdString();
+    EXPECT_EQ(body.rfind("first line\nxxx", 0), 0u);
+    EXPECT_LT(body.size(), kMailTextLimit + 100);
+    EXPECT_NE(body.find("[...]\n\nEditor.txt\nFrom: "), std::string::npos) << body.substr(body.size() - 40);
+}
+
+TEST_F(StartupTest, WithoutAMailProgramTheFolderOfTheFileIsOpened) {
+    t.write("df/sendto.txt", "the clip");
+    for (const std::string& h : {std::string(), std::string("browser.desktop")}) {
+        SCOPED_TRACE(h);
+        handler = h;
+        t.write("data/applications/browser.desktop", "[Desktop Entry]\nName=Web\nCategories=Network;WebBrowser;\n");
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((t / "data").string()));
+        StandInMail mail;
+        Write({2, (t / "df/sendto.txt").string(), "Editor.txt", " "});
+        const StartupOutcome out = Run();
+        qunsetenv("XDG_DATA_HOME");
+        EXPECT_FALSE(mail.called());
+        EXPECT_TRUE(out.error.contains(h.empty() ? "No mail program" : "web browser")) << out.error.toStdString();
+        ASSERT_FALSE(out.folderToOpen.empty());
+        EXPECT_TRUE(fs::exists(out.folderToOpen / "Editor.txt"));
+        EXPECT_EQ(Read().action, 2);
+    }
+}
+
+// The desktop's own answer, from xdg-mime over a mimeapps.list.
+TEST(MailHandlerTest, TheDesktopsMailtoHandlerIsJudgedByItsEntry) {
+    TempFolder t;
+    t.write("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=webby.desktop\n");
+    t.write("data/applications/webby.desktop",
+            "[Desktop Entry]\nType=Application\nName=Webby\nExec=true %u\nCategories=Network;WebBrowser;\n"
+            "MimeType=x-scheme-handler/mailto;\n");
+    t.write("data/applications/post.desktop", "[Desktop Entry]\nType=Application\nName=Post\nExec=true %u\n"
+                                              "Categories=Network;Email;\nMimeType=x-scheme-handler/mailto;\n");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME"), oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((t / "config").string()));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((t / "data").string()));
+    const std::string webby = QueryMailtoHandler();
+    t.write("config/mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=post.desktop\n");
+    const std::string post = QueryMailtoHandler();
+    const QString webbyProblem = MailHandlerProblem(webby, ReadDesktopEntry(webby));
+    const QString postProblem = MailHandlerProblem(post, ReadDesktopEntry(post));
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    qputenv("XDG_DATA_HOME", oldData);
+    if (webby.empty()) GTEST_SKIP() << "xdg-mime is not installed";
+    EXPECT_EQ(webby, "webby.desktop");
+    EXPECT_TRUE(webbyProblem.contains("web browser")) << webbyProblem.toStdString();
+    EXPECT_EQ(post, "post.desktop");
+    EXPECT_TRUE(postProblem.isEmpty()) << postProblem.toStdString();
+    EXPECT_FALSE(MailHandlerProblem("", "").isEmpty());
 }
 
 TEST_F(StartupTest, FailedJobKeepsItsAction) {

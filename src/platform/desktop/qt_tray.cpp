@@ -1,6 +1,7 @@
 #include "platform/desktop/qt_tray.h"
 
 #include <QCursor>
+#include <QMenu>
 #include <QSystemTrayIcon>
 
 namespace sb::platform {
@@ -10,9 +11,17 @@ QtTray::QtTray(QObject* parent) : Tray(parent), icon_(new QSystemTrayIcon(this))
         // A left press arrives as Trigger, a right press as Context; the
         // double click that may follow a Trigger is not a press of its own.
         if (reason == QSystemTrayIcon::Trigger) emit leftPressed();
-        if (reason == QSystemTrayIcon::Context) emit rightPressed(QCursor::pos());
+        // With a menu set, the icon or the tray shows it by itself.
+        if (reason == QSystemTrayIcon::Context && !hasMenu_) emit rightPressed(QCursor::pos());
     });
 }
+
+void QtTray::setMenu(QMenu* menu) {
+    icon_->setContextMenu(menu);
+    hasMenu_ = menu != nullptr;
+}
+
+bool QtTray::iconShown() const { return icon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable(); }
 
 bool QtTray::available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 

@@ -2,6 +2,7 @@
 
 #include "store/file_io.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -86,21 +87,26 @@ fs::path DefaultAutostartFolder() {
     return fs::path(homeDir) / ".config" / "autostart";
 }
 
-std::string ExecValueFor(const fs::path& program) {
-    // Quoting level: inside double quotes '"', '`', '$' and '\' take a
-    // backslash; a literal '%' is doubled so it is not a field code.
-    std::string quoted = "\"";
-    for (const char c : program.string()) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted.push_back('\\');
-        if (c == '%') quoted.push_back('%');
-        quoted.push_back(c);
-    }
-    quoted.push_back('"');
-    // String level: every backslash is escaped once more.
+std::string ExecValueFor(const LogonCommand& command) {
+    std::vector<std::string> parts{command.program.string()};
+    parts.insert(parts.end(), command.arguments.begin(), command.arguments.end());
     std::string out;
-    for (const char c : quoted) {
-        if (c == '\\') out.push_back('\\');
-        out.push_back(c);
+    for (const std::string& part : parts) {
+        // Quoting level: inside double quotes '"', '`', '$' and '\' take a
+        // backslash; a literal '%' is doubled so it is not a field code.
+        std::string quoted = "\"";
+        for (const char c : part) {
+            if (c == '"' || c == '`' || c == '$' || c == '\\') quoted.push_back('\\');
+            if (c == '%') quoted.push_back('%');
+            quoted.push_back(c);
+        }
+        quoted.push_back('"');
+        // String level: every backslash is escaped once more.
+        if (!out.empty()) out.push_back(' ');
+        for (const char c : quoted) {
+            if (c == '\\') out.push_back('\\');
+            out.push_back(c);
+        }
     }
     return out;
 }
@@ -135,48 +141,111 @@ std::optional<std::vector<std::string>> ParseExecValue(std::string_view value) {
     return args;
 }
 
-fs::path XdgAutostart::entryPath() const {
-    const fs::path folder = folder_ ? *folder_ : DefaultAutostartFolder();
-    if (folder.empty()) return {};
-    return folder / kAutostartEntryName;
+fs::path ResolveExecProgram(const std::string& program, std::string_view searchPath) {
+    auto executable = [](const fs::path& p) {
+        std::error_code ec;
+        return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+    };
+    if (program.empty()) return {};
+    if (program.find('/') != std::string::npos) {
+        const fs::path p(program);
+        return p.is_absolute() && executable(p) ? p : fs::path();
+    }
+    while (true) {
+        const auto colon = searchPath.find(':');
+        const std::string_view dir = searchPath.substr(0, colon);
+        if (!dir.empty() && fs::path(dir).is_absolute()) {
+            const fs::path candidate = fs::path(dir) / program;
+            if (executable(candidate)) return candidate;
+        }
+        if (colon == std::string_view::npos) return {};
+        searchPath.remove_prefix(colon + 1);
+    }
 }
 
-bool XdgAutostart::isEnabledFor(const fs::path& program) const {
-    const fs::path file = entryPath();
-    if (file.empty()) return false;
-    const auto text = store::ReadWholeFile(file);
-    if (!text) return false;
-    const Entry e = ReadEntry(*text);
+namespace {
+
+// Field codes expand to nothing when an entry is started at log-on.
+bool IsFieldCode(const std::string& arg) {
+    return arg.size() == 2 && arg[0] == '%' && std::string_view("fFuUdDnNickvm").find(arg[1]) != std::string_view::npos;
+}
+
+bool Starts(const Entry& e, const LogonCommand& command) {
     if (!e.exec || e.hidden || e.switchedOff) return false;
-    const auto args = ParseExecValue(*e.exec);
-    return args && args->size() == 1 && fs::path((*args)[0]).lexically_normal() == program.lexically_normal();
+    auto args = ParseExecValue(*e.exec);
+    if (!args || args->empty()) return false;
+    std::erase_if(*args, IsFieldCode);
+    const char* path = std::getenv("PATH");
+    const fs::path program = ResolveExecProgram(args->front(), path ? path : "");
+    std::error_code ec;
+    if (program.empty() || !fs::equivalent(program, command.program, ec) || ec) return false;
+    return std::equal(args->begin() + 1, args->end(), command.arguments.begin(), command.arguments.end());
 }
 
-bool XdgAutostart::enable(const fs::path& program) {
+}  // namespace
+
+fs::path XdgAutostart::folder() const { return folder_ ? *folder_ : DefaultAutostartFolder(); }
+
+fs::path XdgAutostart::entryPath() const {
+    const fs::path dir = folder();
+    if (dir.empty()) return {};
+    return dir / kAutostartEntryName;
+}
+
+std::vector<fs::path> XdgAutostart::entriesStarting(const LogonCommand& command) const {
+    std::vector<fs::path> found;
+    const fs::path dir = folder();
+    if (dir.empty()) return found;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& file = it->path();
+        std::error_code sizeError;
+        // An entry is a few lines; anything large is not one.
+        if (file.extension() != ".desktop" || !it->is_regular_file(sizeError) || it->file_size(sizeError) > 64 * 1024 ||
+            sizeError)
+            continue;
+        const auto text = store::ReadWholeFile(file);
+        if (text && Starts(ReadEntry(*text), command)) found.push_back(file);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool XdgAutostart::isEnabledFor(const LogonCommand& command) const { return !entriesStarting(command).empty(); }
+
+bool XdgAutostart::enable(const LogonCommand& command) {
     const fs::path file = entryPath();
     if (file.empty()) return false;
+    // An entry a desktop tool made for the program is not doubled.
+    if (isEnabledFor(command)) return true;
+    if (ResolveExecProgram(command.program.string(), {}).empty()) return false;
     // A control character cannot be written into one line of the entry.
-    for (const char c : program.string()) {
+    std::string all = command.program.string();
+    for (const std::string& a : command.arguments) all += a;
+    for (const char c : all) {
         if (static_cast<unsigned char>(c) < 0x20) return false;
     }
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
+    if (ec) return false;
     std::string text = "[Desktop Entry]\n"
                        "Type=Application\n"
                        "Name=Scrapbinder\n"
-                       "Comment=Clipboard manager\n";
-    text += "Exec=" + ExecValueFor(program) + "\n";
+                       "Comment=Clipboard manager\n"
+                       "Icon=scrapbinder\n";
+    text += "Exec=" + ExecValueFor(command) + "\n";
     text += "Terminal=false\n"
             "X-GNOME-Autostart-enabled=true\n";
     return store::ReplaceFileAtomically(file, text).ok();
 }
 
-bool XdgAutostart::disable() {
-    const fs::path file = entryPath();
-    if (file.empty()) return false;
-    std::error_code ec;
-    fs::remove(file, ec);
-    return !ec && !fs::exists(file, ec);
+bool XdgAutostart::disable(const LogonCommand& command) {
+    bool removed = true;
+    for (const fs::path& file : entriesStarting(command)) {
+        std::error_code ec;
+        if (!fs::remove(file, ec) || ec) removed = false;
+    }
+    return removed && !isEnabledFor(command);
 }
 
 }  // namespace sb::platform

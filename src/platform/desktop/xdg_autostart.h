@@ -15,14 +15,19 @@ inline constexpr const char* kAutostartEntryName = "Scrapbinder.desktop";
 // not absolute; empty when no home folder is known.
 std::filesystem::path DefaultAutostartFolder();
 
-// The Exec value that runs `program` without arguments: the path in double
-// quotes with the characters the desktop entry format reserves escaped, so
-// blanks, quotes, dollars and percent signs survive.
-std::string ExecValueFor(const std::filesystem::path& program);
+// The Exec value that runs the command: each part in double quotes with the
+// characters the desktop entry format reserves escaped, so blanks, quotes,
+// dollars and percent signs survive.
+std::string ExecValueFor(const LogonCommand& command);
 
 // The program and arguments of an Exec value as written in the file;
 // nullopt when its quoting is broken.
 std::optional<std::vector<std::string>> ParseExecValue(std::string_view value);
+
+// The executable file an Exec program names: an absolute path as it is, a
+// bare name looked up in `searchPath` (PATH's form); empty when it names
+// no executable file.
+std::filesystem::path ResolveExecProgram(const std::string& program, std::string_view searchPath);
 
 class XdgAutostart final : public Autostart {
 public:
@@ -30,17 +35,23 @@ public:
     XdgAutostart() = default;
     explicit XdgAutostart(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-    // True when the entry exists, is not hidden or switched off, and its
-    // command is exactly `program` with no arguments.
-    bool isEnabledFor(const std::filesystem::path& program) const override;
-    // Writes the entry for `program`, replacing any entry of that name.
-    bool enable(const std::filesystem::path& program) override;
-    // Removes the entry; true when none is left.
-    bool disable() override;
+    // True when some entry of the folder (ours, or one a desktop tool wrote
+    // under its own name) is not hidden or switched off and its command is
+    // the program, the same file reached by path or through PATH, with
+    // exactly these arguments.
+    bool isEnabledFor(const LogonCommand& command) const override;
+    // Keeps an entry that already starts the command; else writes ours,
+    // replacing any entry of that name. False when the program is not an
+    // executable file: an entry for it would start nothing.
+    bool enable(const LogonCommand& command) override;
+    bool disable(const LogonCommand& command) override;
     std::filesystem::path location() const override { return entryPath(); }
 
 private:
+    std::filesystem::path folder() const;
     std::filesystem::path entryPath() const;
+    // The entries of the folder that start `command`.
+    std::vector<std::filesystem::path> entriesStarting(const LogonCommand& command) const;
     std::optional<std::filesystem::path> folder_;
 };
 

@@ -180,7 +180,7 @@ void FakeTray::modify(const QIcon& icon, const QString& tip) {
 }
 
 void FakeTray::showMessage(const QString& title, const QString& text) {
-    if (shown_) messages_.push_back(title + ": " + text);
+    if (iconShown()) messages_.push_back(title + ": " + text);
 }
 
 void FakeTray::remove() {
@@ -196,21 +196,19 @@ bool FakeInstanceLock::acquire(const std::filesystem::path& dataFolder) {
     return true;
 }
 
-bool FakeAutostart::isEnabledFor(const std::filesystem::path& program) const {
-    return entry_ && *entry_ == program;
-}
+bool FakeAutostart::isEnabledFor(const LogonCommand& command) const { return entry_ && *entry_ == command; }
 
-bool FakeAutostart::enable(const std::filesystem::path& program) {
+bool FakeAutostart::enable(const LogonCommand& command) {
     if (failWrites_) return false;
     ++writes_;
-    entry_ = program;
+    entry_ = command;
     return true;
 }
 
-bool FakeAutostart::disable() {
+bool FakeAutostart::disable(const LogonCommand& command) {
     if (failWrites_) return false;
     ++writes_;
-    entry_.reset();
+    if (entry_ && *entry_ == command) entry_.reset();
     return true;
 }
 

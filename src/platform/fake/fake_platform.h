@@ -160,8 +160,13 @@ public:
     void pressLeft() { emit leftPressed(); }
     void pressRight(const QPoint& globalPos = QPoint(10, 10)) { emit rightPressed(globalPos); }
 
+    // The menu the icon offers; null when none was set.
+    QMenu* menu() const { return menu_; }
+
     bool available() const override { return available_; }
     void add(const QIcon& icon, const QString& tip) override;
+    void setMenu(QMenu* menu) override { menu_ = menu; }
+    bool iconShown() const override { return shown_ && available_; }
     void modify(const QIcon& icon, const QString& tip) override;
     void remove() override;
     void showMessage(const QString& title, const QString& text) override;
@@ -170,6 +175,7 @@ private:
     std::vector<QString> messages_;
     bool available_ = true;
     bool shown_ = false;
+    QMenu* menu_ = nullptr;
     QString tip_;
     QIcon icon_;
     std::vector<Call> calls_;
@@ -200,20 +206,20 @@ private:
 
 class FakeAutostart final : public Autostart {
 public:
-    // The program the entry starts, or nothing when there is no entry.
-    const std::optional<std::filesystem::path>& entry() const { return entry_; }
-    void setEntry(std::optional<std::filesystem::path> program) { entry_ = std::move(program); }
+    // The command the entry starts, or nothing when there is no entry.
+    const std::optional<LogonCommand>& entry() const { return entry_; }
+    void setEntry(std::optional<LogonCommand> command) { entry_ = std::move(command); }
     // Makes enable() and disable() fail without changing anything.
     void setFailWrites(bool fail) { failWrites_ = fail; }
     int writes() const { return writes_; }
 
-    bool isEnabledFor(const std::filesystem::path& program) const override;
-    bool enable(const std::filesystem::path& program) override;
-    bool disable() override;
+    bool isEnabledFor(const LogonCommand& command) const override;
+    bool enable(const LogonCommand& command) override;
+    bool disable(const LogonCommand& command) override;
     std::filesystem::path location() const override { return "/home/user/.config/autostart/Scrapbinder.desktop"; }
 
 private:
-    std::optional<std::filesystem::path> entry_;
+    std::optional<LogonCommand> entry_;
     bool failWrites_ = false;
     int writes_ = 0;
 };
