@@ -17,6 +17,24 @@ QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The persistent indexes of `from`, each on the row now showing slot
+// slotOf[i] (none for SIZE_MAX or a hidden slot); slotAt gives a row's slot
+// among `slotCount`.
+template <class SlotAt>
+QModelIndexList MovedIndexes(const QAbstractItemModel& model, const QModelIndexList& from,
+                             const std::vector<std::size_t>& slotOf, std::size_t slotCount, const SlotAt& slotAt) {
+    std::vector<int> rowOfSlot(slotCount, -1);
+    for (int r = 0; r < model.rowCount(); ++r) rowOfSlot[slotAt(r)] = r;
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        const std::size_t slot = slotOf[static_cast<std::size_t>(i)];
+        const int row = slot == SIZE_MAX ? -1 : rowOfSlot[slot];
+        to.append(row < 0 ? QModelIndex() : model.index(row, from[i].column()));
+    }
+    return to;
+}
+
 }  // namespace
 
 QString ClipColumnCaption(int column) {
@@ -90,16 +108,7 @@ void ClipListModel::setRowFilter(const std::vector<char>& shown) {
         collectShownSlots();
     }
 
-    std::vector<int> rowOfSlot(rows_.size(), -1);
-    for (int r = 0; r < rowCount(); ++r) rowOfSlot[at(r)] = r;
-    QModelIndexList to;
-    to.reserve(from.size());
-    for (qsizetype i = 0; i < from.size(); ++i) {
-        const std::size_t slot = slotOf[static_cast<std::size_t>(i)];
-        const int row = slot == SIZE_MAX ? -1 : rowOfSlot[slot];
-        to.append(row < 0 ? QModelIndex() : index(row, from[i].column()));
-    }
-    changePersistentIndexList(from, to);
+    changePersistentIndexList(from, MovedIndexes(*this, from, slotOf, rows_.size(), [this](int r) { return at(r); }));
     emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
 }
 
@@ -137,16 +146,10 @@ void ClipListModel::sortByColumn(int column, bool ascending) {
         collectShownSlots();
     }
 
-    std::vector<int> rowOfSlot(rows_.size(), -1);
-    for (int r = 0; r < rowCount(); ++r) rowOfSlot[at(r)] = r;
-    QModelIndexList to;
-    to.reserve(from.size());
-    for (qsizetype i = 0; i < from.size(); ++i) {
-        const std::size_t a = oldAllRow[static_cast<std::size_t>(i)];
-        const int row = a == SIZE_MAX ? -1 : rowOfSlot[rows_.size() - 1 - newAllRowOf[a]];
-        to.append(row < 0 ? QModelIndex() : index(row, from[i].column()));
-    }
-    changePersistentIndexList(from, to);
+    std::vector<std::size_t> slotOf;
+    slotOf.reserve(oldAllRow.size());
+    for (std::size_t a : oldAllRow) slotOf.push_back(a == SIZE_MAX ? SIZE_MAX : rows_.size() - 1 - newAllRowOf[a]);
+    changePersistentIndexList(from, MovedIndexes(*this, from, slotOf, rows_.size(), [this](int r) { return at(r); }));
 
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     emit allRowsReordered();

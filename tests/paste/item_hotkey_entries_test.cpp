@@ -63,7 +63,7 @@ TEST(ItemHotkeyEntriesTest, APurgeRenumbersTheHistorysEntriesAndClearsThoseOfRem
     f.Add(history, f.Clip("kept", "k", store::ciUnfiledText));      // 1: becomes 0
     f.Add(history, f.Clip("filed too", "g", 0));                    // 2: removed
     f.Add(history, f.Clip("kept too", "l", store::ciUnfiledText));  // 3: becomes 1
-    const PurgeResult r = PurgeHistory(f.data);
+    const PurgeResult r = PurgeHistory(f.data, FiledLines::AnyLine());
     ASSERT_TRUE(r.status) << r.status.message();
     ASSERT_TRUE(r.purged);
     store::ItemHotkeyTable table{{0, 0, 3, 1, 0}, {0, 0, 2, 2, 0}, {0, 1, 2, 3, 0}, {0, 0, 1, 4, -1}};
