@@ -234,10 +234,11 @@ TEST(CommandLineE2eTest, LongLinesAndStubbornClientsDoNotStopItAnswering) {
         EXPECT_EQ(r.exitCode, 0) << "it answers after the copy: " << r.describe();
         r = cli({"--add"}, "added " + line);
         ASSERT_EQ(r.exitCode, 0) << r.describe() << app.output();
-        EXPECT_EQ(r.out, "Stored as clip " + std::to_string(count) + ".\n");
+        // Positions are the Sort column's numbers, counted from 1.
+        EXPECT_EQ(r.out, "Stored as clip " + std::to_string(count + 1) + ".\n");
         ++count;
-        EXPECT_EQ(cli({"--show", std::to_string(count - 2)}).out, "copied " + line + "\n");
-        EXPECT_EQ(cli({"--show", std::to_string(count - 1)}).out, "added " + line + "\n");
+        EXPECT_EQ(cli({"--show", std::to_string(count - 1)}).out, "copied " + line + "\n");
+        EXPECT_EQ(cli({"--show", std::to_string(count)}).out, "added " + line + "\n");
         r = cli({"--list", "1"});
         EXPECT_EQ(r.exitCode, 0) << "it answers after the --add: " << r.describe();
     }

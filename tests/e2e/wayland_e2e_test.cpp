@@ -161,7 +161,7 @@ TEST_F(WaylandE2eTest, NativeCopiesAreStoredAndOwnClipsAreServedInEveryFormat) {
     }
     {
         SCOPED_TRACE("--copy of the HTML clip: its text");
-        const CommandResult r = cli({"--copy", "1"});
+        const CommandResult r = cli({"--copy", "2"});  // positions count from 1
         ASSERT_EQ(r.exitCode, 0) << r.describe() << app_.output();
         ASSERT_TRUE(waitFor([&] { return sway_->paste("text/plain") == "Release notes"; }, 10s));
         const auto types = sway_->offeredTypes();
@@ -172,7 +172,7 @@ TEST_F(WaylandE2eTest, NativeCopiesAreStoredAndOwnClipsAreServedInEveryFormat) {
     }
     {
         SCOPED_TRACE("--copy of the picture");
-        ASSERT_EQ(cli({"--copy", "2"}).exitCode, 0);
+        ASSERT_EQ(cli({"--copy", "3"}).exitCode, 0);
         ASSERT_TRUE(waitFor([&] { return Offers(sway_->offeredTypes(), "image/png"); }, 10s));
         const auto png = sway_->paste("image/png");
         ASSERT_TRUE(png.has_value());
