@@ -39,6 +39,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace sb::shell {
@@ -455,8 +456,19 @@ void TForm1::OnHotkey(int number) {
 
 void TForm1::Option1Click() { options_->Option1Click(); }
 void TForm1::N21Click() {
+    // Says what it removes before it acts, and afterwards what it did.
+    const auto armed = std::count_if(state_.ItemHotkeyTable.begin(), state_.ItemHotkeyTable.end(),
+                                     [](const store::ItemHotkey& e) { return e.ModifierIndex >= 0; });
+    if (armed == 0) {
+        dialogs_->warn(QStringLiteral("No clip has an item hotkey: there is nothing to clear."));
+        return;
+    }
+    if (!dialogs_->confirm(QStringLiteral("Clear every item hotkey?\n\n%1 item hotkey(s) will no longer paste "
+                                          "their clips; the clips themselves stay.")
+                               .arg(armed)))
+        return;
     const QString error = ClearItemHotkeys(*platform_.hotkeys, state_.ItemHotkeyTable, data_.env(), state_.DataFolder);
-    if (!error.isEmpty()) dialogs_->warn(error);
+    dialogs_->warn(error.isEmpty() ? QStringLiteral("%1 item hotkey(s) cleared.").arg(armed) : error);
     FillClipList();  // empties the "HotKey" column
 }
 

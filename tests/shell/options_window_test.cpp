@@ -307,6 +307,14 @@ TEST_F(OptionsWindowTest, ClearUserHotkeyEmptiesEveryEntryAndKeepsThem) {
     EXPECT_TRUE(w.fake.hotkeys->isRegistered(4));
     EXPECT_TRUE(w.fake.hotkeys->isRegistered(5));
     const auto globals = Globals();
+    // Asked first, with the count; a No clears nothing.
+    w.dialogs.confirmAnswers.push_back(false);
+    w.form->ui().N21->trigger();
+    w.flush();
+    ASSERT_EQ(w.dialogs.confirmations.size(), 1u);
+    EXPECT_NE(w.dialogs.confirmations[0].find("2 item hotkey(s)"), std::string::npos) << w.dialogs.confirmations[0];
+    EXPECT_TRUE(w.fake.hotkeys->isRegistered(4));
+    EXPECT_TRUE(w.messages.empty());
     w.form->ui().N21->trigger();
     w.flush();
     EXPECT_FALSE(w.fake.hotkeys->isRegistered(4));
@@ -316,7 +324,12 @@ TEST_F(OptionsWindowTest, ClearUserHotkeyEmptiesEveryEntryAndKeepsThem) {
     ASSERT_EQ(back.size(), 3u);
     for (const auto& e : back) EXPECT_EQ(e.ModifierIndex, -1);
     EXPECT_EQ(back[1].KeyIndex, 27);
-    EXPECT_TRUE(w.messages.empty());
+    EXPECT_EQ(w.messages, std::vector<std::string>{"2 item hotkey(s) cleared."});
+    // With none left there is nothing to ask.
+    w.form->ui().N21->trigger();
+    w.flush();
+    EXPECT_EQ(w.dialogs.confirmations.size(), 2u);
+    EXPECT_NE(w.messages.back().find("nothing to clear"), std::string::npos);
 }
 
 }  // namespace
