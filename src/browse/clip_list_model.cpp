@@ -241,6 +241,12 @@ QMimeData* ClipListModel::mimeData(const QModelIndexList& indexes) const {
     for (const QModelIndex& i : indexes)
         if (i.isValid() && validRow(i.row())) rows.insert(i.row());
     QByteArray text;
+    if (dragSource_) {
+        const std::string source = dragSource_();
+        text += kSourceLine;
+        text += QByteArray(source.data(), static_cast<qsizetype>(source.size()));
+        text += '\n';
+    }
     for (int r : rows) {
         text += QByteArray::number(static_cast<qlonglong>(rows_.position(at(r))));
         text += '\n';

@@ -9,7 +9,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace sb::browse {
@@ -18,11 +20,17 @@ class ClipListModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    // Drag data: the record positions of the dragged rows, one decimal
-    // number a line.
+    // Drag data: a line naming the list the rows come from (kSourceLine and
+    // what setDragSource gives), then the record positions of the dragged
+    // rows, one decimal number a line.
     static constexpr const char* kPositionsMimeType = "application/x-scrapbinder-clip-positions";
+    static constexpr const char* kSourceLine = "list ";
 
     explicit ClipListModel(QObject* parent = nullptr);
+
+    // Names the list on show in drag data (the view's index file, so the data
+    // folder too): a drop can then refuse rows of a list no longer on show.
+    void setDragSource(std::function<std::string()> source) { dragSource_ = std::move(source); }
 
     // Row icons by ClipKind (text, rich text, HTML, image, HTML with rich text).
     void setKindIcons(std::vector<QIcon> icons);
@@ -94,6 +102,7 @@ private:
     std::vector<char> hidden_;               // by slot, while filtered
     std::vector<std::uint32_t> shownSlots_;  // the slots of the rows shown, top first, while filtered
     std::vector<QIcon> kindIcons_;
+    std::function<std::string()> dragSource_;
 };
 
 // Column captions, by column number ("Source URL " ends with a blank).

@@ -16,16 +16,29 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <optional>
+#include <string>
+
 namespace sb::organize {
 namespace {
 
-std::vector<std::int64_t> PositionsOf(const QMimeData* mime) {
-    std::vector<std::int64_t> out;
+struct DraggedRows {
+    std::optional<std::string> source;  // the list they come from
+    std::vector<std::int64_t> positions;
+};
+
+DraggedRows RowsOf(const QMimeData* mime) {
+    DraggedRows out;
     const QByteArray data = mime->data(QString::fromLatin1(browse::ClipListModel::kPositionsMimeType));
+    const QByteArray sourceLine(browse::ClipListModel::kSourceLine);
     for (const QByteArray& line : data.split('\n')) {
+        if (line.startsWith(sourceLine)) {
+            out.source = line.mid(sourceLine.size()).toStdString();
+            continue;
+        }
         bool ok = false;
         const qlonglong p = line.trimmed().toLongLong(&ok);
-        if (ok) out.push_back(p);
+        if (ok) out.positions.push_back(p);
     }
     return out;
 }
@@ -39,6 +52,8 @@ void ClipDropController::Connect(QMenu* listPopup) {
     c_.tree->setAcceptDrops(true);
     c_.tree->viewport()->setAcceptDrops(true);
     c_.tree->viewport()->installEventFilter(this);
+    // Record numbers mean something only in the list they come from.
+    c_.model->setDragSource([this] { return c_.view->IndexPrefix; });
     if (listPopup) {
         moveMenu_ = listPopup->addMenu(QStringLiteral("&Move to Category"));
         moveMenu_->setObjectName(QStringLiteral("MoveToCategory1"));
@@ -139,8 +154,17 @@ bool ClipDropController::eventFilter(QObject* watched, QEvent* event) {
             e->ignore();
             return true;
         }
+        const DraggedRows rows = RowsOf(e->mimeData());
+        // Rows of another list (one refilled during the drag, or another
+        // program's data folder) would name other clips here.
+        if (rows.source != c_.view->IndexPrefix) {
+            e->ignore();
+            c_.dialogs->warn(QStringLiteral("The clips were dragged from a list that is no longer on show; nothing "
+                                            "was moved. Drag them again."));
+            return true;
+        }
         e->acceptProposedAction();
-        TreeView1DragDrop(node, PositionsOf(e->mimeData()));
+        TreeView1DragDrop(node, rows.positions);
         return true;
     }
     default: return QObject::eventFilter(watched, event);

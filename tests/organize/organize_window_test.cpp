@@ -26,6 +26,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -250,6 +252,38 @@ TEST_F(OrganizeWindowTest, AfterADeletionEveryCommandHitsTheCategorysOwnLine) {
     EXPECT_EQ(file("CategoryName.dat"), (LineList{"Deleted", "Work", "Deleted"}));
     EXPECT_EQ(file("keyword.dat"), (LineList{"0", "report", "-1", "-1", "", "0", "-1"}));
     EXPECT_EQ(tree()->currentItem(), category("Work"));  // the last category is selected
+}
+
+// Drag data names the list the rows came from: rows dragged from a category
+// and dropped after another list took its place are refused, not applied to
+// the record numbers of the list now on show.
+TEST_F(OrganizeWindowTest, RowsDroppedAfterTheirListWasReplacedAreRefused) {
+    AddCategory("Work", "report");
+    w.copyText("a report");
+    w.copyText("loose one");
+    tree()->setCurrentItem(category("Work"));
+    w.flush();
+    ClickRow("a report..");
+    std::unique_ptr<QMimeData> mime(w.form->listModel().mimeData(list()->selectionModel()->selectedIndexes()));
+    // The history takes the list's place during the drag.
+    tree()->setCurrentItem(tree()->topLevelItem(0));
+    w.flush();
+    const QPoint at = tree()->visualItemRect(tree()->topLevelItem(1)).center();  // the trash
+    QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree()->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree()->viewport(), &move);
+    QDropEvent drop(QPointF(at), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree()->viewport(), &drop);
+    w.flush();
+    EXPECT_TRUE(titles(w.folder / "trushclip.inx").empty());
+    EXPECT_EQ(titles(w.folder / "clip.inx").size(), 2u);
+    ASSERT_FALSE(w.messages.empty());
+    EXPECT_NE(w.messages.back().find("no longer on show"), std::string::npos) << w.messages.back();
+    // Dragged again from the list on show, a clip goes.
+    ClickRow("loose one..");
+    EXPECT_TRUE(Drop(tree()->topLevelItem(1)));
+    EXPECT_EQ(titles(w.folder / "trushclip.inx"), (std::vector<std::string>{"loose one.."}));
 }
 
 TEST_F(OrganizeWindowTest, DragAndDropAcceptanceMovesAndCopies) {
