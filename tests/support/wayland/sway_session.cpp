@@ -176,6 +176,19 @@ std::filesystem::path SwaySession::reachable(const std::filesystem::path& progra
     // A build tree below a folder only root may enter (/root) is out of the
     // user's reach: the program then runs from a copy in the session's folder.
     if (!switchUser_ || program.parent_path().empty() || run({"test", "-x", program.string()}).ok()) return program;
+    // The portable program folder travels whole: the window program, the web
+    // engine's plugin and the delivered files lie beside the program.
+    const std::filesystem::path folder = program.parent_path();
+    if (std::filesystem::exists(folder / "List.dat")) {
+        const std::filesystem::path copyFolder = tempDir() / "bin" / folder.filename();
+        const std::filesystem::path copy = copyFolder / program.filename();
+        if (std::filesystem::exists(copy)) return copy;
+        std::filesystem::create_directories(copyFolder);
+        std::filesystem::copy(folder, copyFolder,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        giveToUser(tempDir() / "bin");
+        return copy;
+    }
     const std::filesystem::path copy = tempDir() / "bin" / program.filename();
     if (std::filesystem::exists(copy)) return copy;
     std::filesystem::create_directories(copy.parent_path());
