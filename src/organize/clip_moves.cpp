@@ -27,6 +27,24 @@ store::ViewRole RoleOf(const NodePlace& place) {
     return store::ViewRole::History;
 }
 
+std::vector<std::int64_t> ChooseLiveRows(const std::vector<store::ClipRecord>& records,
+                                         const std::vector<std::int64_t>& positions,
+                                         const std::function<bool(const store::ClipRecord&)>& stays, int* kept) {
+    std::vector<std::int64_t> chosen;
+    std::unordered_set<std::int64_t> seen;
+    for (std::int64_t pos : positions) {
+        if (pos < 0 || pos >= static_cast<std::int64_t>(records.size()) || !seen.insert(pos).second) continue;
+        const store::ClipRecord& r = records[static_cast<std::size_t>(pos)];
+        if (r.IsDeleted()) continue;
+        if (stays(r)) {
+            ++*kept;
+            continue;
+        }
+        chosen.push_back(pos);
+    }
+    return chosen;
+}
+
 MoveResult MoveClips(const store::DataFolder& data, const MoveRequest& request, store::ItemHotkeyTable& hotkeys) {
     MoveResult result;
     store::Env& env = data.env();
@@ -40,18 +58,13 @@ MoveResult MoveClips(const store::DataFolder& data, const MoveRequest& request, 
     const store::ViewRole to = RoleOf(request.target);
     const bool targetExisted = env.FileExists(request.targetIndex);
 
-    std::vector<std::int64_t> chosen;
-    std::unordered_set<std::int64_t> seen;
-    for (std::int64_t pos : request.positions) {
-        if (pos < 0 || pos >= static_cast<std::int64_t>(records->size()) || !seen.insert(pos).second) continue;
-        const store::ClipRecord& r = (*records)[static_cast<std::size_t>(pos)];
-        if (r.IsDeleted()) continue;
-        if (request.sourcePlace.isHistory() && request.filed.Files(r.CategoryIndex) && !request.target.isTrash()) {
-            ++result.keptFiled;
-            continue;
-        }
-        chosen.push_back(pos);
-    }
+    const std::vector<std::int64_t> chosen =
+        ChooseLiveRows(*records, request.positions,
+                       [&](const store::ClipRecord& r) {
+                           return request.sourcePlace.isHistory() && request.filed.Files(r.CategoryIndex) &&
+                                  !request.target.isTrash();
+                       },
+                       &result.keptFiled);
     // Pictures other live records name stay where they are.
     const std::unordered_set<std::int64_t> chosenSet(chosen.begin(), chosen.end());
     std::optional<NamedFiles> named;

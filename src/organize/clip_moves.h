@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <functional>
 #include <vector>
 
 namespace sb::organize {
@@ -73,6 +74,12 @@ struct MoveResult {
 // keptFiled. The target's records are durable before any source slot is
 // marked. One pass over the source whatever the number of rows.
 MoveResult MoveClips(const store::DataFolder& data, const MoveRequest& request, store::ItemHotkeyTable& hotkeys);
+
+// The live records among `positions`, each once, in the order given; those
+// `stays` holds for are left out and counted in *kept (filed history clips).
+std::vector<std::int64_t> ChooseLiveRows(const std::vector<store::ClipRecord>& records,
+                                         const std::vector<std::int64_t>& positions,
+                                         const std::function<bool(const store::ClipRecord&)>& stays, int* kept);
 
 // Removes the first `count` old pictures of moved clips (none where an entry
 // is empty), once the clips' moves are durable.

@@ -67,18 +67,10 @@ DeleteResult MoveClipsToTrash(const store::DataFolder& data, const fs::path& vie
     const store::ClipIndex trash = data.Trash();
     const bool trashExisted = env.FileExists(trash.path());
 
-    std::vector<std::int64_t> chosen;
-    std::unordered_set<std::int64_t> seen;
-    for (std::int64_t pos : positions) {
-        if (pos < 0 || pos >= static_cast<std::int64_t>(records->size()) || !seen.insert(pos).second) continue;
-        const store::ClipRecord& r = (*records)[static_cast<std::size_t>(pos)];
-        if (r.IsDeleted()) continue;
-        if (viewRole == store::ViewRole::History && filed.Files(r.CategoryIndex)) {
-            ++result.keptFiled;
-            continue;
-        }
-        chosen.push_back(pos);
-    }
+    const std::vector<std::int64_t> chosen = ChooseLiveRows(
+        *records, positions,
+        [&](const store::ClipRecord& r) { return viewRole == store::ViewRole::History && filed.Files(r.CategoryIndex); },
+        &result.keptFiled);
     const std::unordered_set<std::int64_t> chosenSet(chosen.begin(), chosen.end());
     std::optional<NamedFiles> named;
 
