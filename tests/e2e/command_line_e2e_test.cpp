@@ -74,7 +74,10 @@ TEST(CommandLineE2eTest, AFolderThatCannotBeWrittenIsToldAtStart) {
     } else {
         fs::permissions(data.path(), fs::perms::owner_read | fs::perms::owner_exec);
     }
-    argv.insert(argv.end(), {kProgram.string(), "--data-folder", data.path().string()});
+    // The window program itself: the one that opens the folder (a checkout
+    // below a folder only root may enter lets "nobody" start no second program).
+    const fs::path window = kProgram.parent_path() / "Scrapbinder-window";
+    argv.insert(argv.end(), {window.string(), "--data-folder", data.path().string()});
     const CommandResult r = runCommand(argv, {10s, "",
                                               {{"DISPLAY", std::nullopt},
                                                {"QT_QPA_PLATFORM", std::nullopt},
