@@ -6,6 +6,7 @@
 #include "organize/category_files.h"
 #include "organize/category_lines.h"
 #include "organize/data_upgrade.h"
+#include "paste/item_hotkey_entries.h"
 #include "platform/desktop.h"
 #include "shell/dialogs.h"
 #include "store/index_paths.h"
@@ -170,18 +171,7 @@ void CategoryController::DeleteThisList1Click() {
     const shell::ScopedBusy busy(*c_.switches);
 
     store::ItemHotkeyTable hotkeys = *c_.itemHotkeys;
-    std::vector<int> cleared;
-    for (std::size_t e = 0; e < hotkeys.size(); ++e) {
-        store::ItemHotkey& h = hotkeys[e];
-        if (h.NodeLevel != 1) continue;
-        if (static_cast<int>(h.NodeIndex) == i) {
-            h.ModifierIndex = -1;
-            cleared.push_back(static_cast<int>(e));
-        } else if (static_cast<int>(h.NodeIndex) > i) {
-            // The categories after it move up one place in the tree.
-            --h.NodeIndex;
-        }
-    }
+    const std::vector<std::int32_t> cleared = paste::ForgetCategoryHotkeys(hotkeys, static_cast<std::uint32_t>(i));
     const DeleteCategoryResult r = DeleteCategory(*c_.data, set, static_cast<std::size_t>(i));
     if (!r.status && set.captions.size() == static_cast<std::size_t>(history->childCount())) {
         // Nothing was applied: the category stays as it was.
@@ -195,7 +185,7 @@ void CategoryController::DeleteThisList1Click() {
     }
     *c_.categoryNames = set.names;
     *c_.categoryTable = set.table;
-    for (int e : cleared) c_.hotkeys->unregisterHotkey(e + 4);
+    for (std::int32_t e : cleared) c_.hotkeys->unregisterHotkey(paste::ItemHotkeyNumber(e));
     *c_.itemHotkeys = std::move(hotkeys);
     warnIfFailed(c_.data->SaveHotkeys(*c_.itemHotkeys));
     warnIfFailed(r.status);  // only the emptied file was left behind

@@ -95,10 +95,16 @@ MoveResult MoveClips(const store::DataFolder& data, const MoveRequest& request, 
             if (!named->NamesPicture(from, oldTitle)) old = carried.source;
         }
         oldPictures.push_back(old);
-        // The hotkey follows its clip to the record just appended; a copy in
-        // the search results is no new home, and the trash keeps no hotkeys.
+        // The hotkey follows the record it names to the record just appended;
+        // a copy in the search results is no new home, and the trash keeps no
+        // hotkeys. Other copies of the clip carry the entry's number too, but
+        // moving one of them leaves the entry alone.
         const std::int32_t h = r.HotkeyIndex;
-        if (request.target.isTrash()) {
+        const bool named = paste::ItemHotkeyNames(hotkeys, h, static_cast<std::uint32_t>(request.sourcePlace.index),
+                                                  static_cast<std::uint32_t>(request.sourcePlace.level), pos);
+        if (!named) {
+            // Not this record's entry.
+        } else if (request.target.isTrash()) {
             if (paste::ClearItemHotkeyEntry(hotkeys, h)) {
                 result.clearedHotkeys.push_back(h);
                 result.hotkeysChanged = true;

@@ -1,5 +1,7 @@
 #include "organize/trash.h"
 
+#include "paste/item_hotkey_entries.h"
+
 #include "organize/clip_files.h"
 #include "organize/clip_moves.h"
 #include "web/page_folder.h"
@@ -54,10 +56,11 @@ FolderCleaner& PosixFolderCleaner() {
 
 fs::path PurgeBackupPath(const store::DataFolder& data) { return data.CategoryFolder() / "clip.bak"; }
 
-DeleteResult MoveClipsToTrash(const store::DataFolder& data, const fs::path& viewIndex, store::ViewRole viewRole,
+DeleteResult MoveClipsToTrash(const store::DataFolder& data, const fs::path& viewIndex, NodePlace viewPlace,
                               const std::vector<std::int64_t>& positions, store::ItemHotkeyTable& hotkeys,
                               const FiledLines& filed) {
     DeleteResult result;
+    const store::ViewRole viewRole = RoleOf(viewPlace);
     store::Env& env = data.env();
     const auto records = store::ReadAllRecords(env, viewIndex);
     if (!records) {
@@ -111,11 +114,10 @@ DeleteResult MoveClipsToTrash(const store::DataFolder& data, const fs::path& vie
         }
         result.deleted.push_back(pos);
         const std::int32_t h = (*records)[static_cast<std::size_t>(pos)].HotkeyIndex;
-        if (h >= 0 && h <= store::kMaxItemHotkeyIndex && static_cast<std::size_t>(h) < hotkeys.size()) {
-            hotkeys[static_cast<std::size_t>(h)].ModifierIndex = -1;
-            hotkeys[static_cast<std::size_t>(h)].KeyIndex = -1;
+        if (paste::ItemHotkeyNames(hotkeys, h, static_cast<std::uint32_t>(viewPlace.index),
+                                   static_cast<std::uint32_t>(viewPlace.level), pos) &&
+            paste::ClearItemHotkeyEntry(hotkeys, h))
             result.clearedHotkeys.push_back(h);
-        }
     }
     if (!result.deleted.empty()) {
         if (Status s = env.SyncFile(viewIndex); !s) {

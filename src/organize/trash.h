@@ -2,6 +2,7 @@
 // Clips leaving a view: Delete (into the trash), Empty Trash and Purge Clip
 // History. Plain rules over the store; the window asks and shows.
 #include "organize/category_lines.h"
+#include "organize/clip_moves.h"
 #include "store/data_folder.h"
 #include "store/hotkey_file.h"
 #include "store/index_paths.h"
@@ -30,15 +31,16 @@ struct DeleteResult {
 // copied from the view's picture folder to Image/Trush (under a new number
 // when the trash has a picture of that name; the record then names it), and
 // the view's slot is marked deleted. The view's picture is removed last, and
-// only when no other live record names it. Item hotkeys of the moved clips
-// are cleared in `hotkeys` (ModifierIndex and KeyIndex -1); the caller saves
+// only when no other live record names it. Item hotkeys naming the moved
+// records (the view lies at tree place `viewPlace`) are cleared in
+// `hotkeys` (ModifierIndex and KeyIndex -1); the caller saves
 // the table and unregisters them. The trash's records are durable before any
 // slot is marked, so a crash leaves a clip in both places at worst, never in
 // none. From the history a clip filed under a category the tree shows
 // (`filed`) is never deleted (Purge Clip History removes those): such
 // records stay and are counted in keptFiled.
 // One pass over the index file whatever the number of positions.
-DeleteResult MoveClipsToTrash(const store::DataFolder& data, const fs::path& viewIndex, store::ViewRole viewRole,
+DeleteResult MoveClipsToTrash(const store::DataFolder& data, const fs::path& viewIndex, NodePlace viewPlace,
                               const std::vector<std::int64_t>& positions, store::ItemHotkeyTable& hotkeys,
                               const FiledLines& filed);
 

@@ -50,6 +50,14 @@ static store::ViewRole RoleOfView(const OrganizeContext& c) {
     }
 }
 
+// Where the view on show lies in the tree: what item hotkey entries name.
+static NodePlace PlaceOfView(const OrganizeContext& c) {
+    const QTreeWidgetItem* node = c.listController->selectedNode();
+    if (!node) return {};
+    if (QTreeWidgetItem* parent = node->parent()) return {parent->indexOfChild(const_cast<QTreeWidgetItem*>(node)), 1};
+    return {c.tree->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node)), 0};
+}
+
 FiledLines TrashController::filedLines() const {
     return FiledLines(*c_.categoryNames, c_.listController->categoryCaptions());
 }
@@ -96,7 +104,7 @@ void TrashController::SpeedButton9Click() {
     const shell::ScopedBusy busy(*c_.switches);
     // The file the list shows, in whatever spelling it has.
     const auto index = c_.data->IndexOfPrefix(c_.view->IndexPrefix).path();
-    DeleteResult r = MoveClipsToTrash(*c_.data, index, role, positions, *c_.itemHotkeys, filed);
+    DeleteResult r = MoveClipsToTrash(*c_.data, index, PlaceOfView(c_), positions, *c_.itemHotkeys, filed);
     if (!r.clearedHotkeys.empty()) {
         for (int h : r.clearedHotkeys) c_.hotkeys->unregisterHotkey(h + 4);
         warnIfFailed(c_.data->SaveHotkeys(*c_.itemHotkeys));

@@ -20,6 +20,13 @@ bool PointItemHotkey(store::ItemHotkeyTable& table, std::int32_t hotkeyIndex, st
     return true;
 }
 
+bool ItemHotkeyNames(const store::ItemHotkeyTable& table, std::int32_t hotkeyIndex, std::uint32_t nodeIndex,
+                     std::uint32_t nodeLevel, std::int64_t recordNumber) {
+    if (!IsItemHotkeyEntry(table, hotkeyIndex)) return false;
+    const store::ItemHotkey& e = table[static_cast<std::size_t>(hotkeyIndex)];
+    return e.NodeIndex == nodeIndex && e.NodeLevel == nodeLevel && e.RecordNumber == recordNumber;
+}
+
 bool ClearItemHotkeyEntry(store::ItemHotkeyTable& table, std::int32_t hotkeyIndex) {
     if (!IsItemHotkeyEntry(table, hotkeyIndex)) return false;
     store::ItemHotkey& e = table[static_cast<std::size_t>(hotkeyIndex)];
@@ -31,6 +38,21 @@ bool ClearItemHotkeyEntry(store::ItemHotkeyTable& table, std::int32_t hotkeyInde
 
 bool RecordCarriesItemHotkey(const store::ClipRecord& record, std::int32_t hotkeyIndex) {
     return !record.IsDeleted() && record.HotkeyIndex == hotkeyIndex;
+}
+
+std::vector<std::int32_t> ForgetCategoryHotkeys(store::ItemHotkeyTable& table, std::uint32_t place) {
+    std::vector<std::int32_t> cleared;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        store::ItemHotkey& e = table[i];
+        if (e.NodeLevel != 1) continue;
+        if (e.NodeIndex == place) {
+            if (ClearItemHotkeyEntry(table, static_cast<std::int32_t>(i)))
+                cleared.push_back(static_cast<std::int32_t>(i));
+        } else if (e.NodeIndex > place) {
+            --e.NodeIndex;
+        }
+    }
+    return cleared;
 }
 
 std::vector<std::int32_t> RenumberHistoryHotkeys(store::ItemHotkeyTable& table,

@@ -23,6 +23,13 @@ bool IsItemHotkeyEntry(const store::ItemHotkeyTable& table, std::int32_t hotkeyI
 bool PointItemHotkey(store::ItemHotkeyTable& table, std::int32_t hotkeyIndex, std::uint32_t nodeIndex,
                      std::uint32_t nodeLevel, std::int32_t recordNumber);
 
+// Whether entry `hotkeyIndex` names record `recordNumber` of the view at
+// tree place (nodeIndex, nodeLevel). Only that record takes the entry along
+// when it moves or is deleted: other copies of the clip carry the same
+// HotkeyIndex (search results, the trash) but are not the one it pastes.
+bool ItemHotkeyNames(const store::ItemHotkeyTable& table, std::int32_t hotkeyIndex, std::uint32_t nodeIndex,
+                     std::uint32_t nodeLevel, std::int64_t recordNumber);
+
 // Takes the hotkey off entry `hotkeyIndex` (modifier and key -1); true when
 // it had one, so that its number is to be unregistered.
 bool ClearItemHotkeyEntry(store::ItemHotkeyTable& table, std::int32_t hotkeyIndex);
@@ -30,6 +37,12 @@ bool ClearItemHotkeyEntry(store::ItemHotkeyTable& table, std::int32_t hotkeyInde
 // Whether `record` is the clip entry `hotkeyIndex` was given to: not
 // deleted, and still carrying that entry.
 bool RecordCarriesItemHotkey(const store::ClipRecord& record, std::int32_t hotkeyIndex);
+
+// Before category `place` (its place among the categories) is deleted:
+// entries naming its clips lose their hotkey, and entries naming a later
+// category follow it up one place. Returns the entries cleared (to
+// unregister).
+std::vector<std::int32_t> ForgetCategoryHotkeys(store::ItemHotkeyTable& table, std::uint32_t place);
 
 // After the history was rewritten without some records: `newPosition[r]`
 // is the new number of old record r, -1 when it was removed. Entries naming

@@ -14,6 +14,8 @@
 #include "organize/category_lines.h"
 #include "organize/clip_moves.h"
 #include "organize/trash.h"
+#include "paste/item_hotkey_entries.h"
+#include "paste/item_manager.h"
 
 #include <filesystem>
 #include <optional>
@@ -22,6 +24,14 @@
 #include <vector>
 
 namespace sb::test::model {
+
+// A live row of a view: its record number, the clip it holds and the item
+// hotkey entry its record carries (-1 for none).
+struct Row {
+    std::int64_t pos = 0;
+    int id = -1;
+    int hotkey = -1;
+};
 
 struct View {
     store::ViewRole role = store::ViewRole::History;
@@ -90,7 +100,14 @@ public:
     std::vector<int> DeleteCategory(std::size_t k) {
         organize::CategorySet set = Load();
         const std::int64_t before = data_.History().Count();
-        (void)organize::DeleteCategory(data_, set, k);
+        store::ItemHotkeyTable hotkeys = hotkeys_;
+        (void)paste::ForgetCategoryHotkeys(hotkeys, static_cast<std::uint32_t>(k));
+        const std::size_t shown = set.captions.size();
+        const organize::DeleteCategoryResult r = organize::DeleteCategory(data_, set, k);
+        if (r.status || set.captions.size() != shown) {
+            hotkeys_ = std::move(hotkeys);
+            SaveHotkeys();
+        }
         std::vector<int> back;
         data_.History().ForEach([&](std::int64_t i, const store::ClipRecord& r) {
             if (i >= before && !r.IsDeleted()) back.push_back(ClipOf(r));
@@ -137,13 +154,21 @@ public:
                 request.categoryLine = static_cast<std::int32_t>(*line);
         }
         (void)organize::MoveClips(data_, request, hotkeys_);
+        SaveHotkeys();
     }
 
     void DeleteRows(const View& from, const std::vector<std::int64_t>& positions) {
-        (void)organize::MoveClipsToTrash(data_, CommandIndex(from), from.role, positions, hotkeys_, Filed());
+        (void)organize::MoveClipsToTrash(data_, CommandIndex(from), PlaceOf(from), positions, hotkeys_, Filed());
+        SaveHotkeys();
     }
     void EmptyTrash() { (void)organize::EmptyTrash(data_, organize::PosixFolderCleaner()); }
-    void Purge() { (void)organize::PurgeHistory(data_, Filed()); }
+    void Purge() {
+        const organize::PurgeResult r = organize::PurgeHistory(data_, Filed());
+        if (r.purged) {
+            (void)paste::RenumberHistoryHotkeys(hotkeys_, r.newPositions);
+            SaveHotkeys();
+        }
+    }
 
     bool CanRestore() const { return true; }
     // The category each trash row names when the tree shows it, else "".
@@ -161,6 +186,42 @@ public:
     void Restore(const std::vector<std::int64_t>& positions) {
         const organize::CategorySet set = Load();
         (void)organize::RestoreFromTrash(data_, positions, set.names, set.captions, hotkeys_);
+        SaveHotkeys();
+    }
+
+    // OK on the Item Manager's hotkey page for row `pos` of a view shown at
+    // tree place `place`, as the window applies it.
+    paste::ItemHotkeyOutcome SetHotkey(const View& v, std::int64_t pos, bool ticked, int modifier, int key) {
+        const store::ClipIndex index = data_.IndexOfPrefix(data_.IndexPrefix(v.role, v.categoryName));
+        std::optional<store::ClipRecord> record = index.Read(pos);
+        if (!record) return paste::ItemHotkeyOutcome::Unchanged;
+        paste::ItemHotkeyRequest request;
+        request.ticked = ticked;
+        request.modifierIndex = modifier;
+        request.keyIndex = key;
+        const organize::NodePlace place = PlaceOf(v);
+        request.nodeIndex = static_cast<std::uint32_t>(place.index);
+        request.nodeLevel = static_cast<std::uint32_t>(place.level);
+        request.recordNumber = static_cast<std::int32_t>(pos);
+        const paste::ItemHotkeyChange change = paste::ApplyItemHotkey(hotkeys_, record->HotkeyIndex, request);
+        if (change.outcome != paste::ItemHotkeyOutcome::Duplicate && change.outcome != paste::ItemHotkeyOutcome::Full &&
+            change.outcome != paste::ItemHotkeyOutcome::Unchanged) {
+            record->HotkeyIndex = change.newHotkeyIndex;
+            SaveHotkeys();
+        }
+        (void)index.Rewrite(pos, *record);
+        return change.outcome;
+    }
+
+    // Clear User Hotkey: every entry loses its hotkey, the clips stay.
+    void ClearAllHotkeys() {
+        for (store::ItemHotkey& e : hotkeys_) e.ModifierIndex = -1;
+        SaveHotkeys();
+    }
+
+    // The entries as Hotkey.dat holds them.
+    store::ItemHotkeyTable SavedHotkeys() const {
+        return store::LoadItemHotkeys(data_.env(), data_.File(store::kHotkeyFile));
     }
 
     std::vector<std::string> TreeCategories() const { return Load().captions; }
@@ -174,12 +235,24 @@ public:
         return std::stoi(bytes->substr(5));
     }
 
-    std::vector<std::pair<std::int64_t, int>> LiveRows(const View& v) const {
-        std::vector<std::pair<std::int64_t, int>> out;
+    std::vector<Row> LiveRows(const View& v) const {
+        std::vector<Row> out;
         store::ForEachRecord(data_.env(), ListedIndex(v), [&](std::int64_t i, const store::ClipRecord& r) {
-            if (!r.IsDeleted()) out.emplace_back(i, ClipOf(r));
+            if (!r.IsDeleted()) out.push_back({i, ClipOf(r), r.HotkeyIndex});
         });
         return out;
+    }
+
+    // The record entry `e` names, when its view exists.
+    std::optional<store::ClipRecord> RecordOfEntry(const store::ItemHotkey& e) const {
+        const organize::CategorySet set = Load();
+        std::optional<store::ClipIndex> index;
+        if (e.NodeLevel == 0 && e.NodeIndex == 0)
+            index = data_.History();
+        else if (e.NodeLevel == 1 && e.NodeIndex < set.captions.size())
+            index = data_.Category(set.captions[e.NodeIndex]);
+        if (!index) return std::nullopt;
+        return index->Read(e.RecordNumber);
     }
 
     // Every live record of the view has its picture and page, byte for byte.
@@ -207,6 +280,8 @@ public:
     }
 
 private:
+    void SaveHotkeys() { (void)data_.SaveHotkeys(hotkeys_); }
+
     store::DataFolder data_;
     store::ItemHotkeyTable hotkeys_;
 };

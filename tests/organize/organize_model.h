@@ -7,6 +7,10 @@
 // its picture bytes ("pic#<id>") and page bytes ("page#<id>"), and where its
 // copies are: the history (filed under a category or not), a category, the
 // trash or the search results. Only Empty Trash and Purge destroy copies.
+// Item hotkeys: an armed entry always names a live record of its own clip,
+// in the view the model says; it follows that record when it moves, and is
+// disarmed only when that record goes to the trash or is destroyed, when
+// its category is deleted, or when the user clears it.
 #include "organize/model_driver.h"
 
 #include <algorithm>
@@ -76,6 +80,16 @@ struct Place {
 struct Copy {
     Place place;
     int filedUnder = -1;  // a history copy filed under this category id
+    int hotkey = -1;      // the item hotkey entry its record carries
+};
+
+// An item hotkey entry: which clip it pastes and in which view the record it
+// names lies. Entries are never removed, only disarmed.
+struct Entry {
+    int clip = -1;
+    Place place;
+    bool armed = false;
+    int combo = 0;  // modifier * 3 + key
 };
 
 struct Clip {
@@ -136,7 +150,9 @@ private:
     }
 
     std::string Step() {
-        switch (Pick(13)) {
+        switch (Pick(15)) {
+        case 13: return SetHotkey();
+        case 14: return Pick(8) == 0 ? ClearAllHotkeys() : SetHotkey();
         case 0:
         case 1:
         case 2: return Capture();
@@ -205,6 +221,8 @@ private:
         const std::string name = categories_[k].name;
         const std::vector<int> back = d_.DeleteCategory(k);
         categories_.erase(categories_.begin() + static_cast<std::ptrdiff_t>(k));
+        for (Entry& e : entries_)
+            if (e.place == Place{PlaceKind::Category, id}) e.armed = false;
         for (auto& [cid, clip] : clips_) {
             bool elsewhere = false;
             for (const Copy& cp : clip.copies)
@@ -230,8 +248,8 @@ private:
         return "delete category \"" + name + "\"";
     }
 
-    // The view rows of a place, as (record number, clip id).
-    std::vector<std::pair<std::int64_t, int>> Rows(const Place& p) { return d_.LiveRows(ViewOf(p)); }
+    // The live rows of a place.
+    std::vector<Row> Rows(const Place& p) { return d_.LiveRows(ViewOf(p)); }
 
     View ViewOf(const Place& p) const {
         View v;
@@ -259,9 +277,9 @@ private:
         return {PlaceKind::Category, categories_[static_cast<std::size_t>(i - 4)].id};
     }
 
-    std::vector<std::pair<std::int64_t, int>> PickRows(const Place& from) {
+    std::vector<Row> PickRows(const Place& from) {
         auto rows = Rows(from);
-        std::vector<std::pair<std::int64_t, int>> out;
+        std::vector<Row> out;
         for (const auto& r : rows)
             if (Pick(3) == 0) out.push_back(r);
         return out;
@@ -269,11 +287,12 @@ private:
 
     bool FiledNow(const Copy& c) const { return c.filedUnder >= 0 && CategoryById(c.filedUnder); }
 
-    // Removes one copy of clip `id` at `from`; returns it.
-    std::optional<Copy> TakeCopy(int id, const Place& from) {
+    // Removes one copy of clip `id` at `from` whose record carries `hotkey`;
+    // returns it.
+    std::optional<Copy> TakeCopy(int id, int hotkey, const Place& from) {
         auto& copies = clips_[id].copies;
         for (auto it = copies.begin(); it != copies.end(); ++it)
-            if (it->place == from) {
+            if (it->place == from && it->hotkey == hotkey) {
                 Copy c = *it;
                 copies.erase(it);
                 return c;
@@ -288,19 +307,29 @@ private:
         const auto rows = PickRows(from);
         if (rows.empty()) return "drop: no rows";
         std::vector<std::int64_t> positions;
-        for (const auto& [pos, id] : rows) positions.push_back(pos);
+        for (const Row& r : rows) positions.push_back(r.pos);
+        std::vector<int> named;
+        for (const Row& r : rows) named.push_back(NamedEntry(r, from));
         d_.Drop(ViewOf(from), positions, ViewOf(to));
         std::ostringstream what;
         what << "drop " << rows.size() << " row(s) from " << Describe(from) << " to " << Describe(to);
-        for (const auto& [pos, id] : rows) {
-            Copy c = *TakeCopy(id, from);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Row& r = rows[i];
+            Copy c = *TakeCopy(r.id, r.hotkey, from);
             if (from.kind == PlaceKind::History && FiledNow(c) && to.kind != PlaceKind::Trash) {
-                clips_[id].copies.push_back(c);  // a filed history clip stays
+                clips_[r.id].copies.push_back(c);  // a filed history clip stays
                 continue;
             }
-            if (to.kind == PlaceKind::Search) clips_[id].copies.push_back(c);  // a copy
-            clips_[id].copies.push_back({to, -1});
-            what << " #" << id;
+            if (to.kind == PlaceKind::Search) clips_[r.id].copies.push_back(c);  // a copy
+            clips_[r.id].copies.push_back({to, -1, r.hotkey});
+            if (named[i] >= 0) {
+                // The entry follows the record it names; the trash keeps no hotkeys.
+                if (to.kind == PlaceKind::Trash)
+                    entries_[static_cast<std::size_t>(named[i])].armed = false;
+                else if (to.kind != PlaceKind::Search)
+                    entries_[static_cast<std::size_t>(named[i])].place = to;
+            }
+            what << " #" << r.id << (r.hotkey >= 0 ? "(h" + std::to_string(r.hotkey) + ")" : "");
         }
         return what.str();
     }
@@ -311,18 +340,22 @@ private:
         const auto rows = PickRows(from);
         if (rows.empty()) return "delete: no rows";
         std::vector<std::int64_t> positions;
-        for (const auto& [pos, id] : rows) positions.push_back(pos);
+        for (const Row& r : rows) positions.push_back(r.pos);
+        std::vector<int> named;
+        for (const Row& r : rows) named.push_back(NamedEntry(r, from));
         d_.DeleteRows(ViewOf(from), positions);
         std::ostringstream what;
         what << "delete " << rows.size() << " row(s) of " << Describe(from);
-        for (const auto& [pos, id] : rows) {
-            Copy c = *TakeCopy(id, from);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Row& r = rows[i];
+            Copy c = *TakeCopy(r.id, r.hotkey, from);
             if (from.kind == PlaceKind::History && FiledNow(c)) {
-                clips_[id].copies.push_back(c);
+                clips_[r.id].copies.push_back(c);
                 continue;
             }
-            clips_[id].copies.push_back({{PlaceKind::Trash, -1}, -1});
-            what << " #" << id;
+            clips_[r.id].copies.push_back({{PlaceKind::Trash, -1}, -1, r.hotkey});
+            if (named[i] >= 0) entries_[static_cast<std::size_t>(named[i])].armed = false;
+            what << " #" << r.id << (r.hotkey >= 0 ? "(h" + std::to_string(r.hotkey) + ")" : "");
         }
         return what.str();
     }
@@ -336,6 +369,15 @@ private:
     }
 
     std::string Purge() {
+        // Entries naming a filed history record go with it.
+        const store::ItemHotkeyTable saved = d_.SavedHotkeys();
+        const organize::FiledLines filed = d_.Filed();
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            Entry& e = entries_[i];
+            if (!e.armed || e.place.kind != PlaceKind::History || i >= saved.size()) continue;
+            const auto record = d_.RecordOfEntry(saved[i]);
+            if (record && filed.Files(record->CategoryIndex)) e.armed = false;
+        }
         d_.Purge();
         for (auto& [id, clip] : clips_)
             std::erase_if(clip.copies,
@@ -350,21 +392,98 @@ private:
         const auto rows = PickRows(trash);
         if (rows.empty()) return "restore: no rows";
         std::vector<std::int64_t> positions;
-        for (const auto& [pos, id] : rows) positions.push_back(pos);
+        for (const Row& r : rows) positions.push_back(r.pos);
         // Where each goes: the category its record names when it still exists.
         std::vector<std::string> homes = d_.RestoreHomes(positions);
         d_.Restore(positions);
         std::ostringstream what;
         what << "restore";
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const int id = rows[i].second;
-            TakeCopy(id, trash);
+            const int id = rows[i].id;
+            TakeCopy(id, rows[i].hotkey, trash);
             const int cat = homes[i].empty() ? -1 : CategoryAt(homes[i]);
-            clips_[id].copies.push_back(cat >= 0 ? Copy{{PlaceKind::Category, cat}, -1}
-                                                 : Copy{{PlaceKind::History, -1}, -1});
+            clips_[id].copies.push_back(cat >= 0 ? Copy{{PlaceKind::Category, cat}, -1, rows[i].hotkey}
+                                                 : Copy{{PlaceKind::History, -1}, -1, rows[i].hotkey});
             what << " #" << id << (cat >= 0 ? " to " + homes[i] : " to history");
         }
         return what.str();
+    }
+
+    // The armed entry that names row `r` of `from`, or -1. Among copies the
+    // model cannot tell apart (one clip twice in a view, carrying the same
+    // entry) the saved entry's record number says which one it names.
+    int NamedEntry(const Row& r, const Place& from) {
+        if (r.hotkey < 0 || static_cast<std::size_t>(r.hotkey) >= entries_.size()) return -1;
+        const Entry& e = entries_[static_cast<std::size_t>(r.hotkey)];
+        if (!e.armed || e.clip != r.id || !(e.place == from)) return -1;
+        int alike = 0;
+        for (const Copy& c : clips_[r.id].copies)
+            if (c.place == from && c.hotkey == r.hotkey) ++alike;
+        if (alike <= 1) return r.hotkey;
+        const store::ItemHotkeyTable saved = d_.SavedHotkeys();
+        return static_cast<std::size_t>(r.hotkey) < saved.size() &&
+                       saved[static_cast<std::size_t>(r.hotkey)].RecordNumber == r.pos
+                   ? r.hotkey
+                   : -1;
+    }
+
+    // OK on the Item Manager's hotkey page for a row of the history or a
+    // category: set (or change) its hotkey, or clear it.
+    std::string SetHotkey() {
+        Place at{PlaceKind::History, -1};
+        if (!categories_.empty() && Pick(2) == 0)
+            at = {PlaceKind::Category,
+                  categories_[static_cast<std::size_t>(Pick(static_cast<int>(categories_.size())))].id};
+        const auto rows = Rows(at);
+        if (rows.empty()) return "hotkey: no rows";
+        const Row r = rows[static_cast<std::size_t>(Pick(static_cast<int>(rows.size())))];
+        const bool ticked = Pick(5) != 0;
+        const int combo = Pick(6);
+        const paste::ItemHotkeyOutcome outcome = d_.SetHotkey(ViewOf(at), r.pos, ticked, combo / 3, combo % 3);
+
+        const bool own = r.hotkey >= 0 && r.hotkey <= store::kMaxItemHotkeyIndex &&
+                         static_cast<std::size_t>(r.hotkey) < entries_.size();
+        paste::ItemHotkeyOutcome expected = paste::ItemHotkeyOutcome::Unchanged;
+        int carries = r.hotkey;
+        if (!ticked) {
+            if (own && entries_[static_cast<std::size_t>(r.hotkey)].armed) {
+                entries_[static_cast<std::size_t>(r.hotkey)].armed = false;
+                carries = -1;
+                expected = paste::ItemHotkeyOutcome::Cleared;
+            }
+        } else {
+            bool duplicate = false;
+            for (std::size_t i = 0; i < entries_.size(); ++i)
+                if (!(own && i == static_cast<std::size_t>(r.hotkey)) && entries_[i].armed &&
+                    entries_[i].combo == combo)
+                    duplicate = true;
+            if (duplicate) {
+                expected = paste::ItemHotkeyOutcome::Duplicate;
+            } else if (own) {
+                entries_[static_cast<std::size_t>(r.hotkey)] = {r.id, at, true, combo};
+                expected = paste::ItemHotkeyOutcome::Set;
+            } else if (entries_.size() > static_cast<std::size_t>(store::kMaxItemHotkeyIndex)) {
+                expected = paste::ItemHotkeyOutcome::Full;
+            } else {
+                carries = static_cast<int>(entries_.size());
+                entries_.push_back({r.id, at, true, combo});
+                expected = paste::ItemHotkeyOutcome::Set;
+            }
+        }
+        if (carries != r.hotkey) {
+            Copy c = *TakeCopy(r.id, r.hotkey, at);
+            c.hotkey = carries;
+            clips_[r.id].copies.push_back(c);
+        }
+        if (outcome != expected) disagreement_ = "the Item Manager's outcome differs from the model's";
+        return std::string(ticked ? "set hotkey " + std::to_string(combo) : "clear hotkey") + " on #" +
+               std::to_string(r.id) + " in " + Describe(at) + " -> h" + std::to_string(carries);
+    }
+
+    std::string ClearAllHotkeys() {
+        d_.ClearAllHotkeys();
+        for (Entry& e : entries_) e.armed = false;
+        return "clear all hotkeys";
     }
 
     std::string Describe(const Place& p) const {
@@ -387,28 +506,61 @@ private:
         const std::vector<std::string> shown = d_.TreeCategories();
         if (shown != names) return "the tree shows " + Join(shown) + ", the model " + Join(names);
         // Every copy is where the model says, with its picture and page.
-        std::map<Place, std::multiset<int>> expected;
+        if (!disagreement_.empty()) return disagreement_;
+        std::map<Place, std::multiset<std::pair<int, int>>> expected;
         for (const auto& [id, clip] : clips_)
-            for (const Copy& c : clip.copies) expected[c.place].insert(id);
+            for (const Copy& c : clip.copies) expected[c.place].insert({id, c.hotkey});
         std::vector<Place> places = {{PlaceKind::History, -1}, {PlaceKind::Trash, -1}, {PlaceKind::Search, -1}};
         for (const auto& c : categories_) places.push_back({PlaceKind::Category, c.id});
         for (const Place& p : places) {
-            std::multiset<int> found;
-            for (const auto& [pos, id] : Rows(p)) found.insert(id);
+            std::multiset<std::pair<int, int>> found;
+            for (const Row& r : Rows(p)) found.insert({r.id, r.hotkey});
             const auto& want = expected[p];
             if (found != want) {
+                const auto name = [](const std::pair<int, int>& k) {
+                    return " #" + std::to_string(k.first) +
+                           (k.second >= 0 ? "(h" + std::to_string(k.second) + ")" : "");
+                };
                 std::string missing, extra;
-                for (int id : want)
-                    if (found.count(id) < want.count(id)) missing += " #" + std::to_string(id);
-                for (int id : found)
-                    if (want.count(id) < found.count(id)) extra += " #" + std::to_string(id);
+                for (const auto& k : want)
+                    if (found.count(k) < want.count(k)) missing += name(k);
+                for (const auto& k : found)
+                    if (want.count(k) < found.count(k)) extra += name(k);
                 std::string where;
-                for (int id : found)
-                    if (want.count(id) < found.count(id))
-                        where += " #" + std::to_string(id) + " is in " + Copies(id) + ";";
+                for (const auto& k : found)
+                    if (want.count(k) < found.count(k)) where += name(k) + " is in " + Copies(k.first) + ";";
                 return Describe(p) + " lists wrong clips; missing:" + missing + " unexpected:" + extra + where;
             }
             if (std::string bad = d_.CheckFiles(ViewOf(p)); !bad.empty()) return Describe(p) + ": " + bad;
+        }
+        return CheckHotkeys();
+    }
+
+    // Every armed entry names a live record of its own clip in the view the
+    // model says, and only the model's entries are armed.
+    std::string CheckHotkeys() {
+        const store::ItemHotkeyTable saved = d_.SavedHotkeys();
+        if (saved.size() != entries_.size())
+            return "Hotkey.dat has " + std::to_string(saved.size()) + " entries, the model " +
+                   std::to_string(entries_.size());
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            const store::ItemHotkey& s = saved[i];
+            const Entry& e = entries_[i];
+            const std::string which = "hotkey entry " + std::to_string(i) + " (clip #" + std::to_string(e.clip) + ")";
+            if ((s.ModifierIndex >= 0) != e.armed)
+                return which + (e.armed ? " lost its hotkey" : " is armed, the model says it is not");
+            if (!e.armed) continue;
+            if (s.ModifierIndex * 3 + s.KeyIndex != e.combo) return which + " has another key";
+            const View v = ViewOf(e.place);
+            const organize::NodePlace node = Driver::PlaceOf(v);
+            if (static_cast<int>(s.NodeIndex) != node.index || static_cast<int>(s.NodeLevel) != node.level)
+                return which + " names node (" + std::to_string(s.NodeIndex) + "," + std::to_string(s.NodeLevel) +
+                       "), the model " + Describe(e.place);
+            const auto record = d_.RecordOfEntry(s);
+            if (!record || !paste::RecordCarriesItemHotkey(*record, static_cast<std::int32_t>(i)))
+                return which + " names record " + std::to_string(s.RecordNumber) + " of " + Describe(e.place) +
+                       ", which does not carry it";
+            if (d_.ClipOf(*record) != e.clip) return which + " would paste clip #" + std::to_string(d_.ClipOf(*record));
         }
         return {};
     }
@@ -434,6 +586,8 @@ private:
     std::vector<Category> categories_;
     int nextClip_ = 0;
     int nextCategory_ = 0;
+    std::vector<Entry> entries_;
+    std::string disagreement_;
     std::string log_;
 };
 

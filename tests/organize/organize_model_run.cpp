@@ -1,5 +1,6 @@
 // The long run of the organising model: organize_model_run [first seed]
-// [seeds] [steps]. Prints each seed that breaks an invariant with its steps.
+// [seeds] [steps]. Prints each seed that breaks an invariant (with all its
+// steps when a single seed is run).
 #include "organize/organize_model.h"
 
 #include "support/temp_folder.h"
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
         const std::string broken = run.Go(steps);
         if (!broken.empty()) {
             ++failed;
-            const auto cut = broken.rfind("BROKEN");
+            // One seed asked for: the whole sequence, to follow it step by step.
+            const auto cut = seeds == 1 ? 0 : broken.rfind("BROKEN");
             std::printf("seed %u: %s\n", seed, broken.substr(cut).c_str());
         }
     }

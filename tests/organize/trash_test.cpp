@@ -28,7 +28,7 @@ TEST(DeleteClipsTest, MovesRowsInListOrderWithPicturesAndHotkeys) {
     ItemHotkeyTable hotkeys(2);
     hotkeys[1] = {1, 1, 2, 5, 2};
 
-    const auto r = MoveClipsToTrash(f.data, cat, ViewRole::Category, {2, 0, 1, 2, 9}, hotkeys, FiledLines::AnyLine());
+    const auto r = MoveClipsToTrash(f.data, cat, NodePlace{1, 1}, {2, 0, 1, 2, 9}, hotkeys, FiledLines::AnyLine());
     ASSERT_TRUE(r.status) << r.status.message();
     EXPECT_EQ(r.deleted, (std::vector<std::int64_t>{2, 0, 1}));
     EXPECT_EQ(f.Titles(TrashIndexPath(f.folder.path())), (std::vector<std::string>{"c", "a", "Image0"}));
@@ -42,13 +42,64 @@ TEST(DeleteClipsTest, MovesRowsInListOrderWithPicturesAndHotkeys) {
     EXPECT_EQ(hotkeys[1].KeyIndex, -1);
 }
 
+// An item hotkey names one record; copies of its clip elsewhere carry the
+// same HotkeyIndex, and moving or deleting one of them must leave it alone.
+TEST(DeleteClipsTest, AHotkeyFollowsOnlyTheRecordItNames) {
+    enum class Act { DeleteSearchCopy, DropSearchCopyToCategory, DropSearchCopyToTrash, DropOriginal, DeleteOriginal };
+    struct Case {
+        Act act;
+        ItemHotkey after;  // the entry afterwards
+    };
+    const ItemHotkey armed{0, 0, 0, 5, 2};
+    const Case cases[] = {
+        {Act::DeleteSearchCopy, armed},
+        {Act::DropSearchCopyToCategory, armed},
+        {Act::DropSearchCopyToTrash, armed},
+        {Act::DropOriginal, {0, 1, 0, 5, 2}},      // follows to the category's first record
+        {Act::DeleteOriginal, {0, 0, 0, -1, -1}},  // the trash keeps no hotkeys
+    };
+    for (const Case& c : cases) {
+        ClipFolder f;
+        ClipRecord hot = f.Clip("hot", "gamma", -1);
+        hot.HotkeyIndex = 0;
+        const fs::path history = f.data.History().path();
+        const fs::path search = f.data.SearchResults().path();
+        const fs::path category = f.folder / "data" / "Workclip.inx";
+        f.Add(history, hot);
+        f.Add(search, hot);
+        ItemHotkeyTable hotkeys{armed};
+        const auto drop = [&](const fs::path& from, NodePlace fromPlace, const fs::path& to, NodePlace toPlace) {
+            MoveRequest request;
+            request.sourceIndex = from;
+            request.positions = {0};
+            request.sourcePlace = fromPlace;
+            request.target = toPlace;
+            request.targetIndex = to;
+            if (toPlace.level == 1) request.categoryLine = 0;
+            ASSERT_TRUE(MoveClips(f.data, request, hotkeys).status);
+        };
+        switch (c.act) {
+        case Act::DeleteSearchCopy:
+            ASSERT_TRUE(MoveClipsToTrash(f.data, search, NodePlace{2, 0}, {0}, hotkeys, FiledLines()).status);
+            break;
+        case Act::DropSearchCopyToCategory: drop(search, {2, 0}, category, {0, 1}); break;
+        case Act::DropSearchCopyToTrash: drop(search, {2, 0}, f.data.Trash().path(), {1, 0}); break;
+        case Act::DropOriginal: drop(history, {0, 0}, category, {0, 1}); break;
+        case Act::DeleteOriginal:
+            ASSERT_TRUE(MoveClipsToTrash(f.data, history, NodePlace{0, 0}, {0}, hotkeys, FiledLines()).status);
+            break;
+        }
+        EXPECT_EQ(hotkeys[0], c.after) << "case " << static_cast<int>(c.act);
+    }
+}
+
 TEST(DeleteClipsTest, InsideTheTrashAClipMovesToItsEnd) {
     ClipFolder f;
     const fs::path trash = TrashIndexPath(f.folder.path());
     f.Add(trash, f.Clip("a", "alpha", -2));
     f.Add(trash, f.Clip("b", "beta", -2));
     ItemHotkeyTable none;
-    ASSERT_TRUE(MoveClipsToTrash(f.data, trash, ViewRole::Trash, {0}, none, FiledLines::AnyLine()).status);
+    ASSERT_TRUE(MoveClipsToTrash(f.data, trash, NodePlace{1, 0}, {0}, none, FiledLines::AnyLine()).status);
     EXPECT_EQ(f.Titles(trash), (std::vector<std::string>{"b", "a"}));
 }
 
@@ -61,7 +112,7 @@ TEST(DeleteClipsTest, ACrashAtAnyStepLosesNoClip) {
         DataFolder data(env, f.folder.path());
         env.CrashAt(n);
         ItemHotkeyTable none;
-        const auto r = MoveClipsToTrash(data, history, ViewRole::History, {0, 1, 2}, none, FiledLines::AnyLine());
+        const auto r = MoveClipsToTrash(data, history, NodePlace{0, 0}, {0, 1, 2}, none, FiledLines::AnyLine());
         const bool reached = env.MutatingOps() < n;
         env.DropUnsyncedData();
         SCOPED_TRACE("crash at " + std::to_string(n));
@@ -209,7 +260,7 @@ TEST(DeleteClipsTest, PictureAThenPictureBEachKeepTheirOwnPicture) {
         ASSERT_TRUE(DefaultEnv().ReplaceFileAtomically(image.path, bytes));
         f.Add(history, f.Clip(image.title, "", ciUnfiledImage, ckBitmap));
         const auto last = static_cast<std::int64_t>(f.Records(history).size()) - 1;
-        ASSERT_TRUE(MoveClipsToTrash(f.data, history, ViewRole::History, {last}, none, FiledLines()).status);
+        ASSERT_TRUE(MoveClipsToTrash(f.data, history, NodePlace{0, 0}, {last}, none, FiledLines()).status);
     }
     const auto trashed = f.Records(TrashIndexPath(f.folder.path()));
     ASSERT_EQ(trashed.size(), 2u);
@@ -229,7 +280,7 @@ TEST(DeleteClipsTest, APictureAnotherLiveRecordNamesStays) {
     f.Add(history, picture);
     f.Add(SearchIndexPath(f.folder.path()), picture);
     ItemHotkeyTable none;
-    ASSERT_TRUE(MoveClipsToTrash(f.data, history, ViewRole::History, {0}, none, FiledLines()).status);
+    ASSERT_TRUE(MoveClipsToTrash(f.data, history, NodePlace{0, 0}, {0}, none, FiledLines()).status);
     EXPECT_EQ(f.folder.read("Image/Image0.BMP"), "shared");
     EXPECT_EQ(f.folder.read("Image/Trush/Image0.BMP"), "shared");
     // The next picture takes a number free in both folders.
@@ -249,7 +300,7 @@ TEST(RestoreTest, ACrashAtAnyStepKeepsThePictureWithItsClip) {
             f.folder.write("Image/Image0.BMP", "the picture");
             f.Add(history, f.Clip("Image0", "", ciUnfiledImage, ckBitmap));
             if (restore)
-                ASSERT_TRUE(MoveClipsToTrash(f.data, history, ViewRole::History, {0}, none, FiledLines()).status);
+                ASSERT_TRUE(MoveClipsToTrash(f.data, history, NodePlace{0, 0}, {0}, none, FiledLines()).status);
             FaultEnv env(DefaultEnv());
             DataFolder data(env, f.folder.path());
             env.CrashAt(n);
@@ -257,7 +308,7 @@ TEST(RestoreTest, ACrashAtAnyStepKeepsThePictureWithItsClip) {
             if (restore)
                 ok = RestoreFromTrash(data, {0}, {}, {}, none).status.ok();
             else
-                ok = MoveClipsToTrash(data, history, ViewRole::History, {0}, none, FiledLines()).status.ok();
+                ok = MoveClipsToTrash(data, history, NodePlace{0, 0}, {0}, none, FiledLines()).status.ok();
             const bool reached = env.MutatingOps() < n;
             env.DropUnsyncedData();
             SCOPED_TRACE(std::string(restore ? "restore" : "delete") + ", crash at " + std::to_string(n));
