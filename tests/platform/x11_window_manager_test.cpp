@@ -202,16 +202,18 @@ TEST_F(KeySenderTest, KeysAreFoundInTheLayoutInForce) {
 // The active window is heard as it changes, through the event loop; a dock
 // panel (trayer, as on a real desktop) is told apart from application
 // windows. Last in the file: the panel stays on the display.
-// Disabled: in about half of the runs no change of the active window is heard
-// at all, even with the windows activated again and again for ten seconds;
-// whether the watch or the test's window manager is at fault is not known yet.
-TEST_F(WindowManagerTest, DISABLED_ActiveWindowChangesAreHeardAndADockIsAPanel) {
+// The watch reports changes of value, and X hands a new client the window
+// numbers of one that has gone: a window of this test may get the very
+// number _NET_ACTIVE_WINDOW still holds from an earlier test's closed window.
+// So the watch starts once both windows are up, and the test activates first
+// the one that is not active.
+TEST_F(WindowManagerTest, ActiveWindowChangesAreHeardAndADockIsAPanel) {
     int argc = 0;
     QCoreApplication app(argc, nullptr);
-    std::vector<WindowId> heard;
-    ASSERT_TRUE(windows_.watchActiveWindow([&](WindowId w) { heard.push_back(w); }));
     const WindowId first = showWindow("First window", "first", "FirstApp");
     const WindowId second = showWindow("Second window", "second", "SecondApp");
+    std::vector<WindowId> heard;
+    ASSERT_TRUE(windows_.watchActiveWindow([&](WindowId w) { heard.push_back(w); }));
     // Whether the window manager gives a new window the focus, and whether it
     // takes an activation before it manages the window, is its own business:
     // the test asks again until the change is heard.
@@ -225,8 +227,10 @@ TEST_F(WindowManagerTest, DISABLED_ActiveWindowChangesAreHeardAndADockIsAPanel) 
             },
             10s, 100ms);
     };
-    ASSERT_TRUE(activateAndHear(second)) << "heard " << heard.size();
-    EXPECT_TRUE(activateAndHear(first)) << "heard " << heard.size();
+    const WindowId other = windows_.activeWindow() == first ? second : first;
+    const WindowId back = other == first ? second : first;
+    ASSERT_TRUE(activateAndHear(other)) << "heard " << heard.size();
+    EXPECT_TRUE(activateAndHear(back)) << "heard " << heard.size();
     EXPECT_EQ(windows_.type(first), WindowType::Application);
 
     if (e2e::findExecutable("trayer").empty() || e2e::findExecutable("xdotool").empty())
