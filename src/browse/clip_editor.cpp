@@ -5,7 +5,7 @@
 #include "browse/rich_text_qt.h"
 #include "capture/capture_pipeline.h"
 #include "platform/clipboard.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "store/clip_index_file.h"
 #include "store/index_paths.h"
 #include "store/text_fit.h"
@@ -54,9 +54,9 @@ void SetEditorBackground(QTextEdit& memo, const QColor& colour) {
 
 }  // namespace
 
-ClipEditor::ClipEditor(Widgets widgets, ClipListModel& model, ClipViewer& viewer, shell::Dialogs& dialogs,
+ClipEditor::ClipEditor(Widgets widgets, ClipListModel& model, ClipViewer& viewer, app::Dialogs& dialogs,
                        const store::DataFolder& data, store::ClipBuffer& buffer, platform::Clipboard& clipboard,
-                       shell::Switches& switches, bool& locked, ViewState& view, ClipOnShow shown)
+                       app::Switches& switches, bool& locked, ViewState& view, ClipOnShow shown)
     : ui_(widgets), model_(model), viewer_(viewer), dialogs_(dialogs), data_(data), buffer_(buffer),
       clipboard_(clipboard), switches_(switches), locked_(locked), view_(view), shown_(shown) {
     // The selection stays visible while the focus is elsewhere.
@@ -151,7 +151,7 @@ void ClipEditor::LeaveEditMode() {
 }
 
 void ClipEditor::SaveEditedClip() {
-    const shell::ScopedBusy busy(switches_);
+    const app::ScopedBusy busy(switches_);
 
     QTextEdit& memo = *ui_.Memo1;
     if (locked_ || editedPosition_ < 0 || !memo.document()->isModified()) return;
@@ -370,7 +370,7 @@ bool ClipEditor::StoreOwnTextAsClip(const std::string& text, const char* caption
     // caption. The user asked for the clip, so it is stored even while
     // capture is switched off or suspended.
     {
-        const shell::ScopedCaptureAllowed allowed(switches_);
+        const app::ScopedCaptureAllowed allowed(switches_);
         ui_.window->setWindowTitle(QString::fromLatin1(caption));
         viewer_.WriteOwnClipboard([&] { clipboard_.setText(text); });
         ui_.window->setWindowTitle(QString::fromLatin1(capture::kMainCaption));

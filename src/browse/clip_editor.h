@@ -4,7 +4,7 @@
 // owner of "commit a pending edit": every command that changes what the
 // viewer shows calls CommitPendingEdit() first.
 #include "browse/view_state.h"
-#include "shell/switches.h"
+#include "app/switches.h"
 #include "store/clip_buffer.h"
 #include "store/data_folder.h"
 
@@ -27,7 +27,7 @@ class QWidget;
 namespace sb::platform {
 class Clipboard;
 }
-namespace sb::shell {
+namespace sb::app {
 class Dialogs;
 }
 
@@ -50,9 +50,9 @@ public:
         QScrollArea* ScrollBox1 = nullptr;
     };
 
-    ClipEditor(Widgets widgets, ClipListModel& model, ClipViewer& viewer, shell::Dialogs& dialogs,
+    ClipEditor(Widgets widgets, ClipListModel& model, ClipViewer& viewer, app::Dialogs& dialogs,
                const store::DataFolder& data, store::ClipBuffer& buffer, platform::Clipboard& clipboard,
-               shell::Switches& switches, bool& locked, ViewState& view, ClipOnShow shown);
+               app::Switches& switches, bool& locked, ViewState& view, ClipOnShow shown);
 
     bool inEditMode() const { return !locked_; }
     // Told each time the editor is locked or unlocked (the window disables
@@ -109,11 +109,11 @@ private:
     Widgets ui_;
     ClipListModel& model_;
     ClipViewer& viewer_;
-    shell::Dialogs& dialogs_;
+    app::Dialogs& dialogs_;
     const store::DataFolder& data_;
     store::ClipBuffer& buffer_;
     platform::Clipboard& clipboard_;
-    shell::Switches& switches_;
+    app::Switches& switches_;
     bool& locked_;
     ViewState& view_;
     ClipOnShow shown_;

@@ -71,7 +71,7 @@ QString FileText(const std::filesystem::path& path) { return QString::fromStdStr
 }  // namespace
 
 ClipListController::ClipListController(Widgets widgets, Hooks hooks, ClipListModel& model,
-                                       const store::DataFolder& data, shell::Switches& switches, ViewState& view,
+                                       const store::DataFolder& data, app::Switches& switches, ViewState& view,
                                        bool& clipInViewer, store::CategoryNameList& categoryNames,
                                        store::ItemHotkeyTable& itemHotkeys, QObject* parent)
     : QObject(parent), ui_(std::move(widgets)), hooks_(std::move(hooks)), model_(model), data_(data),
@@ -102,7 +102,7 @@ void ClipListController::TreeView1Change(QTreeWidgetItem* node) {
     if (!node) return;
     // An edit is saved into the view being left, before anything changes.
     hooks_.commitPendingEdit();
-    const shell::ScopedBusy busy(switches_);
+    const app::ScopedBusy busy(switches_);
     ui_.SpeedButton11->setEnabled(true);
     ui_.TabControlPanel->setVisible(true);
     ui_.ToolBar1->setVisible(true);

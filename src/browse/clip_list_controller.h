@@ -3,7 +3,7 @@
 // loading the tree, filling and sorting the list, turning clicks and keys
 // into shows, and the row of a just-captured clip.
 #include "browse/view_state.h"
-#include "shell/switches.h"
+#include "app/switches.h"
 #include "store/data_folder.h"
 #include "store/hotkey_file.h"
 #include "store/rule_tables.h"
@@ -60,7 +60,7 @@ public:
     };
 
     ClipListController(Widgets widgets, Hooks hooks, ClipListModel& model, const store::DataFolder& data,
-                       shell::Switches& switches, ViewState& view, bool& clipInViewer,
+                       app::Switches& switches, ViewState& view, bool& clipInViewer,
                        store::CategoryNameList& categoryNames, store::ItemHotkeyTable& itemHotkeys, QObject* parent);
 
     // Connects the list's clicks, keys and header, and the step and select-all
@@ -99,7 +99,7 @@ private:
     Hooks hooks_;
     ClipListModel& model_;
     const store::DataFolder& data_;
-    shell::Switches& switches_;
+    app::Switches& switches_;
     ViewState& view_;
     bool& clipInViewer_;
     store::CategoryNameList& categoryNames_;

@@ -24,7 +24,7 @@
 namespace sb::browse {
 
 ClipViewer::ClipViewer(Widgets widgets, Hooks hooks, const store::DataFolder& data, store::ClipBuffer& buffer,
-                       platform::Clipboard& clipboard, shell::Switches& switches, ViewState& view, ClipOnShow shown,
+                       platform::Clipboard& clipboard, app::Switches& switches, ViewState& view, ClipOnShow shown,
                        const bool& magicPasteOn)
     : ui_(widgets), hooks_(std::move(hooks)), data_(data), buffer_(buffer), clipboard_(clipboard), switches_(switches),
       view_(view), shown_(shown), magicPasteOn_(magicPasteOn),
@@ -57,7 +57,7 @@ void ClipViewer::ClearEditor() {
 }
 
 void ClipViewer::WriteOwnClipboard(const std::function<void()>& write) {
-    const shell::ScopedOwnClipboardWrite own(switches_);
+    const app::ScopedOwnClipboardWrite own(switches_);
     write();
 }
 

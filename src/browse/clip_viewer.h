@@ -5,7 +5,7 @@
 #include "browse/view_state.h"
 #include "capture/clip_clipboard.h"
 #include "capture/rich_text.h"
-#include "shell/switches.h"
+#include "app/switches.h"
 #include "store/clip_buffer.h"
 #include "store/data_folder.h"
 
@@ -69,7 +69,7 @@ public:
     };
 
     ClipViewer(Widgets widgets, Hooks hooks, const store::DataFolder& data, store::ClipBuffer& buffer,
-               platform::Clipboard& clipboard, shell::Switches& switches, ViewState& view, ClipOnShow shown,
+               platform::Clipboard& clipboard, app::Switches& switches, ViewState& view, ClipOnShow shown,
                const bool& magicPasteOn);
     ~ClipViewer();
 
@@ -133,7 +133,7 @@ private:
     const store::DataFolder& data_;
     store::ClipBuffer& buffer_;
     platform::Clipboard& clipboard_;
-    shell::Switches& switches_;
+    app::Switches& switches_;
     ViewState& view_;
     ClipOnShow shown_;
     const bool& magicPasteOn_;

@@ -5,7 +5,7 @@
 #include "export/category_page.h"
 #include "export/handoff.h"
 #include "platform/desktop.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "store/data_folder.h"
 
 #include <QBuffer>

@@ -22,7 +22,7 @@ class QWidget;
 namespace sb::platform {
 class Launcher;
 }
-namespace sb::shell {
+namespace sb::app {
 class Dialogs;
 }
 
@@ -35,7 +35,7 @@ public:
         QLabel* Image1;
     };
     struct Services {
-        shell::Dialogs& dialogs;
+        app::Dialogs& dialogs;
         platform::Launcher& launcher;
         store::Env& env;
         const settings::Options& options;  // the web site and support addresses

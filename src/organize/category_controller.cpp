@@ -7,7 +7,7 @@
 #include "organize/category_lines.h"
 #include "organize/data_upgrade.h"
 #include "platform/desktop.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "store/index_paths.h"
 
 #include <QLineEdit>
@@ -167,7 +167,7 @@ void CategoryController::DeleteThisList1Click() {
                                  .arg(count.clips)
                                  .arg(count.onlyHere)))
         return;
-    const shell::ScopedBusy busy(*c_.switches);
+    const app::ScopedBusy busy(*c_.switches);
 
     store::ItemHotkeyTable hotkeys = *c_.itemHotkeys;
     std::vector<int> cleared;

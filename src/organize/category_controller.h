@@ -55,7 +55,7 @@ private:
     bool setupIsForExisting_ = false;
     QPointer<TForm2> dialog_;
     QTreeWidgetItem* setupNode_ = nullptr;  // the category the dialog is for
-    std::optional<shell::ScopedBusy> busy_;
+    std::optional<app::ScopedBusy> busy_;
 };
 
 }  // namespace sb::organize

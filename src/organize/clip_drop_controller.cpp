@@ -6,7 +6,7 @@
 #include "organize/trash_controller.h"
 #include "paste/item_hotkey_entries.h"
 #include "platform/desktop.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "store/index_paths.h"
 
 #include <QDragMoveEvent>
@@ -111,7 +111,7 @@ void ClipDropController::TreeView1DragDrop(QTreeWidgetItem* node, const std::vec
         if (const auto line = CategoryLine(*c_.categoryNames, name))
             request.categoryLine = static_cast<std::int32_t>(*line);
     }
-    const shell::ScopedBusy busy(*c_.switches);
+    const app::ScopedBusy busy(*c_.switches);
     const MoveResult r = MoveClips(data, request, *c_.itemHotkeys);
     for (std::int32_t h : r.clearedHotkeys) c_.hotkeys->unregisterHotkey(paste::ItemHotkeyNumber(h));
     if (r.hotkeysChanged) {

@@ -4,7 +4,7 @@
 // and the members of the window's state they change. Handed to each of the
 // organising controllers by the main window; none of them sees the window.
 #include "browse/view_state.h"
-#include "shell/switches.h"
+#include "app/switches.h"
 #include "store/clip_record.h"
 #include "store/data_folder.h"
 #include "store/hotkey_file.h"
@@ -26,7 +26,7 @@ class ClipListModel;
 namespace sb::platform {
 class Hotkeys;
 }
-namespace sb::shell {
+namespace sb::app {
 class Dialogs;
 }
 
@@ -39,13 +39,13 @@ struct OrganizeContext {
     std::vector<QIcon> treeImages;
     browse::ClipListModel* model = nullptr;
     browse::ClipListController* listController = nullptr;
-    shell::Dialogs* dialogs = nullptr;
+    app::Dialogs* dialogs = nullptr;
     const store::DataFolder* data = nullptr;
     platform::Hotkeys* hotkeys = nullptr;
     store::CategoryTable* categoryTable = nullptr;
     store::CategoryNameList* categoryNames = nullptr;
     store::ItemHotkeyTable* itemHotkeys = nullptr;
-    shell::Switches* switches = nullptr;
+    app::Switches* switches = nullptr;
     browse::ViewState* view = nullptr;
     store::ClipRecord* currentRecord = nullptr;  // the clip on show
     bool* clipInViewer = nullptr;

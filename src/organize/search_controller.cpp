@@ -3,7 +3,7 @@
 #include "browse/clip_list_controller.h"
 #include "organize/category_dialog.h"
 #include "organize/search_scan.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "store/index_paths.h"
 
 #include <QApplication>

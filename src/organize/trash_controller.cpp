@@ -5,7 +5,7 @@
 #include "organize/trash.h"
 #include "paste/item_hotkey_entries.h"
 #include "platform/desktop.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "store/index_paths.h"
 
 #include <QAction>
@@ -74,7 +74,7 @@ void TrashController::RestoreClick() {
     if (c_.listController->nodeImage(c_.listController->selectedNode()) != browse::niTrash) return;
     const std::vector<std::int64_t> positions = selectedPositions();
     if (positions.empty()) return;
-    const shell::ScopedBusy busy(*c_.switches);
+    const app::ScopedBusy busy(*c_.switches);
     const RestoreResult r = RestoreFromTrash(*c_.data, positions, *c_.categoryNames,
                                              c_.listController->categoryCaptions(), *c_.itemHotkeys);
     if (r.hotkeysChanged) warnIfFailed(c_.data->SaveHotkeys(*c_.itemHotkeys));
@@ -93,7 +93,7 @@ void TrashController::SpeedButton9Click() {
     }
     const std::vector<std::int64_t> positions = selectedPositions();
     if (positions.empty()) return;
-    const shell::ScopedBusy busy(*c_.switches);
+    const app::ScopedBusy busy(*c_.switches);
     // The file the list shows, in whatever spelling it has.
     const auto index = c_.data->IndexOfPrefix(c_.view->IndexPrefix).path();
     DeleteResult r = MoveClipsToTrash(*c_.data, index, role, positions, *c_.itemHotkeys, filed);
@@ -118,7 +118,7 @@ void TrashController::SpeedButton20Click() {
                                  .arg(count.pictures)
                                  .arg(count.pages)))
         return;
-    const shell::ScopedBusy busy(*c_.switches);
+    const app::ScopedBusy busy(*c_.switches);
     const EmptyTrashResult r = EmptyTrash(*c_.data, PosixFolderCleaner());
     if (c_.listController->nodeImage(c_.listController->selectedNode()) == browse::niTrash)
         c_.listController->FillClipList();
@@ -146,7 +146,7 @@ void TrashController::PachData1Click() {
                                             "was deleted stay in Clip History.")
                                  .arg(count)))
         return;
-    const shell::ScopedBusy busy(*c_.switches);
+    const app::ScopedBusy busy(*c_.switches);
     const PurgeResult r = PurgeHistory(*c_.data, filed);
     // The history's clips have new numbers; the hotkeys of the removed ones go.
     if (r.purged) {

@@ -5,7 +5,7 @@
 #include "paste/item_manager.h"
 #include "paste/item_manager_dialog.h"
 #include "platform/desktop.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "store/index_paths.h"
 
 #include <QItemSelectionModel>
@@ -37,7 +37,7 @@ QString StatusText(const store::Status& s) { return QString::fromStdString(s.mes
 }  // namespace
 
 ItemManagerController::ItemManagerController(Widgets widgets, Hooks hooks, platform::Hotkeys& hotkeys,
-                                             shell::Dialogs& dialogs, browse::ClipListModel& model,
+                                             app::Dialogs& dialogs, browse::ClipListModel& model,
                                              const store::DataFolder& data, store::ClipBuffer& buffer,
                                              browse::ViewState& view, store::ClipRecord& currentRecord,
                                              store::TitleRuleTable& titleRules, store::ItemHotkeyTable& itemHotkeys)

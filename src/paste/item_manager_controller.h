@@ -19,7 +19,7 @@ class Hotkeys;
 namespace sb::browse {
 class ClipListModel;
 }
-namespace sb::shell {
+namespace sb::app {
 class Dialogs;
 }
 
@@ -39,7 +39,7 @@ public:
         std::function<void()> registerItemHotkeys;
     };
 
-    ItemManagerController(Widgets widgets, Hooks hooks, platform::Hotkeys& hotkeys, shell::Dialogs& dialogs,
+    ItemManagerController(Widgets widgets, Hooks hooks, platform::Hotkeys& hotkeys, app::Dialogs& dialogs,
                           browse::ClipListModel& model, const store::DataFolder& data, store::ClipBuffer& buffer,
                           browse::ViewState& view, store::ClipRecord& currentRecord,
                           store::TitleRuleTable& titleRules, store::ItemHotkeyTable& itemHotkeys);
@@ -62,7 +62,7 @@ private:
     Widgets ui_;
     Hooks hooks_;
     platform::Hotkeys& hotkeys_;
-    shell::Dialogs& dialogs_;
+    app::Dialogs& dialogs_;
     browse::ClipListModel& model_;
     const store::DataFolder& data_;
     store::ClipBuffer& buffer_;

@@ -4,7 +4,7 @@
 #include "paste/hotkey_text.h"
 #include "platform/clipboard.h"
 #include "platform/key_sender.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "store/index_paths.h"
 #include "store/ini_file.h"
 

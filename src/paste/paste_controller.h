@@ -40,7 +40,7 @@ class KeySender;
 namespace sb::browse {
 class ClipListModel;
 }
-namespace sb::shell {
+namespace sb::app {
 class Dialogs;
 }
 
@@ -65,7 +65,7 @@ public:
         platform::Clock& clock;
         platform::Hotkeys& hotkeys;
         platform::Clipboard& clipboard;
-        shell::Dialogs& dialogs;
+        app::Dialogs& dialogs;
     };
     struct Hooks {
         // LoadClip: shows the clip of the view; puts it on the clipboard with

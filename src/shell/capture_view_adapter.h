@@ -3,7 +3,7 @@
 // list and the desktop.
 #include "browse/view_state.h"
 #include "capture/capture_view.h"
-#include "shell/switches.h"
+#include "app/switches.h"
 
 #include <QString>
 
@@ -23,6 +23,8 @@ class ClipViewer;
 }  // namespace sb::browse
 
 namespace sb::shell {
+
+using app::Switches;
 
 class CaptureViewAdapter final : public capture::CaptureView {
 public:

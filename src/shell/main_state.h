@@ -5,7 +5,7 @@
 // works on.
 #include "browse/view_state.h"
 #include "settings/options.h"
-#include "shell/switches.h"
+#include "app/switches.h"
 #include "store/clip_record.h"
 #include "store/hotkey_file.h"
 #include "store/rule_tables.h"
@@ -15,6 +15,11 @@
 #include <string>
 
 namespace sb::shell {
+
+using app::Switches;
+using app::ScopedBusy;
+using app::ScopedCaptureAllowed;
+using app::ScopedOwnClipboardWrite;
 
 using browse::ViewState;
 using browse::NodeImage;
@@ -32,7 +37,7 @@ struct MainState {
     store::ExtensionList ExtensionList;
     store::ItemHotkeyTable ItemHotkeyTable;
     settings::Options Options;
-    shell::Switches Switches;
+    app::Switches Switches;
     bool ShownInFront = false;
     bool MagicPasteOn = true;
     bool Locked = true;  // the viewer is locked; edit mode when off

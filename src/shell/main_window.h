@@ -53,11 +53,15 @@ class ItemManagerController;
 class PasteController;
 }  // namespace sb::paste
 
+namespace sb::app {
+class Dialogs;
+}
 namespace sb::shell {
+
+using app::Dialogs;
 
 class CaptureViewAdapter;
 class CommandTable;
-class Dialogs;
 class TrayController;
 
 class TForm1 : public QMainWindow {

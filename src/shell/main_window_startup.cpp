@@ -11,7 +11,7 @@
 #include "shell/command_states.h"
 #include "shell/command_table.h"
 #include "shell/data_folder_setup.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "shell/tray_controller.h"
 #include "shell/unbuilt_commands.h"
 #include "shell/window_settings.h"

@@ -6,7 +6,7 @@
 // A header-only leaf: the capture and every controller of the window include
 // it; it includes nothing of the program.
 
-namespace sb::shell {
+namespace sb::app {
 
 struct Switches {
     bool CaptureEnabled = true;      // "Capture On"
@@ -70,4 +70,4 @@ private:
     Switches was_;
 };
 
-}  // namespace sb::shell
+}  // namespace sb::app
