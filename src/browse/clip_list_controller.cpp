@@ -1,5 +1,6 @@
 #include "browse/clip_list_controller.h"
 
+#include "browse/category_tree_items.h"
 #include "browse/clip_list_model.h"
 #include "browse/clip_rows.h"
 #include "store/category_tree.h"
@@ -71,14 +72,104 @@ QString FileText(const std::filesystem::path& path) { return QString::fromStdStr
 }  // namespace
 
 ClipListController::ClipListController(Widgets widgets, Hooks hooks, ClipListModel& model,
-                                       const store::DataFolder& data, app::Switches& switches, ViewState& view,
-                                       bool& clipInViewer, store::CategoryNameList& categoryNames,
-                                       store::ItemHotkeyTable& itemHotkeys, QObject* parent)
-    : QObject(parent), ui_(std::move(widgets)), hooks_(std::move(hooks)), model_(model), data_(data),
+                                       app::CategoryTreeModel& tree, const store::DataFolder& data,
+                                       app::Switches& switches, ViewState& view, bool& clipInViewer,
+                                       store::CategoryNameList& categoryNames, store::ItemHotkeyTable& itemHotkeys,
+                                       QObject* parent)
+    : QObject(parent), ui_(std::move(widgets)), hooks_(std::move(hooks)), model_(model), tree_(tree), data_(data),
       switches_(switches), view_(view), clipInViewer_(clipInViewer), categoryNames_(categoryNames),
-      itemHotkeys_(itemHotkeys) {}
+      itemHotkeys_(itemHotkeys) {
+    connect(&tree_, &app::CategoryTreeModel::modelReset, this, &ClipListController::ShowTree);
+    connect(&tree_, &app::CategoryTreeModel::categoryInserted, this, &ClipListController::ShowInsertedCategory);
+    connect(&tree_, &app::CategoryTreeModel::categoryRenamed, this, &ClipListController::ShowRenamedCategory);
+    connect(&tree_, &app::CategoryTreeModel::categoryRemoved, this, &ClipListController::ShowRemovedCategory);
+}
 
-QTreeWidgetItem* ClipListController::historyNode() const { return ui_.TreeView1->topLevelItem(0); }
+// --- the tree widget over the tree model ---------------------------------------------
+
+QTreeWidgetItem* ClipListController::itemOf(app::CategoryTreeModel::NodeId node) const {
+    return TreeItemOf(ui_.TreeView1, node);
+}
+
+std::optional<app::CategoryTreeModel::NodeId> ClipListController::nodeOfItem(const QTreeWidgetItem* item) const {
+    return TreeNodeOf(ui_.TreeView1, item);
+}
+
+std::optional<app::TreePlace> ClipListController::placeOf(const QTreeWidgetItem* item) const {
+    const auto node = nodeOfItem(item);
+    return node ? tree_.placeOf(*node) : std::nullopt;
+}
+
+QTreeWidgetItem* ClipListController::nodeAt(app::TreePlace place) const {
+    const auto node = tree_.nodeAt(place);
+    return node ? itemOf(*node) : nullptr;
+}
+
+QTreeWidgetItem* ClipListController::nodeOf(app::TreeNodeKind kind) const {
+    const auto node = tree_.nodeOf(kind);
+    return node ? itemOf(*node) : nullptr;
+}
+
+void ClipListController::SetNodeImage(QTreeWidgetItem* item, app::TreeNodeKind kind) const {
+    int image = -1;
+    switch (kind) {
+    case app::TreeNodeKind::History: image = niHistory; break;
+    case app::TreeNodeKind::Category: image = niCategory; break;
+    case app::TreeNodeKind::Trash: image = niTrash; break;
+    case app::TreeNodeKind::SearchResults: image = niSearchResults; break;
+    case app::TreeNodeKind::Other: return;  // no role: listed as the history is
+    }
+    item->setData(0, Qt::UserRole, image);
+    if (static_cast<std::size_t>(image) < ui_.treeImages.size())
+        item->setIcon(0, ui_.treeImages[static_cast<std::size_t>(image)]);
+}
+
+void ClipListController::ShowTree() {
+    QTreeWidget* t = ui_.TreeView1;
+    const QSignalBlocker block(t);
+    t->clear();
+    std::vector<QTreeWidgetItem*> parents;
+    const auto& nodes = tree_.nodes();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(nodes[i].caption)});
+        parents.resize(static_cast<std::size_t>(nodes[i].depth));
+        if (parents.empty()) {
+            t->addTopLevelItem(item);
+        } else {
+            parents.back()->addChild(item);
+        }
+        parents.push_back(item);
+        SetNodeImage(item, tree_.kindOf(i));
+    }
+    t->expandAll();
+}
+
+void ClipListController::ShowInsertedCategory(int k) {
+    QTreeWidgetItem* history = historyNode();
+    const auto node = tree_.nodeAt({k, 1});
+    if (!history || !node) return;
+    auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(tree_.captionOf(*node))});
+    SetNodeImage(item, app::TreeNodeKind::Category);
+    history->insertChild(k, item);
+}
+
+void ClipListController::ShowRenamedCategory(int k) {
+    QTreeWidgetItem* item = nodeAt({k, 1});
+    if (item) item->setText(0, QString::fromStdString(tree_.captionOf(*tree_.nodeAt({k, 1}))));
+}
+
+void ClipListController::ShowRemovedCategory(int k) {
+    QTreeWidgetItem* history = historyNode();
+    if (!history || k < 0 || k >= history->childCount()) return;
+    {
+        // The node goes without a fill of its (disappearing) view.
+        const QSignalBlocker quiet(ui_.TreeView1);
+        delete history->child(k);
+    }
+    for (int i = 0; i < history->childCount(); ++i) SetNodeImage(history->child(i), app::TreeNodeKind::Category);
+}
+
+QTreeWidgetItem* ClipListController::historyNode() const { return nodeOf(app::TreeNodeKind::History); }
 
 QTreeWidgetItem* ClipListController::selectedNode() const { return ui_.TreeView1->currentItem(); }
 
@@ -90,11 +181,10 @@ int ClipListController::nodeImage(const QTreeWidgetItem* node) const {
 }
 
 bool ClipListController::selectedNodePlace(int& index, int& level) const {
-    QTreeWidgetItem* node = selectedNode();
-    if (!node) return false;
-    QTreeWidgetItem* parent = node->parent();
-    index = parent ? parent->indexOfChild(node) : ui_.TreeView1->indexOfTopLevelItem(node);
-    level = parent ? 1 : 0;
+    const auto place = placeOf(selectedNode());
+    if (!place) return false;
+    index = place->index;
+    level = place->level;
     return true;
 }
 
@@ -184,39 +274,15 @@ bool ClipListController::LoadTree(const QString& historyCaption) {
                 .arg(FileText(path), QString::fromStdString(tree.error.empty() ? "it is empty" : tree.error)));
         tree = store::ParseTreeLines(store::DefaultTreeLines(historyCaption.toStdString()));
     }
-    QTreeWidget* t = ui_.TreeView1;
-    const QSignalBlocker block(t);
-    t->clear();
-    std::vector<QTreeWidgetItem*> parents;
-    for (const auto& node : tree.nodes) {
-        auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(node.caption)});
-        parents.resize(static_cast<std::size_t>(node.depth));
-        if (parents.empty()) {
-            t->addTopLevelItem(item);
-        } else {
-            parents.back()->addChild(item);
-        }
-        parents.push_back(item);
-    }
-    // Pictures by position: the history, its categories, then the trash and
-    // the search results.
-    auto setImage = [this](QTreeWidgetItem* item, int image) {
-        item->setData(0, Qt::UserRole, image);
-        if (image >= 0 && static_cast<std::size_t>(image) < ui_.treeImages.size())
-            item->setIcon(0, ui_.treeImages[static_cast<std::size_t>(image)]);
-    };
-    if (QTreeWidgetItem* history = t->topLevelItem(0)) {
-        setImage(history, niHistory);
-        for (int i = 0; i < history->childCount(); ++i) setImage(history->child(i), niCategory);
-        if (QTreeWidgetItem* trash = t->topLevelItem(1)) setImage(trash, niTrash);
-        if (QTreeWidgetItem* search = t->topLevelItem(2)) setImage(search, niSearchResults);
-        t->expandAll();
-        t->setCurrentItem(history);
+    tree_.reset(std::move(tree.nodes));  // the widget follows, quietly
+    if (QTreeWidgetItem* history = historyNode()) {
+        const QSignalBlocker block(ui_.TreeView1);
+        ui_.TreeView1->setCurrentItem(history);
     }
     // The selection handler without the fill: start-up fills once, later.
     const bool refill = view_.RefillOnSelect;
     view_.RefillOnSelect = false;
-    TreeView1Change(t->currentItem());
+    TreeView1Change(ui_.TreeView1->currentItem());
     view_.RefillOnSelect = refill;
     return true;
 }
@@ -244,12 +310,7 @@ void ClipListController::SetupListColumns() {
     }
 }
 
-std::vector<std::string> ClipListController::categoryCaptions() const {
-    std::vector<std::string> out;
-    if (QTreeWidgetItem* history = historyNode())
-        for (int i = 0; i < history->childCount(); ++i) out.push_back(history->child(i)->text(0).toStdString());
-    return out;
-}
+std::vector<std::string> ClipListController::categoryCaptions() const { return tree_.categories(); }
 
 void ClipListController::selectHistoryNode() {
     QTreeWidgetItem* history = historyNode();

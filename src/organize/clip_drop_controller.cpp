@@ -64,10 +64,7 @@ void ClipDropController::Connect(QMenu* listPopup) {
 }
 
 std::optional<NodePlace> ClipDropController::placeOf(const QTreeWidgetItem* node) const {
-    if (!node) return std::nullopt;
-    QTreeWidgetItem* parent = node->parent();
-    if (parent) return NodePlace{parent->indexOfChild(const_cast<QTreeWidgetItem*>(node)), 1};
-    return NodePlace{c_.tree->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node)), 0};
+    return c_.listController->placeOf(node);
 }
 
 bool ClipDropController::TreeView1DragOver(const QTreeWidgetItem* node) const {
@@ -179,16 +176,16 @@ void ClipDropController::FillMoveMenu() {
         // The node is found again by its place when the item is chosen.
         const NodePlace place = *placeOf(node);
         connect(a, &QAction::triggered, this, [this, place] {
-            QTreeWidgetItem* history = c_.listController->historyNode();
-            QTreeWidgetItem* target = place.level == 1 ? (history ? history->child(place.index) : nullptr)
-                                                       : c_.tree->topLevelItem(place.index);
-            if (target) TreeView1DragDrop(target, SelectedPositions(c_.list, *c_.model));
+            if (QTreeWidgetItem* target = c_.listController->nodeAt(place))
+                TreeView1DragDrop(target, SelectedPositions(c_.list, *c_.model));
         });
     };
-    if (QTreeWidgetItem* history = c_.listController->historyNode())
-        for (int i = 0; i < history->childCount(); ++i) add(history->child(i));
+    const app::CategoryTreeModel& tree = c_.listController->tree();
+    const std::size_t categories = tree.categoryCount();
+    for (std::size_t k = 0; k < categories; ++k) add(c_.listController->nodeAt({static_cast<int>(k), 1}));
     if (moveMenu_->actions().size() > 0) moveMenu_->addSeparator();
-    for (int i = 1; i < c_.tree->topLevelItemCount(); ++i) add(c_.tree->topLevelItem(i));
+    // The other top-level nodes: the trash, the search results.
+    for (int i = 1; QTreeWidgetItem* node = c_.listController->nodeAt({i, 0}); ++i) add(node);
 }
 
 }  // namespace sb::organize

@@ -74,7 +74,7 @@ void SearchController::Run(const store::LineList& rule, bool allCategories) {
     if (!scan.unreadable().empty())
         c_.dialogs->warn(QStringLiteral("The search skipped \"%1\", which cannot be read.")
                              .arg(QString::fromStdString(scan.unreadable().front())));
-    QTreeWidgetItem* results = c_.tree->topLevelItem(2);
+    QTreeWidgetItem* results = c_.listController->nodeOf(app::TreeNodeKind::SearchResults);
     if (!results) return;
     if (c_.tree->currentItem() == results)
         c_.listController->FillClipList();

@@ -1,5 +1,6 @@
 #include "paste/paste_controller.h"
 
+#include "browse/category_tree_items.h"
 #include "browse/clip_list_model.h"
 #include "paste/hotkey_text.h"
 #include "platform/clipboard.h"
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 namespace sb::paste {
 namespace {
@@ -26,27 +28,12 @@ namespace {
 constexpr const char* kMainWindowCaption = "Scrapbinder";
 constexpr const char* kApplicationTitle = "Scrapbinder 4.0";
 
-// Depth-first position among all nodes of the tree, each node followed by
-// all its descendants.
-QTreeWidgetItem* NodeAtDepthFirst(QTreeWidget* tree, std::uint32_t index) {
-    std::uint32_t n = 0;
-    std::function<QTreeWidgetItem*(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* node) -> QTreeWidgetItem* {
-        if (n++ == index) return node;
-        for (int i = 0; i < node->childCount(); ++i)
-            if (QTreeWidgetItem* found = walk(node->child(i))) return found;
-        return nullptr;
-    };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        if (QTreeWidgetItem* found = walk(tree->topLevelItem(i))) return found;
-    return nullptr;
-}
-
 }  // namespace
 
 PasteController::PasteController(Widgets widgets, Services services, Hooks hooks, browse::ClipListModel& model,
-                                 const store::DataFolder& data, store::ClipBuffer& buffer, browse::ViewState& view,
+                                 const app::CategoryTreeModel& tree, const store::DataFolder& data, store::ClipBuffer& buffer, browse::ViewState& view,
                                  store::ItemHotkeyTable& itemHotkeys, QObject* parent)
-    : QObject(parent), ui_(widgets), services_(services), hooks_(std::move(hooks)), model_(model), data_(data),
+    : QObject(parent), ui_(widgets), services_(services), hooks_(std::move(hooks)), model_(model), tree_(tree), data_(data),
       buffer_(buffer), view_(view), itemHotkeys_(itemHotkeys), runner_(new PasteRunner(this)),
       tracker_(services.windows,
                [this](platform::WindowId w, const std::string& title) { return IsOwnWindow(w, title); }) {}
@@ -275,16 +262,14 @@ void PasteController::RegisterItemHotkeys() {
 }
 
 bool PasteController::SelectTreeNode(std::uint32_t index, std::uint32_t level) {
+    // The entry holds the node's place as the tree model encodes it (the
+    // position among its siblings, and its level).
+    if (index > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) return false;
+    const auto node = tree_.nodeAt({static_cast<int>(index), level == 0 ? 0 : 1});
     QTreeWidget* tree = ui_.TreeView1;
-    QTreeWidgetItem* node = nullptr;
-    if (level == 0) {
-        node = NodeAtDepthFirst(tree, index);
-    } else if (QTreeWidgetItem* history = tree->topLevelItem(0);
-               history && index < static_cast<std::uint32_t>(history->childCount())) {
-        node = history->child(static_cast<int>(index));
-    }
-    if (!node) return false;
-    if (tree->currentItem() != node) tree->setCurrentItem(node);
+    QTreeWidgetItem* item = node ? browse::TreeItemOf(tree, *node) : nullptr;
+    if (!item) return false;
+    if (tree->currentItem() != item) tree->setCurrentItem(item);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // Form Paste, the item hotkeys, and the merge and copy commands of the
 // selected clips. The keystroke sequences run as PasteRunner actions on the
 // main thread, so the window keeps answering during a form paste.
+#include "app/category_tree_model.h"
 #include "browse/view_state.h"
 #include "paste/collect_text.h"
 #include "paste/item_hotkey_entries.h"
@@ -78,7 +79,7 @@ public:
     };
 
     PasteController(Widgets widgets, Services services, Hooks hooks, browse::ClipListModel& model,
-                    const store::DataFolder& data, store::ClipBuffer& buffer, browse::ViewState& view,
+                    const app::CategoryTreeModel& tree, const store::DataFolder& data, store::ClipBuffer& buffer, browse::ViewState& view,
                     store::ItemHotkeyTable& itemHotkeys, QObject* parent);
     ~PasteController() override;
 
@@ -130,6 +131,7 @@ private:
     Services services_;
     Hooks hooks_;
     browse::ClipListModel& model_;
+    const app::CategoryTreeModel& tree_;
     const store::DataFolder& data_;
     store::ClipBuffer& buffer_;
     browse::ViewState& view_;

@@ -36,7 +36,7 @@ void CaptureViewAdapter::showCapturedText(const std::string& plainText, const ca
 
 void CaptureViewAdapter::showSourceUrl(const std::string& url) { viewer_.ShowSourceUrl(url); }
 
-std::vector<std::string> CaptureViewAdapter::categoryCaptions() const { return list_.categoryCaptions(); }
+std::vector<std::string> CaptureViewAdapter::categoryCaptions() const { return list_.tree().categories(); }
 
 void CaptureViewAdapter::selectHistoryNode() { list_.selectHistoryNode(); }
 

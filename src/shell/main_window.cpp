@@ -90,7 +90,8 @@ void TForm1::CreateControllers() {
         [this](const QString& text) { dialogs_->warn(text); },
         deferMessage,
     };
-    list_ = new browse::ClipListController(std::move(listWidgets), std::move(listHooks), *listModel_, data_,
+    tree_ = new app::CategoryTreeModel(this);
+    list_ = new browse::ClipListController(std::move(listWidgets), std::move(listHooks), *listModel_, *tree_, data_,
                                            state_.Switches, state_.View, state_.ClipInViewer, state_.CategoryNameList,
                                            state_.ItemHotkeyTable, this);
 
@@ -192,7 +193,7 @@ void TForm1::CreateControllers() {
          [this](const std::function<void()>& write) { viewer_->WriteOwnClipboard(write); },
          [this](const std::string& text, const char* caption) { return editor_->StoreOwnTextAsClip(text, caption); },
          [this](const QString& text) { tray_->Notify(text); }},
-        *listModel_, data_, buffer_, state_.View, state_.ItemHotkeyTable, this);
+        *listModel_, *tree_, data_, buffer_, state_.View, state_.ItemHotkeyTable, this);
     itemManager_ = std::make_unique<paste::ItemManagerController>(
         paste::ItemManagerController::Widgets{this, ui_.ListView1},
         paste::ItemManagerController::Hooks{

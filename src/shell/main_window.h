@@ -54,6 +54,7 @@ class PasteController;
 }  // namespace sb::paste
 
 namespace sb::app {
+class CategoryTreeModel;
 class Dialogs;
 }
 namespace sb::shell {
@@ -93,6 +94,7 @@ public:
     MainState& state() { return state_; }
     MainWindowUi& ui() { return ui_; }
     browse::ClipListModel& listModel() { return *listModel_; }
+    app::CategoryTreeModel& categoryTree() { return *tree_; }
     store::ClipBuffer& clipBuffer() { return buffer_; }
     capture::CapturePipeline& capturePipeline() { return *capture_; }
     CommandTable& commands() { return *commands_; }
@@ -149,6 +151,7 @@ public:
 
     // --- paste, merge and the Item Manager ----------------------------------------------
     paste::PasteController& pasteController() { return *paste_; }
+    browse::ClipListController& listController() { return *list_; }
     paste::ItemManagerController& itemManager() { return *itemManager_; }
     void FindPasteTarget();
     void QuickPaste1Click();
@@ -177,6 +180,7 @@ private:
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;
     std::unique_ptr<browse::ClipListModel> listModel_;
+    app::CategoryTreeModel* tree_ = nullptr;  // a child QObject
     std::unique_ptr<browse::ClipViewer> viewer_;
     std::unique_ptr<browse::ClipEditor> editor_;
     browse::ClipListController* list_ = nullptr;  // a child QObject
