@@ -11,7 +11,6 @@ namespace sb::app {
 struct Switches {
     bool CaptureEnabled = true;      // "Capture On"
     bool Busy = false;               // the window is working on the data: copies are not captured
-    bool CaptureInProgress = false;  // a capture is storing a clip
     bool WritingOwnClip = false;     // the program itself is writing the clipboard
     bool StoreOwnWrite = false;      // that write is to become a clip (a merge, the new empty clip)
 };

@@ -3,11 +3,12 @@
 // titles, the new empty clip, and the editor's own commands. It is the one
 // owner of "commit a pending edit": every command that changes what the
 // viewer shows calls CommitPendingEdit() first.
-#include "browse/view_state.h"
+#include "app/clip_session.h"
 #include "app/switches.h"
 #include "store/clip_buffer.h"
 #include "store/data_folder.h"
 
+#include <QMetaObject>
 #include <QString>
 
 #include <cstdint>
@@ -52,7 +53,10 @@ public:
 
     ClipEditor(Widgets widgets, ClipListModel& model, ClipViewer& viewer, app::Dialogs& dialogs,
                const store::DataFolder& data, store::ClipBuffer& buffer, platform::Clipboard& clipboard,
-               app::Switches& switches, bool& locked, ViewState& view, ClipOnShow shown);
+               app::Switches& switches, bool& locked, app::ClipSession& session);
+    ~ClipEditor();
+    ClipEditor(const ClipEditor&) = delete;
+    ClipEditor& operator=(const ClipEditor&) = delete;
 
     bool inEditMode() const { return !locked_; }
     // Told each time the editor is locked or unlocked (the window disables
@@ -115,8 +119,8 @@ private:
     platform::Clipboard& clipboard_;
     app::Switches& switches_;
     bool& locked_;
-    ViewState& view_;
-    ClipOnShow shown_;
+    app::ClipSession& session_;
+    QMetaObject::Connection leaving_;  // aboutToLeave -> CommitPendingEdit
 
     std::int64_t editedPosition_ = -1;   // the clip being edited, in
     std::string editedIndexPrefix_;      // the view it was shown from

@@ -24,6 +24,12 @@
 #include <algorithm>
 
 namespace sb::browse {
+
+using app::niCategory;
+using app::niCategorySelected;
+using app::niHistory;
+using app::niSearchResults;
+using app::niTrash;
 namespace {
 
 constexpr int kColumns = 8;
@@ -32,9 +38,9 @@ constexpr int kHotkeyColumn = 7;  // not sorted
 // Right presses, Ctrl+left presses and arrow-key releases of the list.
 class ListEvents : public QObject {
 public:
-    ListEvents(ClipListController* list, QTreeView* view, ClipListModel& model, ViewState& state,
+    ListEvents(ClipListController* list, QTreeView* view, ClipListModel& model, app::ClipSession& session,
                std::function<void()> showClip)
-        : QObject(list), list_(list), view_(view), model_(model), state_(state), showClip_(std::move(showClip)) {}
+        : QObject(list), list_(list), view_(view), model_(model), session_(session), showClip_(std::move(showClip)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonPress) {
@@ -46,7 +52,7 @@ public:
             } else if (me->button() == Qt::LeftButton && (me->modifiers() & Qt::ControlModifier)) {
                 const QModelIndex at = view_->indexAt(me->position().toPoint());
                 if (at.isValid()) {
-                    state_.ClipPosition = model_.recordPosition(at.row());
+                    session_.SetClipPosition(model_.recordPosition(at.row()));
                     showClip_();
                 }
             }
@@ -63,7 +69,7 @@ private:
     ClipListController* list_;
     QTreeView* view_;
     ClipListModel& model_;
-    ViewState& state_;
+    app::ClipSession& session_;
     std::function<void()> showClip_;
 };
 
@@ -73,11 +79,11 @@ QString FileText(const std::filesystem::path& path) { return QString::fromStdStr
 
 ClipListController::ClipListController(Widgets widgets, Hooks hooks, ClipListModel& model,
                                        app::CategoryTreeModel& tree, const store::DataFolder& data,
-                                       app::Switches& switches, ViewState& view, bool& clipInViewer,
+                                       app::Switches& switches, app::ClipSession& session,
                                        store::CategoryNameList& categoryNames, store::ItemHotkeyTable& itemHotkeys,
                                        QObject* parent)
     : QObject(parent), ui_(std::move(widgets)), hooks_(std::move(hooks)), model_(model), tree_(tree), data_(data),
-      switches_(switches), view_(view), clipInViewer_(clipInViewer), categoryNames_(categoryNames),
+      switches_(switches), session_(session), categoryNames_(categoryNames),
       itemHotkeys_(itemHotkeys) {
     connect(&tree_, &app::CategoryTreeModel::modelReset, this, &ClipListController::ShowTree);
     connect(&tree_, &app::CategoryTreeModel::categoryInserted, this, &ClipListController::ShowInsertedCategory);
@@ -191,7 +197,7 @@ bool ClipListController::selectedNodePlace(int& index, int& level) const {
 void ClipListController::TreeView1Change(QTreeWidgetItem* node) {
     if (!node) return;
     // An edit is saved into the view being left, before anything changes.
-    hooks_.commitPendingEdit();
+    session_.Leave();
     const app::ScopedBusy busy(switches_);
     ui_.SpeedButton11->setEnabled(true);
     ui_.TabControlPanel->setVisible(true);
@@ -199,39 +205,34 @@ void ClipListController::TreeView1Change(QTreeWidgetItem* node) {
     ui_.SpeedButton23->setEnabled(false);
     ui_.SpeedButton9->setEnabled(false);
     // While a capture selects the history its clip stays in the viewer.
-    if (!switches_.CaptureInProgress) {
+    if (!keepClipOnShow_) {
         if (ui_.TabControl1->currentIndex() == 1) hooks_.clearHtmlView();
         hooks_.clearViewerText();
     }
 
-    const auto& df = data_.root();
+    store::ViewRole role = store::ViewRole::History;
+    std::string category;
     switch (nodeImage(node)) {
     case niCategory:
     case niCategorySelected:
-        view_.IndexPrefix = store::IndexPrefixFor(df, store::ViewRole::Category, node->text(0).toStdString());
-        view_.ImageFolder = store::ImageFolderFor(df, store::ViewRole::Category);
+        role = store::ViewRole::Category;
+        category = node->text(0).toStdString();
         break;
-    case niTrash:
-        view_.IndexPrefix = store::IndexPrefixFor(df, store::ViewRole::Trash);
-        view_.ImageFolder = store::ImageFolderFor(df, store::ViewRole::Trash);
-        break;
+    case niTrash: role = store::ViewRole::Trash; break;
     case niSearchResults:
-        view_.IndexPrefix = store::IndexPrefixFor(df, store::ViewRole::SearchResults);
-        view_.ImageFolder = store::ImageFolderFor(df, store::ViewRole::SearchResults);
+        role = store::ViewRole::SearchResults;
         ui_.SpeedButton11->setEnabled(false);
         break;
-    default:
-        view_.IndexPrefix = store::IndexPrefixFor(df, store::ViewRole::History);
-        view_.ImageFolder = store::ImageFolderFor(df, store::ViewRole::History);
-        break;
+    default: break;
     }
-    if (view_.RefillOnSelect) FillClipList();
+    const auto& df = data_.root();
+    session_.SelectView(store::IndexPrefixFor(df, role, category), store::ImageFolderFor(df, role));
+    if (session_.view().RefillOnSelect) FillClipList();
     ui_.CategoryPanel->setText(QStringLiteral("Category:  ") + node->text(0));
 }
 
 void ClipListController::FillClipList() {
-    view_.ShownPosition = -1;
-    clipInViewer_ = false;
+    session_.Clear();
     ui_.Edit1->clear();
     if (auto names = data_.LoadList(store::kCategoryNameFile)) categoryNames_ = *names;
 
@@ -246,7 +247,7 @@ void ClipListController::FillClipList() {
         const int role = nodeImage(node);
         view.holdsItemHotkeys = role != niTrash && role != niSearchResults;
     }
-    const std::filesystem::path indexPath = data_.IndexOfPrefix(view_.IndexPrefix).path();
+    const std::filesystem::path indexPath = data_.IndexOfPrefix(session_.view().IndexPrefix).path();
     // A category name that is not a plain file name has no index of its own.
     const bool usable = view.level == 0 || store::IsSafeCategoryName(view.text);
     LoadedRows loaded;
@@ -280,10 +281,10 @@ bool ClipListController::LoadTree(const QString& historyCaption) {
         ui_.TreeView1->setCurrentItem(history);
     }
     // The selection handler without the fill: start-up fills once, later.
-    const bool refill = view_.RefillOnSelect;
-    view_.RefillOnSelect = false;
+    const bool refill = session_.view().RefillOnSelect;
+    session_.SetRefillOnSelect(false);
     TreeView1Change(ui_.TreeView1->currentItem());
-    view_.RefillOnSelect = refill;
+    session_.SetRefillOnSelect(refill);
     return true;
 }
 
@@ -312,14 +313,18 @@ void ClipListController::SetupListColumns() {
 
 std::vector<std::string> ClipListController::categoryCaptions() const { return tree_.categories(); }
 
-void ClipListController::selectHistoryNode() {
+void ClipListController::selectHistoryNode(bool keepClipOnShow) {
     QTreeWidgetItem* history = historyNode();
-    if (history && ui_.TreeView1->currentItem() != history) ui_.TreeView1->setCurrentItem(history);
+    if (!history || ui_.TreeView1->currentItem() == history) return;
+    const bool was = keepClipOnShow_;
+    keepClipOnShow_ = keepClipOnShow;
+    ui_.TreeView1->setCurrentItem(history);
+    keepClipOnShow_ = was;
 }
 
 void ClipListController::insertCapturedRow(const store::ClipRecord& record, std::int64_t contentLength,
                                            std::int64_t recordCount) {
-    view_.IndexPrefix = data_.IndexPrefix(store::ViewRole::History);
+    session_.RenameView(data_.IndexPrefix(store::ViewRole::History));
     model_.insertTop(MakeCapturedRow(record, contentLength, recordCount, categoryNames_));
     QTreeView* list = ui_.ListView1;
     list->clearSelection();
@@ -342,7 +347,7 @@ void ClipListController::insertCapturedRow(const store::ClipRecord& record, std:
 void ClipListController::ShowSelectedClip() {
     const QModelIndexList rows = ui_.ListView1->selectionModel()->selectedRows();
     if (rows.size() != 1) return;
-    view_.ClipPosition = model_.recordPosition(rows.front().row());
+    session_.SetClipPosition(model_.recordPosition(rows.front().row()));
     hooks_.showClip();
 }
 
@@ -353,9 +358,9 @@ void ClipListController::ConnectListView() {
     // A click shows the clip once the click has changed the selection.
     connect(list, &QTreeView::clicked, this, [this](const QModelIndex&) { ShowSelectedClip(); });
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (view_.AutoShowOnSelect) ShowSelectedClip();
+        if (session_.view().AutoShowOnSelect) ShowSelectedClip();
     });
-    auto* filter = new ListEvents(this, list, model_, view_, hooks_.showClip);
+    auto* filter = new ListEvents(this, list, model_, session_, hooks_.showClip);
     list->viewport()->installEventFilter(filter);
     list->installEventFilter(filter);
 
@@ -367,14 +372,14 @@ void ClipListController::ConnectListView() {
 }
 
 void ClipListController::SortByColumn(int column) {
-    view_.SortAscending = !view_.SortAscending;
+    const bool ascending = session_.ToggleSortDirection();
     QTreeView* list = ui_.ListView1;
     const QModelIndexList selected = list->selectionModel()->selectedRows();
     if (column == kHotkeyColumn || selected.isEmpty()) return;
     std::vector<std::int64_t> positions;
     for (const QModelIndex& i : selected) positions.push_back(model_.recordPosition(i.row()));
     const std::int64_t current = model_.recordPosition(list->currentIndex().row());
-    model_.sortByColumn(column, view_.SortAscending);
+    model_.sortByColumn(column, ascending);
     // The same clips stay selected, and the first of them in view.
     QItemSelection selection;
     for (std::int64_t p : positions) {
@@ -389,11 +394,7 @@ void ClipListController::SortByColumn(int column) {
 }
 
 void ClipListController::SelectAllItems() {
-    int index = 0, level = 0;
-    if (selectedNodePlace(index, level)) {
-        view_.ShownFromIndex = index;
-        view_.ShownFromLevel = level;
-    }
+    if (const auto place = placeOf(selectedNode())) session_.SetShownFrom(*place);
     if (model_.rowCount() == 0) return;
     QTreeView* list = ui_.ListView1;
     list->setFocus();

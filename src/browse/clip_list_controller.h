@@ -5,7 +5,8 @@
 #include "app/category_tree_model.h"
 #include "app/switches.h"
 #include "app/tree_place.h"
-#include "browse/view_state.h"
+#include "app/clip_session.h"
+#include "app/view_state.h"
 #include "store/data_folder.h"
 #include "store/hotkey_file.h"
 #include "store/rule_tables.h"
@@ -54,7 +55,6 @@ public:
         std::vector<QIcon> treeImages;
     };
     struct Hooks {
-        std::function<void()> commitPendingEdit;
         std::function<void()> clearHtmlView;
         std::function<void()> clearViewerText;
         std::function<void()> showClip;                    // shows the clip at ClipPosition
@@ -64,7 +64,7 @@ public:
 
     // The tree widget shows `tree` and follows its changes.
     ClipListController(Widgets widgets, Hooks hooks, ClipListModel& model, app::CategoryTreeModel& tree,
-                       const store::DataFolder& data, app::Switches& switches, ViewState& view, bool& clipInViewer,
+                       const store::DataFolder& data, app::Switches& switches, app::ClipSession& session,
                        store::CategoryNameList& categoryNames, store::ItemHotkeyTable& itemHotkeys, QObject* parent);
 
     // Connects the list's clicks, keys and header, and the step and select-all
@@ -95,7 +95,8 @@ public:
     bool selectedNodePlace(int& index, int& level) const;
     // Captions of the categories (children of the history node), in order.
     std::vector<std::string> categoryCaptions() const;
-    void selectHistoryNode();
+    // With `keepClipOnShow` the viewer keeps what it shows (a capture's text).
+    void selectHistoryNode(bool keepClipOnShow = false);
     // The new clip's row at the top of the list, selected alone.
     void insertCapturedRow(const store::ClipRecord& record, std::int64_t contentLength, std::int64_t recordCount);
 
@@ -122,8 +123,8 @@ private:
     app::CategoryTreeModel& tree_;
     const store::DataFolder& data_;
     app::Switches& switches_;
-    ViewState& view_;
-    bool& clipInViewer_;
+    app::ClipSession& session_;
+    bool keepClipOnShow_ = false;  // the history is being selected for a capture
     store::CategoryNameList& categoryNames_;
     store::ItemHotkeyTable& itemHotkeys_;
 };

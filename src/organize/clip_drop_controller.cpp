@@ -53,7 +53,7 @@ void ClipDropController::Connect(QMenu* listPopup) {
     c_.tree->viewport()->setAcceptDrops(true);
     c_.tree->viewport()->installEventFilter(this);
     // Record numbers mean something only in the list they come from.
-    c_.model->setDragSource([this] { return c_.view->IndexPrefix; });
+    c_.model->setDragSource([this] { return c_.session->view().IndexPrefix; });
     if (listPopup) {
         moveMenu_ = listPopup->addMenu(QStringLiteral("&Move to Category"));
         moveMenu_->setObjectName(QStringLiteral("MoveToCategory1"));
@@ -71,9 +71,9 @@ bool ClipDropController::TreeView1DragOver(const QTreeWidgetItem* node) const {
     DropCheck check;
     check.target = placeOf(node);
     if (auto source = placeOf(c_.listController->selectedNode())) check.source = *source;
-    check.shownFrom = {c_.view->ShownFromIndex, c_.view->ShownFromLevel};
-    check.clipOnShow = *c_.clipInViewer;
-    check.shownCategoryIndex = c_.currentRecord->CategoryIndex;
+    check.shownFrom = c_.session->view().ShownFrom;
+    check.clipOnShow = c_.session->clipInViewer();
+    check.shownCategoryIndex = c_.session->record().CategoryIndex;
     return DropAccepted(check);
 }
 
@@ -84,7 +84,7 @@ void ClipDropController::TreeView1DragDrop(QTreeWidgetItem* node, const std::vec
     if (!target || !source) return;
     MoveRequest request;
     // The file the list shows, in whatever spelling it has.
-    request.sourceIndex = c_.data->IndexOfPrefix(c_.view->IndexPrefix).path();
+    request.sourceIndex = c_.data->IndexOfPrefix(c_.session->view().IndexPrefix).path();
     request.filed = FiledLines(*c_.categoryNames, c_.listController->categoryCaptions());
     request.positions = positions;
     request.sourcePlace = *source;
@@ -154,7 +154,7 @@ bool ClipDropController::eventFilter(QObject* watched, QEvent* event) {
         const DraggedRows rows = RowsOf(e->mimeData());
         // Rows of another list (one refilled during the drag, or another
         // program's data folder) would name other clips here.
-        if (rows.source != c_.view->IndexPrefix) {
+        if (rows.source != c_.session->view().IndexPrefix) {
             e->ignore();
             c_.dialogs->warn(QStringLiteral("The clips were dragged from a list that is no longer on show; nothing "
                                             "was moved. Drag them again."));

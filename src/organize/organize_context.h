@@ -3,7 +3,7 @@
 // list, the list's controller (selection, fills), the boxes, the data folder
 // and the members of the window's state they change. Handed to each of the
 // organising controllers by the main window; none of them sees the window.
-#include "browse/view_state.h"
+#include "app/clip_session.h"
 #include "app/switches.h"
 #include "store/clip_record.h"
 #include "store/data_folder.h"
@@ -46,9 +46,9 @@ struct OrganizeContext {
     store::CategoryNameList* categoryNames = nullptr;
     store::ItemHotkeyTable* itemHotkeys = nullptr;
     app::Switches* switches = nullptr;
-    browse::ViewState* view = nullptr;
-    store::ClipRecord* currentRecord = nullptr;  // the clip on show
-    bool* clipInViewer = nullptr;
+    // The view on show and the clip on show: read here, changed only
+    // through the session's own commands (the list's fills and shows).
+    const app::ClipSession* session = nullptr;
     // Empties the HTML view, the editor and the picture view.
     std::function<void()> clearViewer;
 };

@@ -48,7 +48,7 @@ void SearchController::Run(const store::LineList& rule, bool allCategories) {
         const bool category = node && node->parent();
         // A category whose name is no plain file name has no index file.
         if (!category || store::IsSafeCategoryName(node->text(0).toStdString()))
-            sources.push_back({c_.data->IndexOfPrefix(c_.view->IndexPrefix).path(), false});
+            sources.push_back({c_.data->IndexOfPrefix(c_.session->view().IndexPrefix).path(), false});
     }
     SearchScan scan(c_.data->env(), c_.data->File(store::kBufferFile), std::move(sources), SearchRule(rule));
 

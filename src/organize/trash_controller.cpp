@@ -42,10 +42,10 @@ void TrashController::warnIfFailed(const store::Status& status) {
 
 static store::ViewRole RoleOfView(const OrganizeContext& c) {
     switch (c.listController->nodeImage(c.listController->selectedNode())) {
-    case browse::niCategory:
-    case browse::niCategorySelected: return store::ViewRole::Category;
-    case browse::niTrash: return store::ViewRole::Trash;
-    case browse::niSearchResults: return store::ViewRole::SearchResults;
+    case app::niCategory:
+    case app::niCategorySelected: return store::ViewRole::Category;
+    case app::niTrash: return store::ViewRole::Trash;
+    case app::niSearchResults: return store::ViewRole::SearchResults;
     default: return store::ViewRole::History;
     }
 }
@@ -64,14 +64,14 @@ void TrashController::Connect(QMenu* listPopup) {
     connect(restore_, &QAction::triggered, this, &TrashController::RestoreClick);
     // Offered only while the Trash is listed.
     auto update = [this] {
-        restore_->setEnabled(c_.listController->nodeImage(c_.listController->selectedNode()) == browse::niTrash);
+        restore_->setEnabled(c_.listController->nodeImage(c_.listController->selectedNode()) == app::niTrash);
     };
     connect(c_.tree, &QTreeWidget::currentItemChanged, this, update);
     update();
 }
 
 void TrashController::RestoreClick() {
-    if (c_.listController->nodeImage(c_.listController->selectedNode()) != browse::niTrash) return;
+    if (c_.listController->nodeImage(c_.listController->selectedNode()) != app::niTrash) return;
     const std::vector<std::int64_t> positions = selectedPositions();
     if (positions.empty()) return;
     const app::ScopedBusy busy(*c_.switches);
@@ -87,7 +87,7 @@ void TrashController::SpeedButton9Click() {
     const store::ViewRole role = RoleOfView(c_);
     if (role == store::ViewRole::SearchResults) return;  // deleting is not offered there
     const FiledLines filed = filedLines();
-    if (role == store::ViewRole::History && *c_.clipInViewer && filed.Files(c_.currentRecord->CategoryIndex)) {
+    if (role == store::ViewRole::History && c_.session->clipInViewer() && filed.Files(c_.session->record().CategoryIndex)) {
         c_.dialogs->warn(QStringLiteral("Please use Purge Clip History to delete categoized clips from Clip History."));
         return;
     }
@@ -95,7 +95,7 @@ void TrashController::SpeedButton9Click() {
     if (positions.empty()) return;
     const app::ScopedBusy busy(*c_.switches);
     // The file the list shows, in whatever spelling it has.
-    const auto index = c_.data->IndexOfPrefix(c_.view->IndexPrefix).path();
+    const auto index = c_.data->IndexOfPrefix(c_.session->view().IndexPrefix).path();
     DeleteResult r = MoveClipsToTrash(*c_.data, index, role, positions, *c_.itemHotkeys, filed);
     if (!r.clearedHotkeys.empty()) {
         for (int h : r.clearedHotkeys) c_.hotkeys->unregisterHotkey(h + 4);
@@ -120,7 +120,7 @@ void TrashController::SpeedButton20Click() {
         return;
     const app::ScopedBusy busy(*c_.switches);
     const EmptyTrashResult r = EmptyTrash(*c_.data, PosixFolderCleaner());
-    if (c_.listController->nodeImage(c_.listController->selectedNode()) == browse::niTrash)
+    if (c_.listController->nodeImage(c_.listController->selectedNode()) == app::niTrash)
         c_.listController->FillClipList();
     c_.clearViewer();
     if (!r.status) {

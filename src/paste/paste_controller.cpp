@@ -31,10 +31,10 @@ constexpr const char* kApplicationTitle = "Scrapbinder 4.0";
 }  // namespace
 
 PasteController::PasteController(Widgets widgets, Services services, Hooks hooks, browse::ClipListModel& model,
-                                 const app::CategoryTreeModel& tree, const store::DataFolder& data, store::ClipBuffer& buffer, browse::ViewState& view,
+                                 const app::CategoryTreeModel& tree, const store::DataFolder& data, store::ClipBuffer& buffer, app::ClipSession& session,
                                  store::ItemHotkeyTable& itemHotkeys, QObject* parent)
     : QObject(parent), ui_(widgets), services_(services), hooks_(std::move(hooks)), model_(model), tree_(tree), data_(data),
-      buffer_(buffer), view_(view), itemHotkeys_(itemHotkeys), runner_(new PasteRunner(this)),
+      buffer_(buffer), session_(session), itemHotkeys_(itemHotkeys), runner_(new PasteRunner(this)),
       tracker_(services.windows,
                [this](platform::WindowId w, const std::string& title) { return IsOwnWindow(w, title); }) {}
 
@@ -100,10 +100,10 @@ std::vector<int> PasteController::selectedRows() const {
 }
 
 void PasteController::ClearSelection() {
-    const bool autoShow = view_.AutoShowOnSelect;
-    view_.AutoShowOnSelect = false;  // a deselection shows nothing
+    const bool autoShow = session_.view().AutoShowOnSelect;
+    session_.SetAutoShowOnSelect(false);  // a deselection shows nothing
     ui_.ListView1->selectionModel()->clearSelection();
-    view_.AutoShowOnSelect = autoShow;
+    session_.SetAutoShowOnSelect(autoShow);
 }
 
 void PasteController::SelectOnly(int row) {
@@ -171,7 +171,7 @@ void PasteController::MagicFormPaste(int n) {
     const PasteServices s = services();
     auto t0 = std::make_shared<platform::Clock::TimePoint>();
     std::vector<PasteAction> actions{MarkTime(s, t0), RaiseTarget(s, target_),
-                                     Do("auto show on", [this] { view_.AutoShowOnSelect = true; })};
+                                     Do("auto show on", [this] { session_.SetAutoShowOnSelect(true); })};
     for (int k = 1; k <= n; ++k) {
         actions.push_back(WaitForModifierRelease(s));
         // The user may have gone to another window meanwhile.
@@ -188,7 +188,7 @@ void PasteController::MagicFormPaste(int n) {
     (void)services_.hotkeys.registerHotkey(kCancelPasteHotkey, 0, 27);  // Esc
     Run(std::move(actions), [this] {
         formPaste_ = false;
-        view_.AutoShowOnSelect = false;
+        session_.SetAutoShowOnSelect(false);
         services_.hotkeys.unregisterHotkey(kCancelPasteHotkey);
     });
     formPaste_ = runner_->running();
@@ -202,7 +202,7 @@ std::string PasteController::CollectSelectedText() {
     std::vector<std::int64_t> records;
     for (int row : rows) records.push_back(model_.recordPosition(row));
     ClearSelection();
-    const CollectedText collected = CollectClipTexts(data_.IndexOfPrefix(view_.IndexPrefix), buffer_, records);
+    const CollectedText collected = CollectClipTexts(data_.IndexOfPrefix(session_.view().IndexPrefix), buffer_, records);
     if (collected.unreadable > 0)
         services_.dialogs.warn(
             QStringLiteral("%1 of the selected clips could not be read from \"%2\"; each gave an empty line.")
@@ -286,7 +286,7 @@ void PasteController::OnHotkey(int number) {
     // The entry names its clip by view and record; the record must still be
     // the clip the hotkey was given to, or another clip would be pasted.
     std::optional<store::ClipRecord> record;
-    if (SelectTreeNode(e.NodeIndex, e.NodeLevel)) record = data_.IndexOfPrefix(view_.IndexPrefix).Read(e.RecordNumber);
+    if (SelectTreeNode(e.NodeIndex, e.NodeLevel)) record = data_.IndexOfPrefix(session_.view().IndexPrefix).Read(e.RecordNumber);
     if (!record || !RecordCarriesItemHotkey(*record, i)) {
         ShowFailure(QStringLiteral("The clip of the hotkey %1 is gone; nothing was pasted.").arg(combo));
         return;

@@ -4,7 +4,7 @@
 // selected clips. The keystroke sequences run as PasteRunner actions on the
 // main thread, so the window keeps answering during a form paste.
 #include "app/category_tree_model.h"
-#include "browse/view_state.h"
+#include "app/clip_session.h"
 #include "paste/collect_text.h"
 #include "paste/item_hotkey_entries.h"
 #include "paste/paste_actions.h"
@@ -79,7 +79,7 @@ public:
     };
 
     PasteController(Widgets widgets, Services services, Hooks hooks, browse::ClipListModel& model,
-                    const app::CategoryTreeModel& tree, const store::DataFolder& data, store::ClipBuffer& buffer, browse::ViewState& view,
+                    const app::CategoryTreeModel& tree, const store::DataFolder& data, store::ClipBuffer& buffer, app::ClipSession& session,
                     store::ItemHotkeyTable& itemHotkeys, QObject* parent);
     ~PasteController() override;
 
@@ -134,7 +134,7 @@ private:
     const app::CategoryTreeModel& tree_;
     const store::DataFolder& data_;
     store::ClipBuffer& buffer_;
-    browse::ViewState& view_;
+    app::ClipSession& session_;
     store::ItemHotkeyTable& itemHotkeys_;
     PasteKeyTable keyTable_ = DefaultPasteKeys();
     PasteRunner* runner_ = nullptr;

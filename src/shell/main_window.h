@@ -55,6 +55,7 @@ class PasteController;
 
 namespace sb::app {
 class CategoryTreeModel;
+class ClipSession;
 class Dialogs;
 }
 namespace sb::shell {
@@ -95,6 +96,7 @@ public:
     MainWindowUi& ui() { return ui_; }
     browse::ClipListModel& listModel() { return *listModel_; }
     app::CategoryTreeModel& categoryTree() { return *tree_; }
+    app::ClipSession& session() { return *session_; }
     store::ClipBuffer& clipBuffer() { return buffer_; }
     capture::CapturePipeline& capturePipeline() { return *capture_; }
     CommandTable& commands() { return *commands_; }
@@ -181,6 +183,7 @@ private:
     Dialogs* dialogs_ = nullptr;
     std::unique_ptr<browse::ClipListModel> listModel_;
     app::CategoryTreeModel* tree_ = nullptr;  // a child QObject
+    app::ClipSession* session_ = nullptr;     // a child QObject: the view and the clip on show
     std::unique_ptr<browse::ClipViewer> viewer_;
     std::unique_ptr<browse::ClipEditor> editor_;
     browse::ClipListController* list_ = nullptr;  // a child QObject
