@@ -1,6 +1,7 @@
 // The main window with a large history: filling the list when the history
 // is selected, sorting it by Title, and showing one clip; with the resident
 // memory of the whole program after the fill.
+#include "app/clip_session.h"
 #include "bench_data_folder.h"
 #include "browse/clip_list_model.h"
 #include "platform/fake/fake_platform.h"
@@ -84,7 +85,7 @@ void BM_ShowClip(benchmark::State& state) {
     for (auto _ : state) {
         // Alternate between two clips so that every show loads.
         position = position == 10 ? 11 : 10;
-        w.form->state().View.ClipPosition = position;
+        w.form->session().SetClipPosition(position);
         w.form->ShowClip();
         QApplication::processEvents();
     }
@@ -151,18 +152,18 @@ void BM_ShowLargeText(benchmark::State& state) {
     Turns show, loading, after, small;
     for (auto _ : state) {
         state.PauseTiming();
-        w.form->state().View.ClipPosition = 5;
+        w.form->session().SetClipPosition(5);
         w.form->ShowClip();
         QApplication::processEvents();
         state.ResumeTiming();
-        w.form->state().View.ClipPosition = large;
+        w.form->session().SetClipPosition(large);
         show.run([&] { w.form->ShowClip(); });
         while (!holdsAll()) loading.run([] { QApplication::processEvents(); });
         state.PauseTiming();
         QElapsedTimer settle;
         settle.start();
         while (settle.elapsed() < 2'000) after.run([] { QApplication::processEvents(); });
-        w.form->state().View.ClipPosition = 6;
+        w.form->session().SetClipPosition(6);
         small.run([&] {
             w.form->ShowClip();
             QApplication::processEvents();
@@ -241,11 +242,11 @@ void BM_ShowLongLine(benchmark::State& state) {
     Turns show, turns;
     for (auto _ : state) {
         state.PauseTiming();
-        w.form->state().View.ClipPosition = 5;
+        w.form->session().SetClipPosition(5);
         w.form->ShowClip();
         QApplication::processEvents();
         state.ResumeTiming();
-        w.form->state().View.ClipPosition = at;
+        w.form->session().SetClipPosition(at);
         show.run([&] { w.form->ShowClip(); });
         QElapsedTimer settle;
         settle.start();

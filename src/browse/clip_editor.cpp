@@ -5,7 +5,7 @@
 #include "browse/rich_text_qt.h"
 #include "capture/capture_pipeline.h"
 #include "platform/clipboard.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "store/clip_index_file.h"
 #include "store/index_paths.h"
 #include "store/text_fit.h"
@@ -54,11 +54,14 @@ void SetEditorBackground(QTextEdit& memo, const QColor& colour) {
 
 }  // namespace
 
-ClipEditor::ClipEditor(Widgets widgets, ClipListModel& model, ClipViewer& viewer, shell::Dialogs& dialogs,
+ClipEditor::ClipEditor(Widgets widgets, ClipListModel& model, ClipViewer& viewer, app::Dialogs& dialogs,
                        const store::DataFolder& data, store::ClipBuffer& buffer, platform::Clipboard& clipboard,
-                       shell::Switches& switches, bool& locked, ViewState& view, ClipOnShow shown)
+                       app::Switches& switches, bool& locked, app::ClipSession& session)
     : ui_(widgets), model_(model), viewer_(viewer), dialogs_(dialogs), data_(data), buffer_(buffer),
-      clipboard_(clipboard), switches_(switches), locked_(locked), view_(view), shown_(shown) {
+      clipboard_(clipboard), switches_(switches), locked_(locked), session_(session) {
+    // An edit in progress is saved into its own clip and view before anything
+    // else hears that they are being left: the first follower of the session.
+    leaving_ = QObject::connect(&session_, &app::ClipSession::aboutToLeave, [this] { CommitPendingEdit(); });
     // The selection stays visible while the focus is elsewhere.
     QPalette palette = ui_.Memo1->palette();
     for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
@@ -66,6 +69,8 @@ ClipEditor::ClipEditor(Widgets widgets, ClipListModel& model, ClipViewer& viewer
     ui_.Memo1->setPalette(palette);
     ApplyLock();
 }
+
+ClipEditor::~ClipEditor() { QObject::disconnect(leaving_); }
 
 void ClipEditor::ApplyLock() {
     QTextEdit& memo = *ui_.Memo1;
@@ -106,26 +111,27 @@ void ClipEditor::EnterEditMode() {
     // it (a capture selects its new row) the selected clip is shown first.
     bool shownIsSelected = false;
     for (const QModelIndex& i : rows)
-        if (model_.recordPosition(i.row()) == view_.ShownPosition) shownIsSelected = true;
+        if (model_.recordPosition(i.row()) == session_.view().ShownPosition) shownIsSelected = true;
     if (!shownIsSelected) {
         const QModelIndex current = ui_.ListView1->currentIndex();
         const bool currentSelected = current.isValid() && ui_.ListView1->selectionModel()->isRowSelected(current.row());
-        view_.ClipPosition = model_.recordPosition(currentSelected ? current.row() : rows.front().row());
+        session_.SetClipPosition(model_.recordPosition(currentSelected ? current.row() : rows.front().row()));
         viewer_.ShowClip();
     }
     // A picture has no text to edit, and a text still loading is not
     // edited: saving it would store part of it.
-    if (view_.ShownPosition < 0 || shown_.record.Kind == store::ckBitmap || viewer_.loadingText()) return;
+    const app::ViewState& view = session_.view();
+    if (view.ShownPosition < 0 || session_.record().Kind == store::ckBitmap || viewer_.loadingText()) return;
     // A line shown in part would be stored cut: such a clip is not edited here.
     if (viewer_.textShownInPart()) {
         warn(QStringLiteral("Clip %1 has lines too long to show whole, so it cannot be edited here. "
                             "Copy and paste still give all of it.")
-                 .arg(view_.ShownPosition + 1));
+                 .arg(view.ShownPosition + 1));
         return;
     }
 
-    editedPosition_ = view_.ShownPosition;
-    editedIndexPrefix_ = view_.IndexPrefix;
+    editedPosition_ = view.ShownPosition;
+    editedIndexPrefix_ = view.IndexPrefix;
     titleSetWhileEditing_ = false;
     SetEditorBackground(*ui_.Memo1, QApplication::palette().color(QPalette::Active, QPalette::Base));
     ui_.SpeedButton28->setChecked(true);
@@ -151,7 +157,7 @@ void ClipEditor::LeaveEditMode() {
 }
 
 void ClipEditor::SaveEditedClip() {
-    const shell::ScopedBusy busy(switches_);
+    const app::ScopedBusy busy(switches_);
 
     QTextEdit& memo = *ui_.Memo1;
     if (locked_ || editedPosition_ < 0 || !memo.document()->isModified()) return;
@@ -247,16 +253,16 @@ void ClipEditor::SaveEditedClip() {
     // the history goes there too, or the user is told which copy changed.
     if (editedIndexPrefix_ == data_.IndexPrefix(store::ViewRole::History) && before.CategoryIndex >= 0)
         if (QString told = UpdateCategoryCopy(before, *record); !told.isEmpty()) after << told;
-    const bool sameView = editedIndexPrefix_ == view_.IndexPrefix;
+    const bool sameView = editedIndexPrefix_ == session_.view().IndexPrefix;
     if (sameView) {
         const int row = model_.rowOfPosition(editedPosition_);
         if (row >= 0) model_.setTitle(row, QString::fromStdString(FitTitle(record->Title)));
-        if (view_.ShownPosition == editedPosition_) {
-            shown_.record = *record;
+        if (session_.view().ShownPosition == editedPosition_) {
+            session_.UpdateRecord(*record);
             if (withHtml) viewer_.SetHtmlPart(record->HtmlOffset, record->HtmlLength);
             // The clipboard still holds the clip as it was shown: a click on
             // its row shows the saved content and puts that there.
-            view_.ShownPosition = -1;
+            session_.ForgetShownRow();
         }
     }
     // Saved: the text on view is now the clip's own.
@@ -300,7 +306,7 @@ QString ClipEditor::UpdateCategoryCopy(const store::ClipRecord& before, const st
 // --- titles ------------------------------------------------------------------------
 
 bool ClipEditor::SaveTitle(std::int64_t position, const std::string& title) {
-    const store::ClipIndex index = data_.IndexOfPrefix(view_.IndexPrefix);
+    const store::ClipIndex index = data_.IndexOfPrefix(session_.view().IndexPrefix);
     auto record = index.Read(position);
     if (!record) {
         warn(QStringLiteral("The title could not be saved: clip %1 cannot be read from \"%2\".")
@@ -315,8 +321,12 @@ bool ClipEditor::SaveTitle(std::int64_t position, const std::string& title) {
         warn(QStringLiteral("The title could not be saved.\n") + QString::fromStdString(s.message()));
         return false;
     }
-    if (position == view_.ShownPosition) shown_.record.Title = title;
-    if (inEditMode() && position == editedPosition_ && view_.IndexPrefix == editedIndexPrefix_)
+    if (position == session_.view().ShownPosition) {
+        store::ClipRecord shown = session_.record();
+        shown.Title = title;
+        session_.UpdateRecord(shown);
+    }
+    if (inEditMode() && position == editedPosition_ && session_.view().IndexPrefix == editedIndexPrefix_)
         titleSetWhileEditing_ = true;
     return true;
 }
@@ -370,7 +380,7 @@ bool ClipEditor::StoreOwnTextAsClip(const std::string& text, const char* caption
     // caption. The user asked for the clip, so it is stored even while
     // capture is switched off or suspended.
     {
-        const shell::ScopedCaptureAllowed allowed(switches_);
+        const app::ScopedCaptureAllowed allowed(switches_);
         ui_.window->setWindowTitle(QString::fromLatin1(caption));
         viewer_.WriteOwnClipboard([&] { clipboard_.setText(text); });
         ui_.window->setWindowTitle(QString::fromLatin1(capture::kMainCaption));
@@ -395,7 +405,7 @@ void ClipEditor::NewEmptyClip() {
 
     const QModelIndexList rows = ui_.ListView1->selectionModel()->selectedRows();
     if (rows.size() != 1) return;
-    view_.ClipPosition = model_.recordPosition(rows.front().row());
+    session_.SetClipPosition(model_.recordPosition(rows.front().row()));
     viewer_.ShowClip();
     ui_.Memo1->clear();
     ui_.Memo1->document()->setModified(false);
@@ -406,14 +416,14 @@ void ClipEditor::NewEmptyClip() {
 // --- editor commands -------------------------------------------------------------------
 
 void ClipEditor::CopyWholeClip() {
-    if (shown_.record.Kind == store::ckBitmap && ui_.ScrollBox1->isVisible()) {
+    if (session_.record().Kind == store::ckBitmap && ui_.ScrollBox1->isVisible()) {
         const QPixmap picture = ui_.Image1->pixmap();
         if (!picture.isNull()) viewer_.WriteOwnClipboard([&] { clipboard_.setImage(picture.toImage()); });
         return;
     }
     // The text as loaded while untouched (its own line ends), else as edited.
     const std::string plain = viewer_.viewerText();
-    const bool rich = shown_.record.Kind == store::ckRtf || shown_.record.Kind == store::ckRtfHtml;
+    const bool rich = session_.record().Kind == store::ckRtf || session_.record().Kind == store::ckRtfHtml;
     if (rich) {
         const std::string rtf = WriteDocumentRtf(*ui_.Memo1->document()).rtf;
         viewer_.WriteOwnClipboard([&] { clipboard_.setRichText(rtf, plain); });

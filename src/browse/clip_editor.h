@@ -3,11 +3,12 @@
 // titles, the new empty clip, and the editor's own commands. It is the one
 // owner of "commit a pending edit": every command that changes what the
 // viewer shows calls CommitPendingEdit() first.
-#include "browse/view_state.h"
-#include "shell/switches.h"
+#include "app/clip_session.h"
+#include "app/switches.h"
 #include "store/clip_buffer.h"
 #include "store/data_folder.h"
 
+#include <QMetaObject>
 #include <QString>
 
 #include <cstdint>
@@ -27,7 +28,7 @@ class QWidget;
 namespace sb::platform {
 class Clipboard;
 }
-namespace sb::shell {
+namespace sb::app {
 class Dialogs;
 }
 
@@ -50,9 +51,12 @@ public:
         QScrollArea* ScrollBox1 = nullptr;
     };
 
-    ClipEditor(Widgets widgets, ClipListModel& model, ClipViewer& viewer, shell::Dialogs& dialogs,
+    ClipEditor(Widgets widgets, ClipListModel& model, ClipViewer& viewer, app::Dialogs& dialogs,
                const store::DataFolder& data, store::ClipBuffer& buffer, platform::Clipboard& clipboard,
-               shell::Switches& switches, bool& locked, ViewState& view, ClipOnShow shown);
+               app::Switches& switches, bool& locked, app::ClipSession& session);
+    ~ClipEditor();
+    ClipEditor(const ClipEditor&) = delete;
+    ClipEditor& operator=(const ClipEditor&) = delete;
 
     bool inEditMode() const { return !locked_; }
     // Told each time the editor is locked or unlocked (the window disables
@@ -109,14 +113,14 @@ private:
     Widgets ui_;
     ClipListModel& model_;
     ClipViewer& viewer_;
-    shell::Dialogs& dialogs_;
+    app::Dialogs& dialogs_;
     const store::DataFolder& data_;
     store::ClipBuffer& buffer_;
     platform::Clipboard& clipboard_;
-    shell::Switches& switches_;
+    app::Switches& switches_;
     bool& locked_;
-    ViewState& view_;
-    ClipOnShow shown_;
+    app::ClipSession& session_;
+    QMetaObject::Connection leaving_;  // aboutToLeave -> CommitPendingEdit
 
     std::int64_t editedPosition_ = -1;   // the clip being edited, in
     std::string editedIndexPrefix_;      // the view it was shown from

@@ -1,5 +1,6 @@
 #include "browse/clip_list_controller.h"
 
+#include "browse/category_tree_items.h"
 #include "browse/clip_list_model.h"
 #include "browse/clip_rows.h"
 #include "store/category_tree.h"
@@ -23,6 +24,12 @@
 #include <algorithm>
 
 namespace sb::browse {
+
+using app::niCategory;
+using app::niCategorySelected;
+using app::niHistory;
+using app::niSearchResults;
+using app::niTrash;
 namespace {
 
 constexpr int kColumns = 8;
@@ -31,9 +38,9 @@ constexpr int kHotkeyColumn = 7;  // not sorted
 // Right presses, Ctrl+left presses and arrow-key releases of the list.
 class ListEvents : public QObject {
 public:
-    ListEvents(ClipListController* list, QTreeView* view, ClipListModel& model, ViewState& state,
+    ListEvents(ClipListController* list, QTreeView* view, ClipListModel& model, app::ClipSession& session,
                std::function<void()> showClip)
-        : QObject(list), list_(list), view_(view), model_(model), state_(state), showClip_(std::move(showClip)) {}
+        : QObject(list), list_(list), view_(view), model_(model), session_(session), showClip_(std::move(showClip)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonPress) {
@@ -45,7 +52,7 @@ public:
             } else if (me->button() == Qt::LeftButton && (me->modifiers() & Qt::ControlModifier)) {
                 const QModelIndex at = view_->indexAt(me->position().toPoint());
                 if (at.isValid()) {
-                    state_.ClipPosition = model_.recordPosition(at.row());
+                    session_.SetClipPosition(model_.recordPosition(at.row()));
                     showClip_();
                 }
             }
@@ -62,7 +69,7 @@ private:
     ClipListController* list_;
     QTreeView* view_;
     ClipListModel& model_;
-    ViewState& state_;
+    app::ClipSession& session_;
     std::function<void()> showClip_;
 };
 
@@ -71,14 +78,104 @@ QString FileText(const std::filesystem::path& path) { return QString::fromStdStr
 }  // namespace
 
 ClipListController::ClipListController(Widgets widgets, Hooks hooks, ClipListModel& model,
-                                       const store::DataFolder& data, shell::Switches& switches, ViewState& view,
-                                       bool& clipInViewer, store::CategoryNameList& categoryNames,
-                                       store::ItemHotkeyTable& itemHotkeys, QObject* parent)
-    : QObject(parent), ui_(std::move(widgets)), hooks_(std::move(hooks)), model_(model), data_(data),
-      switches_(switches), view_(view), clipInViewer_(clipInViewer), categoryNames_(categoryNames),
-      itemHotkeys_(itemHotkeys) {}
+                                       app::CategoryTreeModel& tree, const store::DataFolder& data,
+                                       app::Switches& switches, app::ClipSession& session,
+                                       store::CategoryNameList& categoryNames, store::ItemHotkeyTable& itemHotkeys,
+                                       QObject* parent)
+    : QObject(parent), ui_(std::move(widgets)), hooks_(std::move(hooks)), model_(model), tree_(tree), data_(data),
+      switches_(switches), session_(session), categoryNames_(categoryNames),
+      itemHotkeys_(itemHotkeys) {
+    connect(&tree_, &app::CategoryTreeModel::modelReset, this, &ClipListController::ShowTree);
+    connect(&tree_, &app::CategoryTreeModel::categoryInserted, this, &ClipListController::ShowInsertedCategory);
+    connect(&tree_, &app::CategoryTreeModel::categoryRenamed, this, &ClipListController::ShowRenamedCategory);
+    connect(&tree_, &app::CategoryTreeModel::categoryRemoved, this, &ClipListController::ShowRemovedCategory);
+}
 
-QTreeWidgetItem* ClipListController::historyNode() const { return ui_.TreeView1->topLevelItem(0); }
+// --- the tree widget over the tree model ---------------------------------------------
+
+QTreeWidgetItem* ClipListController::itemOf(app::CategoryTreeModel::NodeId node) const {
+    return TreeItemOf(ui_.TreeView1, node);
+}
+
+std::optional<app::CategoryTreeModel::NodeId> ClipListController::nodeOfItem(const QTreeWidgetItem* item) const {
+    return TreeNodeOf(ui_.TreeView1, item);
+}
+
+std::optional<app::TreePlace> ClipListController::placeOf(const QTreeWidgetItem* item) const {
+    const auto node = nodeOfItem(item);
+    return node ? tree_.placeOf(*node) : std::nullopt;
+}
+
+QTreeWidgetItem* ClipListController::nodeAt(app::TreePlace place) const {
+    const auto node = tree_.nodeAt(place);
+    return node ? itemOf(*node) : nullptr;
+}
+
+QTreeWidgetItem* ClipListController::nodeOf(app::TreeNodeKind kind) const {
+    const auto node = tree_.nodeOf(kind);
+    return node ? itemOf(*node) : nullptr;
+}
+
+void ClipListController::SetNodeImage(QTreeWidgetItem* item, app::TreeNodeKind kind) const {
+    int image = -1;
+    switch (kind) {
+    case app::TreeNodeKind::History: image = niHistory; break;
+    case app::TreeNodeKind::Category: image = niCategory; break;
+    case app::TreeNodeKind::Trash: image = niTrash; break;
+    case app::TreeNodeKind::SearchResults: image = niSearchResults; break;
+    case app::TreeNodeKind::Other: return;  // no role: listed as the history is
+    }
+    item->setData(0, Qt::UserRole, image);
+    if (static_cast<std::size_t>(image) < ui_.treeImages.size())
+        item->setIcon(0, ui_.treeImages[static_cast<std::size_t>(image)]);
+}
+
+void ClipListController::ShowTree() {
+    QTreeWidget* t = ui_.TreeView1;
+    const QSignalBlocker block(t);
+    t->clear();
+    std::vector<QTreeWidgetItem*> parents;
+    const auto& nodes = tree_.nodes();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(nodes[i].caption)});
+        parents.resize(static_cast<std::size_t>(nodes[i].depth));
+        if (parents.empty()) {
+            t->addTopLevelItem(item);
+        } else {
+            parents.back()->addChild(item);
+        }
+        parents.push_back(item);
+        SetNodeImage(item, tree_.kindOf(i));
+    }
+    t->expandAll();
+}
+
+void ClipListController::ShowInsertedCategory(int k) {
+    QTreeWidgetItem* history = historyNode();
+    const auto node = tree_.nodeAt({k, 1});
+    if (!history || !node) return;
+    auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(tree_.captionOf(*node))});
+    SetNodeImage(item, app::TreeNodeKind::Category);
+    history->insertChild(k, item);
+}
+
+void ClipListController::ShowRenamedCategory(int k) {
+    QTreeWidgetItem* item = nodeAt({k, 1});
+    if (item) item->setText(0, QString::fromStdString(tree_.captionOf(*tree_.nodeAt({k, 1}))));
+}
+
+void ClipListController::ShowRemovedCategory(int k) {
+    QTreeWidgetItem* history = historyNode();
+    if (!history || k < 0 || k >= history->childCount()) return;
+    {
+        // The node goes without a fill of its (disappearing) view.
+        const QSignalBlocker quiet(ui_.TreeView1);
+        delete history->child(k);
+    }
+    for (int i = 0; i < history->childCount(); ++i) SetNodeImage(history->child(i), app::TreeNodeKind::Category);
+}
+
+QTreeWidgetItem* ClipListController::historyNode() const { return nodeOf(app::TreeNodeKind::History); }
 
 QTreeWidgetItem* ClipListController::selectedNode() const { return ui_.TreeView1->currentItem(); }
 
@@ -90,58 +187,52 @@ int ClipListController::nodeImage(const QTreeWidgetItem* node) const {
 }
 
 bool ClipListController::selectedNodePlace(int& index, int& level) const {
-    QTreeWidgetItem* node = selectedNode();
-    if (!node) return false;
-    QTreeWidgetItem* parent = node->parent();
-    index = parent ? parent->indexOfChild(node) : ui_.TreeView1->indexOfTopLevelItem(node);
-    level = parent ? 1 : 0;
+    const auto place = placeOf(selectedNode());
+    if (!place) return false;
+    index = place->index;
+    level = place->level;
     return true;
 }
 
 void ClipListController::TreeView1Change(QTreeWidgetItem* node) {
     if (!node) return;
     // An edit is saved into the view being left, before anything changes.
-    hooks_.commitPendingEdit();
-    const shell::ScopedBusy busy(switches_);
+    session_.Leave();
+    const app::ScopedBusy busy(switches_);
     ui_.SpeedButton11->setEnabled(true);
     ui_.TabControlPanel->setVisible(true);
     ui_.ToolBar1->setVisible(true);
     ui_.SpeedButton23->setEnabled(false);
     ui_.SpeedButton9->setEnabled(false);
     // While a capture selects the history its clip stays in the viewer.
-    if (!switches_.CaptureInProgress) {
+    if (!keepClipOnShow_) {
         if (ui_.TabControl1->currentIndex() == 1) hooks_.clearHtmlView();
         hooks_.clearViewerText();
     }
 
-    const auto& df = data_.root();
+    store::ViewRole role = store::ViewRole::History;
+    std::string category;
     switch (nodeImage(node)) {
     case niCategory:
     case niCategorySelected:
-        view_.IndexPrefix = store::IndexPrefixFor(df, store::ViewRole::Category, node->text(0).toStdString());
-        view_.ImageFolder = store::ImageFolderFor(df, store::ViewRole::Category);
+        role = store::ViewRole::Category;
+        category = node->text(0).toStdString();
         break;
-    case niTrash:
-        view_.IndexPrefix = store::IndexPrefixFor(df, store::ViewRole::Trash);
-        view_.ImageFolder = store::ImageFolderFor(df, store::ViewRole::Trash);
-        break;
+    case niTrash: role = store::ViewRole::Trash; break;
     case niSearchResults:
-        view_.IndexPrefix = store::IndexPrefixFor(df, store::ViewRole::SearchResults);
-        view_.ImageFolder = store::ImageFolderFor(df, store::ViewRole::SearchResults);
+        role = store::ViewRole::SearchResults;
         ui_.SpeedButton11->setEnabled(false);
         break;
-    default:
-        view_.IndexPrefix = store::IndexPrefixFor(df, store::ViewRole::History);
-        view_.ImageFolder = store::ImageFolderFor(df, store::ViewRole::History);
-        break;
+    default: break;
     }
-    if (view_.RefillOnSelect) FillClipList();
+    const auto& df = data_.root();
+    session_.SelectView(store::IndexPrefixFor(df, role, category), store::ImageFolderFor(df, role));
+    if (session_.view().RefillOnSelect) FillClipList();
     ui_.CategoryPanel->setText(QStringLiteral("Category:  ") + node->text(0));
 }
 
 void ClipListController::FillClipList() {
-    view_.ShownPosition = -1;
-    clipInViewer_ = false;
+    session_.Clear();
     ui_.Edit1->clear();
     if (auto names = data_.LoadList(store::kCategoryNameFile)) categoryNames_ = *names;
 
@@ -156,7 +247,7 @@ void ClipListController::FillClipList() {
         const int role = nodeImage(node);
         view.holdsItemHotkeys = role != niTrash && role != niSearchResults;
     }
-    const std::filesystem::path indexPath = data_.IndexOfPrefix(view_.IndexPrefix).path();
+    const std::filesystem::path indexPath = data_.IndexOfPrefix(session_.view().IndexPrefix).path();
     // A category name that is not a plain file name has no index of its own.
     const bool usable = view.level == 0 || store::IsSafeCategoryName(view.text);
     LoadedRows loaded;
@@ -184,40 +275,16 @@ bool ClipListController::LoadTree(const QString& historyCaption) {
                 .arg(FileText(path), QString::fromStdString(tree.error.empty() ? "it is empty" : tree.error)));
         tree = store::ParseTreeLines(store::DefaultTreeLines(historyCaption.toStdString()));
     }
-    QTreeWidget* t = ui_.TreeView1;
-    const QSignalBlocker block(t);
-    t->clear();
-    std::vector<QTreeWidgetItem*> parents;
-    for (const auto& node : tree.nodes) {
-        auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(node.caption)});
-        parents.resize(static_cast<std::size_t>(node.depth));
-        if (parents.empty()) {
-            t->addTopLevelItem(item);
-        } else {
-            parents.back()->addChild(item);
-        }
-        parents.push_back(item);
-    }
-    // Pictures by position: the history, its categories, then the trash and
-    // the search results.
-    auto setImage = [this](QTreeWidgetItem* item, int image) {
-        item->setData(0, Qt::UserRole, image);
-        if (image >= 0 && static_cast<std::size_t>(image) < ui_.treeImages.size())
-            item->setIcon(0, ui_.treeImages[static_cast<std::size_t>(image)]);
-    };
-    if (QTreeWidgetItem* history = t->topLevelItem(0)) {
-        setImage(history, niHistory);
-        for (int i = 0; i < history->childCount(); ++i) setImage(history->child(i), niCategory);
-        if (QTreeWidgetItem* trash = t->topLevelItem(1)) setImage(trash, niTrash);
-        if (QTreeWidgetItem* search = t->topLevelItem(2)) setImage(search, niSearchResults);
-        t->expandAll();
-        t->setCurrentItem(history);
+    tree_.reset(std::move(tree.nodes));  // the widget follows, quietly
+    if (QTreeWidgetItem* history = historyNode()) {
+        const QSignalBlocker block(ui_.TreeView1);
+        ui_.TreeView1->setCurrentItem(history);
     }
     // The selection handler without the fill: start-up fills once, later.
-    const bool refill = view_.RefillOnSelect;
-    view_.RefillOnSelect = false;
-    TreeView1Change(t->currentItem());
-    view_.RefillOnSelect = refill;
+    const bool refill = session_.view().RefillOnSelect;
+    session_.SetRefillOnSelect(false);
+    TreeView1Change(ui_.TreeView1->currentItem());
+    session_.SetRefillOnSelect(refill);
     return true;
 }
 
@@ -244,21 +311,20 @@ void ClipListController::SetupListColumns() {
     }
 }
 
-std::vector<std::string> ClipListController::categoryCaptions() const {
-    std::vector<std::string> out;
-    if (QTreeWidgetItem* history = historyNode())
-        for (int i = 0; i < history->childCount(); ++i) out.push_back(history->child(i)->text(0).toStdString());
-    return out;
-}
+std::vector<std::string> ClipListController::categoryCaptions() const { return tree_.categories(); }
 
-void ClipListController::selectHistoryNode() {
+void ClipListController::selectHistoryNode(bool keepClipOnShow) {
     QTreeWidgetItem* history = historyNode();
-    if (history && ui_.TreeView1->currentItem() != history) ui_.TreeView1->setCurrentItem(history);
+    if (!history || ui_.TreeView1->currentItem() == history) return;
+    const bool was = keepClipOnShow_;
+    keepClipOnShow_ = keepClipOnShow;
+    ui_.TreeView1->setCurrentItem(history);
+    keepClipOnShow_ = was;
 }
 
 void ClipListController::insertCapturedRow(const store::ClipRecord& record, std::int64_t contentLength,
                                            std::int64_t recordCount) {
-    view_.IndexPrefix = data_.IndexPrefix(store::ViewRole::History);
+    session_.RenameView(data_.IndexPrefix(store::ViewRole::History));
     model_.insertTop(MakeCapturedRow(record, contentLength, recordCount, categoryNames_));
     QTreeView* list = ui_.ListView1;
     list->clearSelection();
@@ -281,7 +347,7 @@ void ClipListController::insertCapturedRow(const store::ClipRecord& record, std:
 void ClipListController::ShowSelectedClip() {
     const QModelIndexList rows = ui_.ListView1->selectionModel()->selectedRows();
     if (rows.size() != 1) return;
-    view_.ClipPosition = model_.recordPosition(rows.front().row());
+    session_.SetClipPosition(model_.recordPosition(rows.front().row()));
     hooks_.showClip();
 }
 
@@ -292,9 +358,9 @@ void ClipListController::ConnectListView() {
     // A click shows the clip once the click has changed the selection.
     connect(list, &QTreeView::clicked, this, [this](const QModelIndex&) { ShowSelectedClip(); });
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (view_.AutoShowOnSelect) ShowSelectedClip();
+        if (session_.view().AutoShowOnSelect) ShowSelectedClip();
     });
-    auto* filter = new ListEvents(this, list, model_, view_, hooks_.showClip);
+    auto* filter = new ListEvents(this, list, model_, session_, hooks_.showClip);
     list->viewport()->installEventFilter(filter);
     list->installEventFilter(filter);
 
@@ -306,14 +372,14 @@ void ClipListController::ConnectListView() {
 }
 
 void ClipListController::SortByColumn(int column) {
-    view_.SortAscending = !view_.SortAscending;
+    const bool ascending = session_.ToggleSortDirection();
     QTreeView* list = ui_.ListView1;
     const QModelIndexList selected = list->selectionModel()->selectedRows();
     if (column == kHotkeyColumn || selected.isEmpty()) return;
     std::vector<std::int64_t> positions;
     for (const QModelIndex& i : selected) positions.push_back(model_.recordPosition(i.row()));
     const std::int64_t current = model_.recordPosition(list->currentIndex().row());
-    model_.sortByColumn(column, view_.SortAscending);
+    model_.sortByColumn(column, ascending);
     // The same clips stay selected, and the first of them in view.
     QItemSelection selection;
     for (std::int64_t p : positions) {
@@ -328,11 +394,7 @@ void ClipListController::SortByColumn(int column) {
 }
 
 void ClipListController::SelectAllItems() {
-    int index = 0, level = 0;
-    if (selectedNodePlace(index, level)) {
-        view_.ShownFromIndex = index;
-        view_.ShownFromLevel = level;
-    }
+    if (const auto place = placeOf(selectedNode())) session_.SetShownFrom(*place);
     if (model_.rowCount() == 0) return;
     QTreeView* list = ui_.ListView1;
     list->setFocus();

@@ -2,8 +2,11 @@
 // The category tree's selection and the clip list: which view is on show,
 // loading the tree, filling and sorting the list, turning clicks and keys
 // into shows, and the row of a just-captured clip.
-#include "browse/view_state.h"
-#include "shell/switches.h"
+#include "app/category_tree_model.h"
+#include "app/switches.h"
+#include "app/tree_place.h"
+#include "app/clip_session.h"
+#include "app/view_state.h"
 #include "store/data_folder.h"
 #include "store/hotkey_file.h"
 #include "store/rule_tables.h"
@@ -16,6 +19,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +55,6 @@ public:
         std::vector<QIcon> treeImages;
     };
     struct Hooks {
-        std::function<void()> commitPendingEdit;
         std::function<void()> clearHtmlView;
         std::function<void()> clearViewerText;
         std::function<void()> showClip;                    // shows the clip at ClipPosition
@@ -59,8 +62,9 @@ public:
         std::function<void(const QString&)> deferMessage;  // shown after the handler returns
     };
 
-    ClipListController(Widgets widgets, Hooks hooks, ClipListModel& model, const store::DataFolder& data,
-                       shell::Switches& switches, ViewState& view, bool& clipInViewer,
+    // The tree widget shows `tree` and follows its changes.
+    ClipListController(Widgets widgets, Hooks hooks, ClipListModel& model, app::CategoryTreeModel& tree,
+                       const store::DataFolder& data, app::Switches& switches, app::ClipSession& session,
                        store::CategoryNameList& categoryNames, store::ItemHotkeyTable& itemHotkeys, QObject* parent);
 
     // Connects the list's clicks, keys and header, and the step and select-all
@@ -74,6 +78,16 @@ public:
     bool LoadTree(const QString& historyCaption);
     void SetupListColumns();
 
+    app::CategoryTreeModel& tree() const { return tree_; }
+    // The tree widget's node of a model node and back: the widget holds the
+    // model's nodes in the model's order.
+    QTreeWidgetItem* itemOf(app::CategoryTreeModel::NodeId node) const;
+    std::optional<app::CategoryTreeModel::NodeId> nodeOfItem(const QTreeWidgetItem* item) const;
+    // The model's place of a widget node, and the widget node at a place.
+    std::optional<app::TreePlace> placeOf(const QTreeWidgetItem* item) const;
+    QTreeWidgetItem* nodeAt(app::TreePlace place) const;
+    QTreeWidgetItem* nodeOf(app::TreeNodeKind kind) const;
+
     QTreeWidgetItem* historyNode() const;
     QTreeWidgetItem* selectedNode() const;
     int nodeImage(const QTreeWidgetItem* node) const;
@@ -81,7 +95,8 @@ public:
     bool selectedNodePlace(int& index, int& level) const;
     // Captions of the categories (children of the history node), in order.
     std::vector<std::string> categoryCaptions() const;
-    void selectHistoryNode();
+    // With `keepClipOnShow` the viewer keeps what it shows (a capture's text).
+    void selectHistoryNode(bool keepClipOnShow = false);
     // The new clip's row at the top of the list, selected alone.
     void insertCapturedRow(const store::ClipRecord& record, std::int64_t contentLength, std::int64_t recordCount);
 
@@ -92,16 +107,24 @@ public:
     void NextItem();
 
 private:
+    // The widget follows the model.
+    void ShowTree();
+    void ShowInsertedCategory(int k);
+    void ShowRenamedCategory(int k);
+    void ShowRemovedCategory(int k);
+    void SetNodeImage(QTreeWidgetItem* item, app::TreeNodeKind kind) const;
+
     void SortByColumn(int column);
     void Step(int key);
 
     Widgets ui_;
     Hooks hooks_;
     ClipListModel& model_;
+    app::CategoryTreeModel& tree_;
     const store::DataFolder& data_;
-    shell::Switches& switches_;
-    ViewState& view_;
-    bool& clipInViewer_;
+    app::Switches& switches_;
+    app::ClipSession& session_;
+    bool keepClipOnShow_ = false;  // the history is being selected for a capture
     store::CategoryNameList& categoryNames_;
     store::ItemHotkeyTable& itemHotkeys_;
 };

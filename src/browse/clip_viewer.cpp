@@ -24,10 +24,10 @@
 namespace sb::browse {
 
 ClipViewer::ClipViewer(Widgets widgets, Hooks hooks, const store::DataFolder& data, store::ClipBuffer& buffer,
-                       platform::Clipboard& clipboard, shell::Switches& switches, ViewState& view, ClipOnShow shown,
+                       platform::Clipboard& clipboard, app::Switches& switches, app::ClipSession& session,
                        const bool& magicPasteOn)
     : ui_(widgets), hooks_(std::move(hooks)), data_(data), buffer_(buffer), clipboard_(clipboard), switches_(switches),
-      view_(view), shown_(shown), magicPasteOn_(magicPasteOn),
+      session_(session), magicPasteOn_(magicPasteOn),
       loader_(std::make_unique<ViewerTextLoader>(*ui_.Memo1)) {}
 
 ClipViewer::~ClipViewer() = default;
@@ -57,7 +57,7 @@ void ClipViewer::ClearEditor() {
 }
 
 void ClipViewer::WriteOwnClipboard(const std::function<void()>& write) {
-    const shell::ScopedOwnClipboardWrite own(switches_);
+    const app::ScopedOwnClipboardWrite own(switches_);
     write();
 }
 
@@ -87,25 +87,20 @@ void ClipViewer::ClearText() {
 void ClipViewer::ShowClip() {
     // A pending edit belongs to the clip that was being edited: save it
     // before the new position takes effect.
-    hooks_.commitPendingEdit();
-    if (view_.ShownPosition == view_.ClipPosition) return;
+    session_.Leave();
+    const app::ViewState& view = session_.view();
+    if (view.ShownPosition == view.ClipPosition) return;
     ClearEditor();
     SetViewerText({});
     ui_.SpeedButton9->setEnabled(true);
     ui_.ListView1->setToolTip({});
     ui_.Panel2->setEnabled(false);
-    shown_.inViewer = true;
-    LoadClip(view_.ClipPosition);
-    if (shown_.record.Kind != store::ckBitmap) hooks_.showOnActiveTab();
-    ui_.Edit1->setText(QString::fromStdString(shown_.record.SourceUrl));
+    LoadClip(view.ClipPosition);
+    session_.Show(hooks_.selectedNodePlace());
+    if (session_.record().Kind != store::ckBitmap) hooks_.showOnActiveTab();
+    ui_.Edit1->setText(QString::fromStdString(session_.record().SourceUrl));
     ui_.SpeedButton1->setEnabled(!ui_.Edit1->text().isEmpty());
     ui_.Panel2->setEnabled(true);
-    int index = 0, level = 0;
-    if (hooks_.selectedNodePlace(index, level)) {
-        view_.ShownFromIndex = index;
-        view_.ShownFromLevel = level;
-    }
-    view_.ShownPosition = view_.ClipPosition;
 }
 
 void ClipViewer::PutClipOnClipboard(const capture::ClipClipboardContent& content, const QImage* picture) {
@@ -115,7 +110,7 @@ void ClipViewer::PutClipOnClipboard(const capture::ClipClipboardContent& content
 bool ClipViewer::LoadClip(std::int64_t position, bool toClipboard) {
     // Item hotkeys load clips directly: an edit in progress is saved into
     // its own clip before the editor is refilled.
-    hooks_.commitPendingEdit();
+    session_.Leave();
     // Text of the clip shown before must not arrive in this one.
     loader_->Cancel();
 
@@ -126,17 +121,17 @@ bool ClipViewer::LoadClip(std::int64_t position, bool toClipboard) {
     ui_.ScrollBox1->setVisible(false);
     ui_.Image1->setVisible(false);
     const int role = hooks_.selectedNodeImage();
-    ui_.SpeedButton23->setEnabled(role != niTrash);
-    if (role == niSearchResults) {
+    ui_.SpeedButton23->setEnabled(role != app::niTrash);
+    if (role == app::niSearchResults) {
         ui_.SpeedButton23->setEnabled(false);
         ui_.SpeedButton9->setEnabled(false);
     }
 
     QTextEdit& memo = *ui_.Memo1;
-    const store::ClipIndex index = data_.IndexOfPrefix(view_.IndexPrefix);
+    const store::ClipIndex index = data_.IndexOfPrefix(session_.view().IndexPrefix);
     const auto record = index.Read(position);
-    shown_.record = record.value_or(store::ClipRecord{});
-    const store::ClipRecord& r = shown_.record;
+    session_.LoadRecord(record.value_or(store::ClipRecord{}));
+    const store::ClipRecord& r = session_.record();
     std::optional<std::string> readBlock =
         record && r.Kind != store::ckBitmap ? buffer_.ReadContentBlock(r) : std::optional<std::string>(std::string());
     if (!record || !readBlock) {
@@ -214,8 +209,8 @@ bool ClipViewer::LoadClip(std::int64_t position, bool toClipboard) {
         ui_.ScrollBox1->setVisible(true);
         ui_.Image1->setVisible(true);
         SetViewerText({});
-        const QString shownName = QString::fromStdString(view_.ImageFolder + r.Title + ".BMP");
-        const auto path = store::ImagePathForTitle(data_.env(), view_.ImageFolder, r.Title);
+        const QString shownName = QString::fromStdString(session_.view().ImageFolder + r.Title + ".BMP");
+        const auto path = store::ImagePathForTitle(data_.env(), session_.view().ImageFolder, r.Title);
         const bool present = path && data_.env().FileSize(*path).has_value();  // a regular file
         QImage image;
         if (present) image.load(QString::fromStdString(path->string()), "BMP");
@@ -272,7 +267,7 @@ void ClipViewer::PrepareForText() {
 void ClipViewer::ShowCapturedText(const std::string& plainText, const capture::RichText* rich) {
     // The viewer no longer holds the row that was on show: a click on that
     // row must show it (and put it on the clipboard) again.
-    view_.ShownPosition = -1;
+    session_.ForgetShownRow();
     // A plain text is not drawn in the font the last rich clip left behind.
     ClearEditor();
     richParagraphsCut_ = 0;
@@ -293,12 +288,11 @@ void ClipViewer::ShowSourceUrl(const std::string& url) {
 }
 
 void ClipViewer::SetHtmlPart(std::int32_t offset, std::int32_t length) {
-    shown_.htmlPartOffset = offset;
-    shown_.htmlPartLength = length;
+    session_.SetHtmlPart(offset, length);
 }
 
 void ClipViewer::ShowCapturedImage(const QImage& image) {
-    view_.ShownPosition = -1;  // as for a captured text
+    session_.ForgetShownRow();  // as for a captured text
     loader_->Cancel();
     ui_.Panel2->setVisible(false);
     ui_.TabControlPanel->setVisible(false);

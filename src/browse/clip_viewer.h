@@ -2,10 +2,11 @@
 // The clip viewer: shows the clip of a list row as text, rich text or
 // picture, puts it on the clipboard (magic paste), shows a just-captured clip
 // and switches the full window view.
-#include "browse/view_state.h"
+#include "app/clip_session.h"
+#include "app/tree_place.h"
 #include "capture/clip_clipboard.h"
 #include "capture/rich_text.h"
-#include "shell/switches.h"
+#include "app/switches.h"
 #include "store/clip_buffer.h"
 #include "store/data_folder.h"
 
@@ -61,15 +62,14 @@ public:
     };
     // What the viewer asks of the rest of the window.
     struct Hooks {
-        std::function<void()> commitPendingEdit;  // an edit is saved before anything else is shown
-        std::function<void()> showOnActiveTab;    // the HTML tab shows the new clip
-        std::function<int()> selectedNodeImage;   // role of the tree node on show
-        // Index and level of the tree node on show; false when none.
-        std::function<bool(int& index, int& level)> selectedNodePlace;
+        std::function<void()> showOnActiveTab;   // the HTML tab shows the new clip
+        std::function<int()> selectedNodeImage;  // role of the tree node on show
+        // The place of the tree node on show; none when none.
+        std::function<std::optional<app::TreePlace>()> selectedNodePlace;
     };
 
     ClipViewer(Widgets widgets, Hooks hooks, const store::DataFolder& data, store::ClipBuffer& buffer,
-               platform::Clipboard& clipboard, shell::Switches& switches, ViewState& view, ClipOnShow shown,
+               platform::Clipboard& clipboard, app::Switches& switches, app::ClipSession& session,
                const bool& magicPasteOn);
     ~ClipViewer();
 
@@ -133,9 +133,8 @@ private:
     const store::DataFolder& data_;
     store::ClipBuffer& buffer_;
     platform::Clipboard& clipboard_;
-    shell::Switches& switches_;
-    ViewState& view_;
-    ClipOnShow shown_;
+    app::Switches& switches_;
+    app::ClipSession& session_;
     const bool& magicPasteOn_;
     std::shared_ptr<const std::string> viewerSourceText_;
     std::unique_ptr<ViewerTextLoader> loader_;

@@ -219,8 +219,7 @@ void CapturePipeline::CaptureText(const platform::ClipboardSnapshot& clip, const
     TitleRuleResult titled = ApplyTitleRules(BuildAutoTitle(lines), lines, *tables_.titleRules);
     if (!titled.damagedRules.empty()) view_.reportDamagedRules(store::kTitleSetupFile, titled.damagedRules);
 
-    switches_.CaptureInProgress = true;
-    view_.selectHistoryNode();
+    view_.selectHistoryNode(true);
     // After the history is selected (its refill empties the box): the box
     // shows the new clip's address, and no earlier clip's address survives.
     view_.showSourceUrl(record.SourceUrl);
@@ -260,7 +259,6 @@ void CapturePipeline::CaptureText(const platform::ClipboardSnapshot& clip, const
     const store::ClipIndex history = data_.History();
     const std::int64_t historyBefore = history.Count();
     if (store::Status hs = history.Append(record, store::Durability::Synced); !hs) {
-        switches_.CaptureInProgress = false;
         // A record that landed (in the category, or here with only its sync
         // failing) still needs the bytes.
         (void)buffer_.TakeBack(mark, filed || history.Count() > historyBefore);
@@ -270,7 +268,6 @@ void CapturePipeline::CaptureText(const platform::ClipboardSnapshot& clip, const
     // Stored again: a new failure of these kinds is news.
     for (auto kind : {StoreFailure::Buffer, StoreFailure::History}) reportedFailures_.erase(kind);
     view_.insertCapturedRow(record, contentLength, history.Count());
-    switches_.CaptureInProgress = false;
 }
 
 void CapturePipeline::ReportFailure(StoreFailure kind, const std::string& message) {
@@ -283,7 +280,7 @@ void CapturePipeline::CaptureBitmap(const platform::ClipboardSnapshot& clip) {
     if (IsOwnWrite(clip) && !switches_.StoreOwnWrite) return;
     store::ClipRecord record;
     record.SourceWindow = view_.foregroundWindowTitle();
-    view_.selectHistoryNode();
+    view_.selectHistoryNode(false);
     view_.showSourceUrl({});  // a picture has no address
 
     const store::NewImage picture = data_.NextImage();

@@ -4,7 +4,7 @@
 // filing rule matches), a row at the top of the list.
 #include "capture/capture_view.h"
 #include "settings/options.h"
-#include "shell/switches.h"
+#include "app/switches.h"
 #include "store/clip_buffer.h"
 #include "store/data_folder.h"
 #include "store/rule_tables.h"
@@ -26,7 +26,7 @@ class Sound;
 namespace sb::capture {
 
 // The main window's switches that the capture reads and sets.
-using Switches = shell::Switches;
+using Switches = app::Switches;
 
 // The rule tables the capture reads (owned by the main window).
 struct RuleTables {

@@ -28,8 +28,9 @@ public:
     // Captions of the categories (children of the history node), in order.
     virtual std::vector<std::string> categoryCaptions() const = 0;
     // Selects the history node; the tree handler sets the view and refills
-    // the list when the selection changed.
-    virtual void selectHistoryNode() = 0;
+    // the list when the selection changed. With `keepClipOnShow` the viewer
+    // keeps the text the capture has just shown there.
+    virtual void selectHistoryNode(bool keepClipOnShow) = 0;
     virtual void setHtmlPart(std::int32_t offset, std::int32_t length) = 0;
     // The new clip's row at the top of the list, selected alone.
     virtual void insertCapturedRow(const store::ClipRecord& record, std::int64_t contentLength,

@@ -5,7 +5,7 @@
 #include "export/category_page.h"
 #include "export/handoff.h"
 #include "platform/desktop.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "store/data_folder.h"
 
 #include <QBuffer>
@@ -17,20 +17,19 @@
 namespace sb::exporting {
 
 ExportController::ExportController(Widgets widgets, Services services, std::filesystem::path dataFolder,
-                                   browse::ClipOnShow clip, const browse::ViewState& view,
-                                   std::function<QString()> viewName)
-    : ui_(widgets), s_(services), dataFolder_(std::move(dataFolder)), clip_(clip), view_(view),
+                                   const app::ClipSession& session, std::function<QString()> viewName)
+    : ui_(widgets), s_(services), dataFolder_(std::move(dataFolder)), session_(session),
       viewName_(std::move(viewName)) {}
 
 bool ExportController::HaveClip() {
-    if (clip_.inViewer) return true;
+    if (session_.clipInViewer()) return true;
     s_.dialogs.warn(QStringLiteral("Select a clip first."));
     return false;
 }
 
 void ExportController::SpeedButton6Click() {
     if (!HaveClip()) return;
-    const ExportFormat format = ExportFormatFor(clip_.record.Kind);
+    const ExportFormat format = ExportFormatFor(session_.record().Kind);
     // The dialog proposes "clipsave" every time.
     const auto chosen =
         s_.dialogs.saveFile(QStringLiteral("Export Selected Clip"), "clipsave", QString::fromStdString(format.filter));
@@ -64,7 +63,7 @@ std::string ExportController::PlainText() const {
 
 void ExportController::SpeedButton18Click() {
     if (!HaveClip()) return;
-    s_.dialogs.print(*ui_.Memo1->document(), QString::fromStdString(clip_.record.Title));
+    s_.dialogs.print(*ui_.Memo1->document(), QString::fromStdString(session_.record().Title));
 }
 
 void ExportController::Setasweblink1Click() {
@@ -116,7 +115,7 @@ void ExportController::BackupTheDatabase1Click() { StartTool(nullptr); }
 
 void ExportController::SpeedButton22Click() {
     if (!HaveClip()) return;
-    const tool::ToolCommand job = MailClipCommand(dataFolder_, clip_.record);
+    const tool::ToolCommand job = MailClipCommand(dataFolder_, session_.record());
     const std::filesystem::path textFile = s_.env.ResolveCaseInsensitive(dataFolder_, kMailTextFile);
     // Mailing an older text instead of this clip would be worse than not mailing.
     if (store::Status st = s_.env.ReplaceFileAtomically(textFile, PlainText()); !st) {
@@ -128,7 +127,7 @@ void ExportController::SpeedButton22Click() {
 
 void ExportController::SpeedButton37Click() {
     if (!HaveClip()) return;
-    tool::ToolCommand job = MailPageCommand(s_.env, dataFolder_, clip_.record);
+    tool::ToolCommand job = MailPageCommand(s_.env, dataFolder_, session_.record());
     // The page's text opens the mail; when it cannot be written the mail
     // goes without it (never with an older clip's text).
     const std::filesystem::path textFile = s_.env.ResolveCaseInsensitive(dataFolder_, kMailTextFile);
@@ -150,7 +149,7 @@ void ExportController::OutPutThisCategoryasHtmlFlie1Click() {
     if (!chosen) return;
     const std::filesystem::path path = WithDefaultExtension(*chosen, {ExportContent::PlainText, "", ".html"});
     const store::DataFolder folder(s_.env, dataFolder_);
-    const std::string page = CategoryPageHtml(folder, name.toStdString(), view_.IndexPrefix, view_.ImageFolder);
+    const std::string page = CategoryPageHtml(folder, name.toStdString(), session_.view().IndexPrefix, session_.view().ImageFolder);
     if (store::Status st = s_.env.ReplaceFileAtomically(path, page); !st) {
         s_.dialogs.warn(QString::fromStdString(st.message()));
         return;

@@ -2,7 +2,7 @@
 // The main window's commands that take the clip on show out of the
 // program (export, print, links, documents) and hand jobs to Ravelin and
 // the category publisher. Given only the widgets and services it needs.
-#include "browse/view_state.h"
+#include "app/clip_session.h"
 #include "settings/options.h"
 #include "store/env.h"
 #include "tool/command_file.h"
@@ -22,7 +22,7 @@ class QWidget;
 namespace sb::platform {
 class Launcher;
 }
-namespace sb::shell {
+namespace sb::app {
 class Dialogs;
 }
 
@@ -35,13 +35,13 @@ public:
         QLabel* Image1;
     };
     struct Services {
-        shell::Dialogs& dialogs;
+        app::Dialogs& dialogs;
         platform::Launcher& launcher;
         store::Env& env;
         const settings::Options& options;  // the web site and support addresses
     };
-    ExportController(Widgets widgets, Services services, std::filesystem::path dataFolder, browse::ClipOnShow clip,
-                     const browse::ViewState& view, std::function<QString()> viewName);
+    ExportController(Widgets widgets, Services services, std::filesystem::path dataFolder,
+                     const app::ClipSession& session, std::function<QString()> viewName);
 
     // The clip's whole text while the viewer shows some line of it only in
     // part (nullopt otherwise): export and mail then take it instead of
@@ -72,8 +72,7 @@ private:
     Widgets ui_;
     Services s_;
     std::filesystem::path dataFolder_;
-    browse::ClipOnShow clip_;
-    const browse::ViewState& view_;
+    const app::ClipSession& session_;  // the clip on show and its view
     std::function<QString()> viewName_;
     std::function<std::optional<std::string>()> wholeText_;
 };

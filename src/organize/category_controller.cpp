@@ -8,7 +8,7 @@
 #include "organize/data_upgrade.h"
 #include "paste/item_hotkey_entries.h"
 #include "platform/desktop.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "store/index_paths.h"
 
 #include <QLineEdit>
@@ -20,41 +20,33 @@ TForm2* CategoryController::dialog() const { return dialog_.data(); }
 CategoryController::CategoryController(OrganizeContext context, QObject* parent)
     : QObject(parent), c_(std::move(context)) {}
 
-bool CategoryController::isCategory(const QTreeWidgetItem* node) const {
-    const int image = c_.listController->nodeImage(node);
-    return node && node->parent() && (image == browse::niCategory || image == browse::niCategorySelected);
+std::optional<std::size_t> CategoryController::categoryOf(const QTreeWidgetItem* node) const {
+    const auto place = c_.listController->placeOf(node);
+    if (!place || !place->isCategory()) return std::nullopt;
+    return static_cast<std::size_t>(place->index);
+}
+
+bool CategoryController::setupCategoryIsSelected() const {
+    return setupCategory_ && categoryOf(c_.listController->selectedNode()) == setupCategory_;
 }
 
 void CategoryController::warnIfFailed(const store::Status& status) {
     if (!status) c_.dialogs->warn(QString::fromStdString(status.message()));
 }
 
-QTreeWidgetItem* CategoryController::AddCategoryNode(const QString& name) {
-    QTreeWidgetItem* history = c_.listController->historyNode();
-    auto* node = new QTreeWidgetItem(QStringList{name});
-    node->setData(0, Qt::UserRole, static_cast<int>(browse::niCategory));
-    if (c_.treeImages.size() > browse::niCategory) node->setIcon(0, c_.treeImages[browse::niCategory]);
-    history->addChild(node);
-    return node;
-}
-
 store::LineList CategoryController::treeLines() const {
-    QTreeWidgetItem* history = c_.listController->historyNode();
-    std::vector<std::string> others;
-    for (int i = 1; i < c_.tree->topLevelItemCount(); ++i)
-        others.push_back(c_.tree->topLevelItem(i)->text(0).toStdString());
-    return TreeFileLines(history ? history->text(0).toStdString() : std::string(),
-                         c_.listController->categoryCaptions(), others);
+    const app::CategoryTreeModel& tree = c_.listController->tree();
+    return TreeFileLines(tree.historyCaption(), tree.categories(), tree.otherTopLevel());
 }
 
 void CategoryController::AddNewList1Click() {
     if (dialog_ || !c_.listController->historyNode()) return;
     setupIsForExisting_ = false;
-    QTreeWidgetItem* node = AddCategoryNode(QString::fromLatin1(kNewCategoryName));
+    const std::size_t k = c_.listController->tree().BeginNewCategory(kNewCategoryName);
     AppendNewEntry(*c_.categoryTable);
     // Nothing is written until OK: a category already named "New Category"
     // keeps its file and clips whatever the dialog ends with.
-    c_.tree->setCurrentItem(node);
+    c_.tree->setCurrentItem(c_.listController->nodeAt({static_cast<int>(k), 1}));
     SetTheKeyword1Click();
 }
 
@@ -66,12 +58,12 @@ void CategoryController::SpeedButton17Click() {
 
 void CategoryController::SetTheKeyword1Click() {
     QTreeWidgetItem* node = c_.listController->selectedNode();
-    if (!isCategory(node)) return;
+    const auto k = categoryOf(node);
+    if (!k) return;
     busy_.emplace(*c_.switches);
-    setupNode_ = node;
-    const auto k = static_cast<std::size_t>(node->parent()->indexOfChild(node));
+    setupCategory_ = k;
     store::LineList entry(store::kLinesPerCategory, "-1");
-    const std::size_t start = store::RuleBlockStart(k);
+    const std::size_t start = store::RuleBlockStart(*k);
     for (std::size_t i = 0; i < store::kLinesPerCategory && start + i < c_.categoryTable->size(); ++i)
         entry[i] = (*c_.categoryTable)[start + i];
     dialog_ = new TForm2(c_.data->CategoryFolder() / "1.bmp", c_.window);
@@ -85,7 +77,7 @@ void CategoryController::SetTheKeyword1Click() {
 
 void CategoryController::Finish(int result) {
     TForm2* d = dialog_;
-    if (d && setupNode_) {
+    if (d && setupCategory_) {
         if (result == QDialog::Accepted) {
             if (setupIsForExisting_)
                 FinishExisting(*d);
@@ -95,36 +87,24 @@ void CategoryController::Finish(int result) {
             RemoveAddedNode();
         }
     }
-    setupNode_ = nullptr;
+    setupCategory_.reset();
     busy_.reset();
 }
 
 void CategoryController::RemoveAddedNode() {
-    delete setupNode_;
-    setupNode_ = nullptr;
+    c_.listController->tree().DropNewCategory();
     RemoveLastEntry(*c_.categoryTable);
 }
 
-CategorySet CategoryController::currentSet(const QTreeWidgetItem* leaveOut) const {
-    CategorySet set;
-    QTreeWidgetItem* history = c_.listController->historyNode();
-    if (history) {
-        set.historyCaption = history->text(0).toStdString();
-        for (int i = 0; i < history->childCount(); ++i)
-            if (history->child(i) != leaveOut) set.captions.push_back(history->child(i)->text(0).toStdString());
-    }
-    for (int i = 1; i < c_.tree->topLevelItemCount(); ++i)
-        set.otherTopLevel.push_back(c_.tree->topLevelItem(i)->text(0).toStdString());
-    set.names = *c_.categoryNames;
-    set.table = *c_.categoryTable;
-    return set;
+CategorySet CategoryController::currentSet() const {
+    return c_.listController->tree().categorySet(*c_.categoryNames, *c_.categoryTable);
 }
 
 void CategoryController::FinishNew(const TForm2& d) {
     const std::string name = CategoryNameFromField(d.nameText().toStdString());
-    CategorySet set = currentSet(setupNode_);
+    CategorySet set = currentSet();
     RemoveLastEntry(set.table);  // the block the open dialog added
-    const store::Status s = AddCategory(*c_.data, set, name, d.StoreRuleDialog());
+    const store::Status s = c_.listController->tree().AddCategory(*c_.data, set, name, d.StoreRuleDialog());
     if (!s) {
         // The duplicate message of a new category starts with a blank.
         c_.dialogs->warn((s.message() == kDuplicateNameMessage ? QStringLiteral(" ") : QString()) +
@@ -132,56 +112,56 @@ void CategoryController::FinishNew(const TForm2& d) {
         RemoveAddedNode();
         return;
     }
-    setupNode_->setText(0, QString::fromStdString(name));
     *c_.categoryTable = std::move(set.table);
     *c_.categoryNames = std::move(set.names);
     // The view on show now names the category's file and caption.
-    if (c_.listController->selectedNode() == setupNode_) c_.listController->TreeView1Change(setupNode_);
+    if (setupCategoryIsSelected()) c_.listController->TreeView1Change(c_.listController->selectedNode());
 }
 
 void CategoryController::FinishExisting(const TForm2& d) {
     const std::string name = CategoryNameFromField(d.nameText().toStdString());
-    const auto k = static_cast<std::size_t>(setupNode_->parent()->indexOfChild(setupNode_));
     CategorySet set = currentSet();
-    const store::Status s = RenameCategory(*c_.data, set, k, name, d.StoreRuleDialog());
+    const store::Status s =
+        c_.listController->tree().RenameCategory(*c_.data, set, *setupCategory_, name, d.StoreRuleDialog());
     if (!s) {
         c_.dialogs->warn(QString::fromStdString(s.message()));
         return;
     }
-    setupNode_->setText(0, QString::fromStdString(name));
     *c_.categoryTable = std::move(set.table);
     *c_.categoryNames = std::move(set.names);
     // The view on show now names the category's (new) file and caption.
-    if (c_.listController->selectedNode() == setupNode_) c_.listController->TreeView1Change(setupNode_);
+    if (setupCategoryIsSelected()) c_.listController->TreeView1Change(c_.listController->selectedNode());
 }
 
 void CategoryController::DeleteThisList1Click() {
     QTreeWidgetItem* node = c_.listController->selectedNode();
-    if (dialog_ || !isCategory(node)) return;
-    QTreeWidgetItem* history = node->parent();
-    const int i = history->indexOfChild(node);
+    const auto k = categoryOf(node);
+    if (dialog_ || !k) return;
+    const int i = static_cast<int>(*k);
     CategorySet set = currentSet();
-    const CategoryClipCount count = CountCategoryClips(*c_.data, set, static_cast<std::size_t>(i));
+    const CategoryClipCount count = CountCategoryClips(*c_.data, set, *k);
     if (!c_.dialogs->confirm(QStringLiteral("Do you really want to delete this category?\n\n"
                                             "It holds %1 clip(s). %2 of them are kept only here and go back to "
                                             "Clip History; the others stay in Clip History, where they already are.")
                                  .arg(count.clips)
                                  .arg(count.onlyHere)))
         return;
-    const shell::ScopedBusy busy(*c_.switches);
+    const app::ScopedBusy busy(*c_.switches);
 
     store::ItemHotkeyTable hotkeys = *c_.itemHotkeys;
     const std::vector<std::int32_t> cleared = paste::ForgetCategoryHotkeys(hotkeys, static_cast<std::uint32_t>(i));
-    const DeleteCategoryResult r = DeleteCategory(*c_.data, set, static_cast<std::size_t>(i));
-    if (!r.status && set.captions.size() == static_cast<std::size_t>(history->childCount())) {
-        // Nothing was applied: the category stays as it was.
-        c_.dialogs->warn(QString::fromStdString(r.status.message()));
-        return;
-    }
+    app::CategoryTreeModel& tree = c_.listController->tree();
+    const std::size_t before = tree.categoryCount();
+    DeleteCategoryResult r;
     {
         // The node goes without a fill of its (disappearing) view.
         const QSignalBlocker quiet(c_.tree);
-        delete node;
+        r = tree.DeleteCategory(*c_.data, set, *k);
+    }
+    if (tree.categoryCount() == before) {
+        // Nothing was applied: the category stays as it was.
+        c_.dialogs->warn(QString::fromStdString(r.status.message()));
+        return;
     }
     *c_.categoryNames = set.names;
     *c_.categoryTable = set.table;
@@ -189,12 +169,10 @@ void CategoryController::DeleteThisList1Click() {
     *c_.itemHotkeys = std::move(hotkeys);
     warnIfFailed(c_.data->SaveHotkeys(*c_.itemHotkeys));
     warnIfFailed(r.status);  // only the emptied file was left behind
-    for (int k = 0; k < history->childCount(); ++k) {
-        history->child(k)->setData(0, Qt::UserRole, static_cast<int>(browse::niCategory));
-        if (c_.treeImages.size() > browse::niCategory) history->child(k)->setIcon(0, c_.treeImages[browse::niCategory]);
-    }
     // The last category stays selected (the history when none is left).
-    QTreeWidgetItem* select = history->childCount() > 0 ? history->child(history->childCount() - 1) : history;
+    const std::size_t left = tree.categoryCount();
+    QTreeWidgetItem* select = left > 0 ? c_.listController->nodeAt({static_cast<int>(left - 1), 1})
+                                       : c_.listController->historyNode();
     c_.tree->setCurrentItem(nullptr);
     c_.tree->setCurrentItem(select);
     if (r.returned > 0)

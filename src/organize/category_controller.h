@@ -44,18 +44,20 @@ private:
     void FinishNew(const TForm2& d);
     void FinishExisting(const TForm2& d);
     void RemoveAddedNode();
-    // The categories as the tree shows them (without `leaveOut`) and the
-    // rule tables in memory.
-    CategorySet currentSet(const QTreeWidgetItem* leaveOut = nullptr) const;
-    QTreeWidgetItem* AddCategoryNode(const QString& name);
-    bool isCategory(const QTreeWidgetItem* node) const;
+    // The stored categories of the tree model (a new one being set up left
+    // out) and the rule tables in memory.
+    CategorySet currentSet() const;
+    // The category index of a tree node; none for any other node.
+    std::optional<std::size_t> categoryOf(const QTreeWidgetItem* node) const;
+    bool isCategory(const QTreeWidgetItem* node) const { return categoryOf(node).has_value(); }
+    bool setupCategoryIsSelected() const;
     void warnIfFailed(const store::Status& status);
 
     OrganizeContext c_;
     bool setupIsForExisting_ = false;
     QPointer<TForm2> dialog_;
-    QTreeWidgetItem* setupNode_ = nullptr;  // the category the dialog is for
-    std::optional<shell::ScopedBusy> busy_;
+    std::optional<std::size_t> setupCategory_;  // the category the dialog is for
+    std::optional<app::ScopedBusy> busy_;
 };
 
 }  // namespace sb::organize

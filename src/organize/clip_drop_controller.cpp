@@ -6,7 +6,7 @@
 #include "organize/trash_controller.h"
 #include "paste/item_hotkey_entries.h"
 #include "platform/desktop.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "store/index_paths.h"
 
 #include <QDragMoveEvent>
@@ -53,7 +53,7 @@ void ClipDropController::Connect(QMenu* listPopup) {
     c_.tree->viewport()->setAcceptDrops(true);
     c_.tree->viewport()->installEventFilter(this);
     // Record numbers mean something only in the list they come from.
-    c_.model->setDragSource([this] { return c_.view->IndexPrefix; });
+    c_.model->setDragSource([this] { return c_.session->view().IndexPrefix; });
     if (listPopup) {
         moveMenu_ = listPopup->addMenu(QStringLiteral("&Move to Category"));
         moveMenu_->setObjectName(QStringLiteral("MoveToCategory1"));
@@ -64,19 +64,16 @@ void ClipDropController::Connect(QMenu* listPopup) {
 }
 
 std::optional<NodePlace> ClipDropController::placeOf(const QTreeWidgetItem* node) const {
-    if (!node) return std::nullopt;
-    QTreeWidgetItem* parent = node->parent();
-    if (parent) return NodePlace{parent->indexOfChild(const_cast<QTreeWidgetItem*>(node)), 1};
-    return NodePlace{c_.tree->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node)), 0};
+    return c_.listController->placeOf(node);
 }
 
 bool ClipDropController::TreeView1DragOver(const QTreeWidgetItem* node) const {
     DropCheck check;
     check.target = placeOf(node);
     if (auto source = placeOf(c_.listController->selectedNode())) check.source = *source;
-    check.shownFrom = {c_.view->ShownFromIndex, c_.view->ShownFromLevel};
-    check.clipOnShow = *c_.clipInViewer;
-    check.shownCategoryIndex = c_.currentRecord->CategoryIndex;
+    check.shownFrom = c_.session->view().ShownFrom;
+    check.clipOnShow = c_.session->clipInViewer();
+    check.shownCategoryIndex = c_.session->record().CategoryIndex;
     return DropAccepted(check);
 }
 
@@ -87,7 +84,7 @@ void ClipDropController::TreeView1DragDrop(QTreeWidgetItem* node, const std::vec
     if (!target || !source) return;
     MoveRequest request;
     // The file the list shows, in whatever spelling it has.
-    request.sourceIndex = c_.data->IndexOfPrefix(c_.view->IndexPrefix).path();
+    request.sourceIndex = c_.data->IndexOfPrefix(c_.session->view().IndexPrefix).path();
     request.filed = FiledLines(*c_.categoryNames, c_.listController->categoryCaptions());
     request.positions = positions;
     request.sourcePlace = *source;
@@ -111,7 +108,7 @@ void ClipDropController::TreeView1DragDrop(QTreeWidgetItem* node, const std::vec
         if (const auto line = CategoryLine(*c_.categoryNames, name))
             request.categoryLine = static_cast<std::int32_t>(*line);
     }
-    const shell::ScopedBusy busy(*c_.switches);
+    const app::ScopedBusy busy(*c_.switches);
     const MoveResult r = MoveClips(data, request, *c_.itemHotkeys);
     for (std::int32_t h : r.clearedHotkeys) c_.hotkeys->unregisterHotkey(paste::ItemHotkeyNumber(h));
     if (r.hotkeysChanged) {
@@ -157,7 +154,7 @@ bool ClipDropController::eventFilter(QObject* watched, QEvent* event) {
         const DraggedRows rows = RowsOf(e->mimeData());
         // Rows of another list (one refilled during the drag, or another
         // program's data folder) would name other clips here.
-        if (rows.source != c_.view->IndexPrefix) {
+        if (rows.source != c_.session->view().IndexPrefix) {
             e->ignore();
             c_.dialogs->warn(QStringLiteral("The clips were dragged from a list that is no longer on show; nothing "
                                             "was moved. Drag them again."));
@@ -179,16 +176,16 @@ void ClipDropController::FillMoveMenu() {
         // The node is found again by its place when the item is chosen.
         const NodePlace place = *placeOf(node);
         connect(a, &QAction::triggered, this, [this, place] {
-            QTreeWidgetItem* history = c_.listController->historyNode();
-            QTreeWidgetItem* target = place.level == 1 ? (history ? history->child(place.index) : nullptr)
-                                                       : c_.tree->topLevelItem(place.index);
-            if (target) TreeView1DragDrop(target, SelectedPositions(c_.list, *c_.model));
+            if (QTreeWidgetItem* target = c_.listController->nodeAt(place))
+                TreeView1DragDrop(target, SelectedPositions(c_.list, *c_.model));
         });
     };
-    if (QTreeWidgetItem* history = c_.listController->historyNode())
-        for (int i = 0; i < history->childCount(); ++i) add(history->child(i));
+    const app::CategoryTreeModel& tree = c_.listController->tree();
+    const std::size_t categories = tree.categoryCount();
+    for (std::size_t k = 0; k < categories; ++k) add(c_.listController->nodeAt({static_cast<int>(k), 1}));
     if (moveMenu_->actions().size() > 0) moveMenu_->addSeparator();
-    for (int i = 1; i < c_.tree->topLevelItemCount(); ++i) add(c_.tree->topLevelItem(i));
+    // The other top-level nodes: the trash, the search results.
+    for (int i = 1; QTreeWidgetItem* node = c_.listController->nodeAt({i, 0}); ++i) add(node);
 }
 
 }  // namespace sb::organize

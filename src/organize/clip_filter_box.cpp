@@ -58,7 +58,7 @@ void ClipFilterBox::Connect() {
 }
 
 ClipFilter::Source ClipFilterBox::Source() const {
-    return {&c_.data->env(), c_.data->File(store::kBufferFile), c_.data->IndexOfPrefix(c_.view->IndexPrefix).path()};
+    return {&c_.data->env(), c_.data->File(store::kBufferFile), c_.data->IndexOfPrefix(c_.session->view().IndexPrefix).path()};
 }
 
 std::vector<std::int64_t> ClipFilterBox::Positions(int first, int end) const {

@@ -1,6 +1,7 @@
 #pragma once
 // Moving or copying list rows onto a tree node (a drop, or "Move to
 // Category"): who may go where, and the move itself.
+#include "app/tree_place.h"
 #include "organize/category_lines.h"
 #include "store/data_folder.h"
 #include "store/hotkey_file.h"
@@ -14,16 +15,9 @@
 
 namespace sb::organize {
 
-// A tree node by place: level 0 (index 0 history, 1 trash, 2 search results)
-// or level 1 (a category, index among the categories).
-struct NodePlace {
-    int index = 0;
-    int level = 0;
-    bool isHistory() const { return level == 0 && index == 0; }
-    bool isTrash() const { return level == 0 && index == 1; }
-    bool isSearchResults() const { return level == 0 && index == 2; }
-    friend bool operator==(const NodePlace&, const NodePlace&) = default;
-};
+// A tree node by place (see app/tree_place.h): the one encoding the tree
+// model makes.
+using NodePlace = app::TreePlace;
 
 struct DropCheck {
     std::optional<NodePlace> target;  // none: no node under the pointer

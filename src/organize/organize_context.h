@@ -3,8 +3,8 @@
 // list, the list's controller (selection, fills), the boxes, the data folder
 // and the members of the window's state they change. Handed to each of the
 // organising controllers by the main window; none of them sees the window.
-#include "browse/view_state.h"
-#include "shell/switches.h"
+#include "app/clip_session.h"
+#include "app/switches.h"
 #include "store/clip_record.h"
 #include "store/data_folder.h"
 #include "store/hotkey_file.h"
@@ -26,7 +26,7 @@ class ClipListModel;
 namespace sb::platform {
 class Hotkeys;
 }
-namespace sb::shell {
+namespace sb::app {
 class Dialogs;
 }
 
@@ -39,16 +39,16 @@ struct OrganizeContext {
     std::vector<QIcon> treeImages;
     browse::ClipListModel* model = nullptr;
     browse::ClipListController* listController = nullptr;
-    shell::Dialogs* dialogs = nullptr;
+    app::Dialogs* dialogs = nullptr;
     const store::DataFolder* data = nullptr;
     platform::Hotkeys* hotkeys = nullptr;
     store::CategoryTable* categoryTable = nullptr;
     store::CategoryNameList* categoryNames = nullptr;
     store::ItemHotkeyTable* itemHotkeys = nullptr;
-    shell::Switches* switches = nullptr;
-    browse::ViewState* view = nullptr;
-    store::ClipRecord* currentRecord = nullptr;  // the clip on show
-    bool* clipInViewer = nullptr;
+    app::Switches* switches = nullptr;
+    // The view on show and the clip on show: read here, changed only
+    // through the session's own commands (the list's fills and shows).
+    const app::ClipSession* session = nullptr;
     // Empties the HTML view, the editor and the picture view.
     std::function<void()> clearViewer;
 };

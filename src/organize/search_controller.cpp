@@ -3,7 +3,7 @@
 #include "browse/clip_list_controller.h"
 #include "organize/category_dialog.h"
 #include "organize/search_scan.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "store/index_paths.h"
 
 #include <QApplication>
@@ -48,7 +48,7 @@ void SearchController::Run(const store::LineList& rule, bool allCategories) {
         const bool category = node && node->parent();
         // A category whose name is no plain file name has no index file.
         if (!category || store::IsSafeCategoryName(node->text(0).toStdString()))
-            sources.push_back({c_.data->IndexOfPrefix(c_.view->IndexPrefix).path(), false});
+            sources.push_back({c_.data->IndexOfPrefix(c_.session->view().IndexPrefix).path(), false});
     }
     SearchScan scan(c_.data->env(), c_.data->File(store::kBufferFile), std::move(sources), SearchRule(rule));
 
@@ -74,7 +74,7 @@ void SearchController::Run(const store::LineList& rule, bool allCategories) {
     if (!scan.unreadable().empty())
         c_.dialogs->warn(QStringLiteral("The search skipped \"%1\", which cannot be read.")
                              .arg(QString::fromStdString(scan.unreadable().front())));
-    QTreeWidgetItem* results = c_.tree->topLevelItem(2);
+    QTreeWidgetItem* results = c_.listController->nodeOf(app::TreeNodeKind::SearchResults);
     if (!results) return;
     if (c_.tree->currentItem() == results)
         c_.listController->FillClipList();

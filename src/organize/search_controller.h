@@ -35,7 +35,7 @@ private:
 
     OrganizeContext c_;
     QPointer<TForm2> dialog_;
-    std::optional<shell::ScopedBusy> busy_;
+    std::optional<app::ScopedBusy> busy_;
     bool running_ = false;
     std::int64_t stepRecords_ = 4096;
 };

@@ -5,7 +5,7 @@
 #include "organize/trash.h"
 #include "paste/item_hotkey_entries.h"
 #include "platform/desktop.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "store/index_paths.h"
 
 #include <QAction>
@@ -42,20 +42,12 @@ void TrashController::warnIfFailed(const store::Status& status) {
 
 static store::ViewRole RoleOfView(const OrganizeContext& c) {
     switch (c.listController->nodeImage(c.listController->selectedNode())) {
-    case browse::niCategory:
-    case browse::niCategorySelected: return store::ViewRole::Category;
-    case browse::niTrash: return store::ViewRole::Trash;
-    case browse::niSearchResults: return store::ViewRole::SearchResults;
+    case app::niCategory:
+    case app::niCategorySelected: return store::ViewRole::Category;
+    case app::niTrash: return store::ViewRole::Trash;
+    case app::niSearchResults: return store::ViewRole::SearchResults;
     default: return store::ViewRole::History;
     }
-}
-
-// Where the view on show lies in the tree: what item hotkey entries name.
-static NodePlace PlaceOfView(const OrganizeContext& c) {
-    const QTreeWidgetItem* node = c.listController->selectedNode();
-    if (!node) return {};
-    if (QTreeWidgetItem* parent = node->parent()) return {parent->indexOfChild(const_cast<QTreeWidgetItem*>(node)), 1};
-    return {c.tree->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node)), 0};
 }
 
 FiledLines TrashController::filedLines() const {
@@ -72,17 +64,17 @@ void TrashController::Connect(QMenu* listPopup) {
     connect(restore_, &QAction::triggered, this, &TrashController::RestoreClick);
     // Offered only while the Trash is listed.
     auto update = [this] {
-        restore_->setEnabled(c_.listController->nodeImage(c_.listController->selectedNode()) == browse::niTrash);
+        restore_->setEnabled(c_.listController->nodeImage(c_.listController->selectedNode()) == app::niTrash);
     };
     connect(c_.tree, &QTreeWidget::currentItemChanged, this, update);
     update();
 }
 
 void TrashController::RestoreClick() {
-    if (c_.listController->nodeImage(c_.listController->selectedNode()) != browse::niTrash) return;
+    if (c_.listController->nodeImage(c_.listController->selectedNode()) != app::niTrash) return;
     const std::vector<std::int64_t> positions = selectedPositions();
     if (positions.empty()) return;
-    const shell::ScopedBusy busy(*c_.switches);
+    const app::ScopedBusy busy(*c_.switches);
     const RestoreResult r = RestoreFromTrash(*c_.data, positions, *c_.categoryNames,
                                              c_.listController->categoryCaptions(), *c_.itemHotkeys);
     if (r.hotkeysChanged) warnIfFailed(c_.data->SaveHotkeys(*c_.itemHotkeys));
@@ -95,16 +87,19 @@ void TrashController::SpeedButton9Click() {
     const store::ViewRole role = RoleOfView(c_);
     if (role == store::ViewRole::SearchResults) return;  // deleting is not offered there
     const FiledLines filed = filedLines();
-    if (role == store::ViewRole::History && *c_.clipInViewer && filed.Files(c_.currentRecord->CategoryIndex)) {
+    if (role == store::ViewRole::History && c_.session->clipInViewer() && filed.Files(c_.session->record().CategoryIndex)) {
         c_.dialogs->warn(QStringLiteral("Please use Purge Clip History to delete categoized clips from Clip History."));
         return;
     }
     const std::vector<std::int64_t> positions = selectedPositions();
     if (positions.empty()) return;
-    const shell::ScopedBusy busy(*c_.switches);
+    const app::ScopedBusy busy(*c_.switches);
     // The file the list shows, in whatever spelling it has.
-    const auto index = c_.data->IndexOfPrefix(c_.view->IndexPrefix).path();
-    DeleteResult r = MoveClipsToTrash(*c_.data, index, PlaceOfView(c_), positions, *c_.itemHotkeys, filed);
+    const auto index = c_.data->IndexOfPrefix(c_.session->view().IndexPrefix).path();
+    // Where the view lies in the tree: what item hotkey entries name.
+    const auto place = c_.listController->placeOf(c_.listController->selectedNode());
+    if (!place) return;
+    DeleteResult r = MoveClipsToTrash(*c_.data, index, *place, positions, *c_.itemHotkeys, filed);
     if (!r.clearedHotkeys.empty()) {
         for (int h : r.clearedHotkeys) c_.hotkeys->unregisterHotkey(h + 4);
         warnIfFailed(c_.data->SaveHotkeys(*c_.itemHotkeys));
@@ -126,9 +121,9 @@ void TrashController::SpeedButton20Click() {
                                  .arg(count.pictures)
                                  .arg(count.pages)))
         return;
-    const shell::ScopedBusy busy(*c_.switches);
+    const app::ScopedBusy busy(*c_.switches);
     const EmptyTrashResult r = EmptyTrash(*c_.data, PosixFolderCleaner());
-    if (c_.listController->nodeImage(c_.listController->selectedNode()) == browse::niTrash)
+    if (c_.listController->nodeImage(c_.listController->selectedNode()) == app::niTrash)
         c_.listController->FillClipList();
     c_.clearViewer();
     if (!r.status) {
@@ -154,7 +149,7 @@ void TrashController::PachData1Click() {
                                             "was deleted stay in Clip History.")
                                  .arg(count)))
         return;
-    const shell::ScopedBusy busy(*c_.switches);
+    const app::ScopedBusy busy(*c_.switches);
     const PurgeResult r = PurgeHistory(*c_.data, filed);
     // The history's clips have new numbers; the hotkeys of the removed ones go.
     if (r.purged) {

@@ -5,7 +5,7 @@
 #include "paste/item_manager.h"
 #include "paste/item_manager_dialog.h"
 #include "platform/desktop.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "store/index_paths.h"
 
 #include <QItemSelectionModel>
@@ -37,12 +37,12 @@ QString StatusText(const store::Status& s) { return QString::fromStdString(s.mes
 }  // namespace
 
 ItemManagerController::ItemManagerController(Widgets widgets, Hooks hooks, platform::Hotkeys& hotkeys,
-                                             shell::Dialogs& dialogs, browse::ClipListModel& model,
+                                             app::Dialogs& dialogs, browse::ClipListModel& model,
                                              const store::DataFolder& data, store::ClipBuffer& buffer,
-                                             browse::ViewState& view, store::ClipRecord& currentRecord,
+                                             app::ClipSession& session,
                                              store::TitleRuleTable& titleRules, store::ItemHotkeyTable& itemHotkeys)
     : exec([](TForm5& dialog) { return dialog.exec(); }), ui_(widgets), hooks_(std::move(hooks)), hotkeys_(hotkeys),
-      dialogs_(dialogs), model_(model), data_(data), buffer_(buffer), view_(view), currentRecord_(currentRecord),
+      dialogs_(dialogs), model_(model), data_(data), buffer_(buffer), session_(session),
       titleRules_(titleRules), itemHotkeys_(itemHotkeys) {}
 
 void ItemManagerController::SpeedButton23Click() {
@@ -50,7 +50,7 @@ void ItemManagerController::SpeedButton23Click() {
     if (rows.size() != 1) return;
     const int row = rows.front().row();
     const std::int64_t position = model_.recordPosition(row);
-    const store::ClipIndex index = data_.IndexOfPrefix(view_.IndexPrefix);
+    const store::ClipIndex index = data_.IndexOfPrefix(session_.view().IndexPrefix);
     // The selected clip's own record, so that nothing is written over
     // another clip when the viewer shows something else.
     std::optional<store::ClipRecord> record = index.Read(position);
@@ -117,7 +117,7 @@ void ItemManagerController::SpeedButton23Click() {
         }
         // The title (and the hotkey) are stored whatever became of the hotkey.
         if (const store::Status s = index.Rewrite(position, *record); !s) dialogs_.warn(StatusText(s));
-        if (view_.ShownPosition == position) currentRecord_ = *record;
+        if (session_.view().ShownPosition == position) session_.UpdateRecord(*record);
         if (change.outcome == ItemHotkeyOutcome::Cleared && hooks_.fillClipList) hooks_.fillClipList();
         return;
     }

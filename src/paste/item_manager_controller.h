@@ -2,7 +2,7 @@
 // Opening the Item Manager on the one selected clip and applying what it
 // gives back: the clip's title and item hotkey ("Hotkey.dat", the
 // registrations), or a new title rule ("TitleSetup.dat").
-#include "browse/view_state.h"
+#include "app/clip_session.h"
 #include "store/clip_buffer.h"
 #include "store/data_folder.h"
 #include "store/hotkey_file.h"
@@ -19,7 +19,7 @@ class Hotkeys;
 namespace sb::browse {
 class ClipListModel;
 }
-namespace sb::shell {
+namespace sb::app {
 class Dialogs;
 }
 
@@ -39,9 +39,9 @@ public:
         std::function<void()> registerItemHotkeys;
     };
 
-    ItemManagerController(Widgets widgets, Hooks hooks, platform::Hotkeys& hotkeys, shell::Dialogs& dialogs,
+    ItemManagerController(Widgets widgets, Hooks hooks, platform::Hotkeys& hotkeys, app::Dialogs& dialogs,
                           browse::ClipListModel& model, const store::DataFolder& data, store::ClipBuffer& buffer,
-                          browse::ViewState& view, store::ClipRecord& currentRecord,
+                          app::ClipSession& session,
                           store::TitleRuleTable& titleRules, store::ItemHotkeyTable& itemHotkeys);
 
     void SpeedButton23Click();
@@ -62,12 +62,11 @@ private:
     Widgets ui_;
     Hooks hooks_;
     platform::Hotkeys& hotkeys_;
-    shell::Dialogs& dialogs_;
+    app::Dialogs& dialogs_;
     browse::ClipListModel& model_;
     const store::DataFolder& data_;
     store::ClipBuffer& buffer_;
-    browse::ViewState& view_;
-    store::ClipRecord& currentRecord_;
+    app::ClipSession& session_;
     store::TitleRuleTable& titleRules_;
     store::ItemHotkeyTable& itemHotkeys_;
 };

@@ -1,10 +1,11 @@
 #include "paste/paste_controller.h"
 
+#include "browse/category_tree_items.h"
 #include "browse/clip_list_model.h"
 #include "paste/hotkey_text.h"
 #include "platform/clipboard.h"
 #include "platform/key_sender.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "store/index_paths.h"
 #include "store/ini_file.h"
 
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 namespace sb::paste {
 namespace {
@@ -26,28 +28,13 @@ namespace {
 constexpr const char* kMainWindowCaption = "Scrapbinder";
 constexpr const char* kApplicationTitle = "Scrapbinder 4.0";
 
-// Depth-first position among all nodes of the tree, each node followed by
-// all its descendants.
-QTreeWidgetItem* NodeAtDepthFirst(QTreeWidget* tree, std::uint32_t index) {
-    std::uint32_t n = 0;
-    std::function<QTreeWidgetItem*(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* node) -> QTreeWidgetItem* {
-        if (n++ == index) return node;
-        for (int i = 0; i < node->childCount(); ++i)
-            if (QTreeWidgetItem* found = walk(node->child(i))) return found;
-        return nullptr;
-    };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        if (QTreeWidgetItem* found = walk(tree->topLevelItem(i))) return found;
-    return nullptr;
-}
-
 }  // namespace
 
 PasteController::PasteController(Widgets widgets, Services services, Hooks hooks, browse::ClipListModel& model,
-                                 const store::DataFolder& data, store::ClipBuffer& buffer, browse::ViewState& view,
+                                 const app::CategoryTreeModel& tree, const store::DataFolder& data, store::ClipBuffer& buffer, app::ClipSession& session,
                                  store::ItemHotkeyTable& itemHotkeys, QObject* parent)
-    : QObject(parent), ui_(widgets), services_(services), hooks_(std::move(hooks)), model_(model), data_(data),
-      buffer_(buffer), view_(view), itemHotkeys_(itemHotkeys), runner_(new PasteRunner(this)),
+    : QObject(parent), ui_(widgets), services_(services), hooks_(std::move(hooks)), model_(model), tree_(tree), data_(data),
+      buffer_(buffer), session_(session), itemHotkeys_(itemHotkeys), runner_(new PasteRunner(this)),
       tracker_(services.windows,
                [this](platform::WindowId w, const std::string& title) { return IsOwnWindow(w, title); }) {}
 
@@ -113,10 +100,10 @@ std::vector<int> PasteController::selectedRows() const {
 }
 
 void PasteController::ClearSelection() {
-    const bool autoShow = view_.AutoShowOnSelect;
-    view_.AutoShowOnSelect = false;  // a deselection shows nothing
+    const bool autoShow = session_.view().AutoShowOnSelect;
+    session_.SetAutoShowOnSelect(false);  // a deselection shows nothing
     ui_.ListView1->selectionModel()->clearSelection();
-    view_.AutoShowOnSelect = autoShow;
+    session_.SetAutoShowOnSelect(autoShow);
 }
 
 void PasteController::SelectOnly(int row) {
@@ -184,7 +171,7 @@ void PasteController::MagicFormPaste(int n) {
     const PasteServices s = services();
     auto t0 = std::make_shared<platform::Clock::TimePoint>();
     std::vector<PasteAction> actions{MarkTime(s, t0), RaiseTarget(s, target_),
-                                     Do("auto show on", [this] { view_.AutoShowOnSelect = true; })};
+                                     Do("auto show on", [this] { session_.SetAutoShowOnSelect(true); })};
     for (int k = 1; k <= n; ++k) {
         actions.push_back(WaitForModifierRelease(s));
         // The user may have gone to another window meanwhile.
@@ -201,7 +188,7 @@ void PasteController::MagicFormPaste(int n) {
     (void)services_.hotkeys.registerHotkey(kCancelPasteHotkey, 0, 27);  // Esc
     Run(std::move(actions), [this] {
         formPaste_ = false;
-        view_.AutoShowOnSelect = false;
+        session_.SetAutoShowOnSelect(false);
         services_.hotkeys.unregisterHotkey(kCancelPasteHotkey);
     });
     formPaste_ = runner_->running();
@@ -215,7 +202,7 @@ std::string PasteController::CollectSelectedText() {
     std::vector<std::int64_t> records;
     for (int row : rows) records.push_back(model_.recordPosition(row));
     ClearSelection();
-    const CollectedText collected = CollectClipTexts(data_.IndexOfPrefix(view_.IndexPrefix), buffer_, records);
+    const CollectedText collected = CollectClipTexts(data_.IndexOfPrefix(session_.view().IndexPrefix), buffer_, records);
     if (collected.unreadable > 0)
         services_.dialogs.warn(
             QStringLiteral("%1 of the selected clips could not be read from \"%2\"; each gave an empty line.")
@@ -275,16 +262,14 @@ void PasteController::RegisterItemHotkeys() {
 }
 
 bool PasteController::SelectTreeNode(std::uint32_t index, std::uint32_t level) {
+    // The entry holds the node's place as the tree model encodes it (the
+    // position among its siblings, and its level).
+    if (index > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) return false;
+    const auto node = tree_.nodeAt({static_cast<int>(index), level == 0 ? 0 : 1});
     QTreeWidget* tree = ui_.TreeView1;
-    QTreeWidgetItem* node = nullptr;
-    if (level == 0) {
-        node = NodeAtDepthFirst(tree, index);
-    } else if (QTreeWidgetItem* history = tree->topLevelItem(0);
-               history && index < static_cast<std::uint32_t>(history->childCount())) {
-        node = history->child(static_cast<int>(index));
-    }
-    if (!node) return false;
-    if (tree->currentItem() != node) tree->setCurrentItem(node);
+    QTreeWidgetItem* item = node ? browse::TreeItemOf(tree, *node) : nullptr;
+    if (!item) return false;
+    if (tree->currentItem() != item) tree->setCurrentItem(item);
     return true;
 }
 
@@ -301,7 +286,7 @@ void PasteController::OnHotkey(int number) {
     // The entry names its clip by view and record; the record must still be
     // the clip the hotkey was given to, or another clip would be pasted.
     std::optional<store::ClipRecord> record;
-    if (SelectTreeNode(e.NodeIndex, e.NodeLevel)) record = data_.IndexOfPrefix(view_.IndexPrefix).Read(e.RecordNumber);
+    if (SelectTreeNode(e.NodeIndex, e.NodeLevel)) record = data_.IndexOfPrefix(session_.view().IndexPrefix).Read(e.RecordNumber);
     if (!record || !RecordCarriesItemHotkey(*record, i)) {
         ShowFailure(QStringLiteral("The clip of the hotkey %1 is gone; nothing was pasted.").arg(combo));
         return;

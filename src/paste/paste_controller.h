@@ -3,7 +3,8 @@
 // Form Paste, the item hotkeys, and the merge and copy commands of the
 // selected clips. The keystroke sequences run as PasteRunner actions on the
 // main thread, so the window keeps answering during a form paste.
-#include "browse/view_state.h"
+#include "app/category_tree_model.h"
+#include "app/clip_session.h"
 #include "paste/collect_text.h"
 #include "paste/item_hotkey_entries.h"
 #include "paste/paste_actions.h"
@@ -40,7 +41,7 @@ class KeySender;
 namespace sb::browse {
 class ClipListModel;
 }
-namespace sb::shell {
+namespace sb::app {
 class Dialogs;
 }
 
@@ -65,7 +66,7 @@ public:
         platform::Clock& clock;
         platform::Hotkeys& hotkeys;
         platform::Clipboard& clipboard;
-        shell::Dialogs& dialogs;
+        app::Dialogs& dialogs;
     };
     struct Hooks {
         // LoadClip: shows the clip of the view; puts it on the clipboard with
@@ -78,7 +79,7 @@ public:
     };
 
     PasteController(Widgets widgets, Services services, Hooks hooks, browse::ClipListModel& model,
-                    const store::DataFolder& data, store::ClipBuffer& buffer, browse::ViewState& view,
+                    const app::CategoryTreeModel& tree, const store::DataFolder& data, store::ClipBuffer& buffer, app::ClipSession& session,
                     store::ItemHotkeyTable& itemHotkeys, QObject* parent);
     ~PasteController() override;
 
@@ -130,9 +131,10 @@ private:
     Services services_;
     Hooks hooks_;
     browse::ClipListModel& model_;
+    const app::CategoryTreeModel& tree_;
     const store::DataFolder& data_;
     store::ClipBuffer& buffer_;
-    browse::ViewState& view_;
+    app::ClipSession& session_;
     store::ItemHotkeyTable& itemHotkeys_;
     PasteKeyTable keyTable_ = DefaultPasteKeys();
     PasteRunner* runner_ = nullptr;

@@ -11,11 +11,11 @@ namespace sb::shell {
 
 CaptureViewAdapter::CaptureViewAdapter(QWidget* window, browse::ClipViewer& viewer, browse::ClipListController& list,
                                        platform::WindowSystem& windows, const Switches& switches,
-                                       const std::filesystem::path& dataFolder, browse::ClipOnShow shown,
+                                       const std::filesystem::path& dataFolder, app::ClipSession& session,
                                        std::function<void(const QString&)> deferMessage,
                                        std::function<void(const QString&)> notify)
     : window_(window), viewer_(viewer), list_(list), windows_(windows), switches_(switches), dataFolder_(dataFolder),
-      shown_(shown), deferMessage_(std::move(deferMessage)), notify_(std::move(notify)) {}
+      session_(session), deferMessage_(std::move(deferMessage)), notify_(std::move(notify)) {}
 
 std::string CaptureViewAdapter::foregroundWindowTitle() const {
     if (switches_.WritingOwnClip) return window_->windowTitle().toStdString();
@@ -36,17 +36,16 @@ void CaptureViewAdapter::showCapturedText(const std::string& plainText, const ca
 
 void CaptureViewAdapter::showSourceUrl(const std::string& url) { viewer_.ShowSourceUrl(url); }
 
-std::vector<std::string> CaptureViewAdapter::categoryCaptions() const { return list_.categoryCaptions(); }
+std::vector<std::string> CaptureViewAdapter::categoryCaptions() const { return list_.tree().categories(); }
 
-void CaptureViewAdapter::selectHistoryNode() { list_.selectHistoryNode(); }
+void CaptureViewAdapter::selectHistoryNode(bool keepClipOnShow) { list_.selectHistoryNode(keepClipOnShow); }
 
 void CaptureViewAdapter::setHtmlPart(std::int32_t offset, std::int32_t length) { viewer_.SetHtmlPart(offset, length); }
 
 void CaptureViewAdapter::insertCapturedRow(const store::ClipRecord& record, std::int64_t contentLength,
                                            std::int64_t recordCount) {
     // The window's one record buffer holds the captured clip.
-    shown_.record = record;
-    shown_.inViewer = true;
+    session_.ShowCaptured(record);
     list_.insertCapturedRow(record, contentLength, recordCount);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // What the capture sees of the main window, answered by the viewer, the
 // list and the desktop.
-#include "browse/view_state.h"
+#include "app/clip_session.h"
 #include "capture/capture_view.h"
-#include "shell/switches.h"
+#include "app/switches.h"
 
 #include <QString>
 
@@ -24,11 +24,13 @@ class ClipViewer;
 
 namespace sb::shell {
 
+using app::Switches;
+
 class CaptureViewAdapter final : public capture::CaptureView {
 public:
     CaptureViewAdapter(QWidget* window, browse::ClipViewer& viewer, browse::ClipListController& list,
                        platform::WindowSystem& windows, const Switches& switches,
-                       const std::filesystem::path& dataFolder, browse::ClipOnShow shown,
+                       const std::filesystem::path& dataFolder, app::ClipSession& session,
                        std::function<void(const QString&)> deferMessage, std::function<void(const QString&)> notify);
 
     std::string foregroundWindowTitle() const override;
@@ -37,7 +39,7 @@ public:
     void showCapturedText(const std::string& plainText, const capture::RichText* rich) override;
     void showSourceUrl(const std::string& url) override;
     std::vector<std::string> categoryCaptions() const override;
-    void selectHistoryNode() override;
+    void selectHistoryNode(bool keepClipOnShow) override;
     void setHtmlPart(std::int32_t offset, std::int32_t length) override;
     void insertCapturedRow(const store::ClipRecord& record, std::int64_t contentLength,
                            std::int64_t recordCount) override;
@@ -53,7 +55,7 @@ private:
     platform::WindowSystem& windows_;
     const Switches& switches_;
     const std::filesystem::path& dataFolder_;
-    browse::ClipOnShow shown_;
+    app::ClipSession& session_;
     std::function<void(const QString&)> deferMessage_;
     std::function<void(const QString&)> notify_;  // a tray message, never a box
     std::set<std::string> reportedRuleFiles_;

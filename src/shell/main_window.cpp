@@ -83,16 +83,17 @@ void TForm1::CreateControllers() {
                                                     ui_.SpeedButton9,    ui_.TabControlPanel, ui_.ToolBar1,
                                                     ui_.TabControl1,     ui_.Edit1,           ui_.treeImages};
     browse::ClipListController::Hooks listHooks{
-        [this] { editor_->CommitPendingEdit(); },
         [this] { web_->ClearHtmlView(); },
         [this] { viewer_->ClearText(); },
         [this] { viewer_->ShowClip(); },
         [this](const QString& text) { dialogs_->warn(text); },
         deferMessage,
     };
-    list_ = new browse::ClipListController(std::move(listWidgets), std::move(listHooks), *listModel_, data_,
-                                           state_.Switches, state_.View, state_.ClipInViewer, state_.CategoryNameList,
-                                           state_.ItemHotkeyTable, this);
+    session_ = new app::ClipSession(this);
+    tree_ = new app::CategoryTreeModel(this);
+    list_ = new browse::ClipListController(std::move(listWidgets), std::move(listHooks), *listModel_, *tree_, data_,
+                                           state_.Switches, *session_, state_.CategoryNameList, state_.ItemHotkeyTable,
+                                           this);
 
     browse::ClipViewer::Widgets viewerWidgets{
         this,           ui_.Memo1,       ui_.Image1,        ui_.ScrollBox1,    ui_.Panel2,       ui_.TabControlPanel,
@@ -100,21 +101,19 @@ void TForm1::CreateControllers() {
         ui_.EditTitle1, ui_.ListView1,   ui_.SpeedButton27, ui_.Panel3,        ui_.Panel5,       ui_.CoolBar1,
         ui_.StatusBar1};
     browse::ClipViewer::Hooks viewerHooks{
-        [this] { editor_->CommitPendingEdit(); },
         [this] { web_->TabControl1Change(); },
         [this] { return list_->nodeImage(list_->selectedNode()); },
-        [this](int& index, int& level) { return list_->selectedNodePlace(index, level); },
+        [this] { return list_->placeOf(list_->selectedNode()); },
     };
     viewer_ = std::make_unique<browse::ClipViewer>(viewerWidgets, std::move(viewerHooks), data_, buffer_,
-                                                   *platform_.clipboard, state_.Switches, state_.View,
-                                                   state_.clipOnShow(), state_.MagicPasteOn);
+                                                   *platform_.clipboard, state_.Switches, *session_,
+                                                   state_.MagicPasteOn);
 
     browse::ClipEditor::Widgets editorWidgets{this,          ui_.Memo1,      ui_.SpeedButton28,
                                               ui_.Disable1,  ui_.CaptureOn1, ui_.EditorPopupMenu,
                                               ui_.ListView1, ui_.Image1,     ui_.ScrollBox1};
     editor_ = std::make_unique<browse::ClipEditor>(editorWidgets, *listModel_, *viewer_, *dialogs_, data_, buffer_,
-                                                   *platform_.clipboard, state_.Switches, state_.Locked, state_.View,
-                                                   state_.clipOnShow());
+                                                   *platform_.clipboard, state_.Switches, state_.Locked, *session_);
 
     web::WebTabController::Widgets webWidgets{ui_.TabControl1,
                                               ui_.WebBrowserHost,
@@ -136,7 +135,7 @@ void TForm1::CreateControllers() {
                                               ui_.Emailwebpage1,
                                               ui_.Refrash1,
                                               ui_.Stop1};
-    web_ = std::make_unique<web::WebTabController>(webWidgets, df, buffer_, state_.clipOnShow(), state_.HtmlText,
+    web_ = std::make_unique<web::WebTabController>(webWidgets, df, buffer_, *session_, state_.HtmlText,
                                                    state_.PageLocation);
     web_->setGrabServices({&state_.ExtensionList,
                            [this](const std::string& url) { return platform_.launcher->openUrl(url); },
@@ -153,7 +152,7 @@ void TForm1::CreateControllers() {
     export_ = std::make_unique<exporting::ExportController>(
         exporting::ExportController::Widgets{ui_.Memo1, ui_.Image1},
         exporting::ExportController::Services{*dialogs_, *platform_.launcher, data_.env(), state_.Options}, df,
-        state_.clipOnShow(), state_.View, [this] {
+        *session_, [this] {
             const QTreeWidgetItem* node = list_->selectedNode();
             return node ? node->text(0) : QString();
         });
@@ -172,9 +171,7 @@ void TForm1::CreateControllers() {
                                        &state_.CategoryNameList,
                                        &state_.ItemHotkeyTable,
                                        &state_.Switches,
-                                       &state_.View,
-                                       &state_.CurrentRecord,
-                                       &state_.ClipInViewer,
+                                       session_,
                                        [this] {
                                            web_->ClearHtmlView();
                                            viewer_->ClearText();
@@ -192,17 +189,17 @@ void TForm1::CreateControllers() {
          [this](const std::function<void()>& write) { viewer_->WriteOwnClipboard(write); },
          [this](const std::string& text, const char* caption) { return editor_->StoreOwnTextAsClip(text, caption); },
          [this](const QString& text) { tray_->Notify(text); }},
-        *listModel_, data_, buffer_, state_.View, state_.ItemHotkeyTable, this);
+        *listModel_, *tree_, data_, buffer_, *session_, state_.ItemHotkeyTable, this);
     itemManager_ = std::make_unique<paste::ItemManagerController>(
         paste::ItemManagerController::Widgets{this, ui_.ListView1},
         paste::ItemManagerController::Hooks{
             [this](int& index, int& level) { return list_->selectedNodePlace(index, level); },
             [this] { FillClipList(); }, [this] { paste_->RegisterItemHotkeys(); }},
-        *platform_.hotkeys, *dialogs_, *listModel_, data_, buffer_, state_.View, state_.CurrentRecord,
-        state_.TitleRuleTable, state_.ItemHotkeyTable);
+        *platform_.hotkeys, *dialogs_, *listModel_, data_, buffer_, *session_, state_.TitleRuleTable,
+        state_.ItemHotkeyTable);
 
     captureView_ = std::make_unique<CaptureViewAdapter>(this, *viewer_, *list_, *platform_.windows, state_.Switches, df,
-                                                        state_.clipOnShow(), deferMessage,
+                                                        *session_, deferMessage,
                                                         [this](const QString& text) { tray_->Notify(text); });
     capture_ =
         std::make_unique<capture::CapturePipeline>(data_, buffer_, state_.Switches, state_.Options,

@@ -53,11 +53,17 @@ class ItemManagerController;
 class PasteController;
 }  // namespace sb::paste
 
+namespace sb::app {
+class CategoryTreeModel;
+class ClipSession;
+class Dialogs;
+}
 namespace sb::shell {
+
+using app::Dialogs;
 
 class CaptureViewAdapter;
 class CommandTable;
-class Dialogs;
 class TrayController;
 
 class TForm1 : public QMainWindow {
@@ -89,6 +95,8 @@ public:
     MainState& state() { return state_; }
     MainWindowUi& ui() { return ui_; }
     browse::ClipListModel& listModel() { return *listModel_; }
+    app::CategoryTreeModel& categoryTree() { return *tree_; }
+    app::ClipSession& session() { return *session_; }
     store::ClipBuffer& clipBuffer() { return buffer_; }
     capture::CapturePipeline& capturePipeline() { return *capture_; }
     CommandTable& commands() { return *commands_; }
@@ -145,6 +153,7 @@ public:
 
     // --- paste, merge and the Item Manager ----------------------------------------------
     paste::PasteController& pasteController() { return *paste_; }
+    browse::ClipListController& listController() { return *list_; }
     paste::ItemManagerController& itemManager() { return *itemManager_; }
     void FindPasteTarget();
     void QuickPaste1Click();
@@ -173,6 +182,8 @@ private:
     std::unique_ptr<Dialogs> ownDialogs_;
     Dialogs* dialogs_ = nullptr;
     std::unique_ptr<browse::ClipListModel> listModel_;
+    app::CategoryTreeModel* tree_ = nullptr;  // a child QObject
+    app::ClipSession* session_ = nullptr;     // a child QObject: the view and the clip on show
     std::unique_ptr<browse::ClipViewer> viewer_;
     std::unique_ptr<browse::ClipEditor> editor_;
     browse::ClipListController* list_ = nullptr;  // a child QObject

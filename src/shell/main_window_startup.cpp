@@ -11,7 +11,7 @@
 #include "shell/command_states.h"
 #include "shell/command_table.h"
 #include "shell/data_folder_setup.h"
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 #include "shell/tray_controller.h"
 #include "shell/unbuilt_commands.h"
 #include "shell/window_settings.h"
@@ -46,14 +46,13 @@ bool TForm1::InitialiseMainWindow() {
     state_.Switches = {};
     state_.MagicPasteOn = true;
     state_.Locked = true;
-    state_.View = {};
     for (QToolButton* b : {ui_.SpeedButton1, ui_.SpeedButton23, ui_.SpeedButton31, ui_.SpeedButton32,
                            ui_.SpeedButton33, ui_.SpeedButton37})
         b->setEnabled(false);
 
     // 2. The data folder is the working folder.
     const auto& df = state_.DataFolder;
-    state_.View.IndexPrefix = store::IndexPrefixFor(df, store::ViewRole::History);
+    session_->Reset(store::IndexPrefixFor(df, store::ViewRole::History));
     if (::chdir(df.c_str()) != 0) return fail(QStringLiteral("Cannot open the data folder \"%1\".").arg(FileText(df)));
     // Missing rule files and folders get their defaults; nothing is replaced.
     if (const SetupResult setup = CreateMissingDataFiles(data_); !setup.status)

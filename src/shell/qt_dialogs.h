@@ -1,10 +1,12 @@
 #pragma once
 // The desktop's dialogs: Qt's message boxes and standard dialogs.
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 
 class QWidget;
 
 namespace sb::shell {
+
+using app::Dialogs;
 
 class QtDialogs final : public Dialogs {
 public:

@@ -5,7 +5,7 @@
 #include "platform/clipboard.h"
 #include "remote/program_commands.h"
 #include "shell/main_window.h"
-#include "shell/switches.h"
+#include "app/switches.h"
 #include "store/index_paths.h"
 
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 #pragma once
 // The capture switch with its marks and tray icon, and showing and hiding
 // the main window from the tray, the menus and the hotkeys.
-#include "shell/switches.h"
+#include "app/switches.h"
 
 #include <QObject>
 
@@ -17,6 +17,8 @@ class Tray;
 }  // namespace sb::platform
 
 namespace sb::shell {
+
+using app::Switches;
 
 class TrayController : public QObject {
     Q_OBJECT

@@ -60,8 +60,8 @@ void ApplyWebControls(const WebTabController::Widgets& ui, const WebControls& c)
 }  // namespace
 
 WebTabController::WebTabController(Widgets widgets, const std::filesystem::path& dataFolder, store::ClipBuffer& buffer,
-                                   browse::ClipOnShow shown, std::string& htmlText, std::string& pageLocation)
-    : ui_(widgets), dataFolder_(dataFolder), buffer_(buffer), shown_(shown), htmlText_(htmlText),
+                                   const app::ClipSession& session, std::string& htmlText, std::string& pageLocation)
+    : ui_(widgets), dataFolder_(dataFolder), buffer_(buffer), session_(session), htmlText_(htmlText),
       pageLocation_(pageLocation) {
     htmlView_ = new HtmlView(ui_.WebBrowserHost);
     htmlView_->setDataFolder(dataFolder_);
@@ -76,7 +76,7 @@ void WebTabController::TabControl1Change() {
     const auto& df = dataFolder_;
     // The record the HTML tab shows: the clip being shown or on show, or the
     // clip just captured; none when the view holds no clip.
-    const store::ClipRecord* clip = shown_.inViewer ? &shown_.record : nullptr;
+    const store::ClipRecord* clip = session_.clipInViewer() ? &session_.record() : nullptr;
 
     TabChangeInput in;
     in.tabIndex = ui_.TabControl1->currentIndex();
@@ -102,8 +102,8 @@ void WebTabController::TabControl1Change() {
         // Every showing starts again from the stored HTML part; an unreadable
         // buffer gives an empty page.
         store::ClipRecord part;
-        part.HtmlOffset = shown_.htmlPartOffset;
-        part.HtmlLength = shown_.htmlPartLength;
+        part.HtmlOffset = session_.htmlPartOffset();
+        part.HtmlLength = session_.htmlPartLength();
         const std::string html = buffer_.ReadHtmlBlock(part).value_or(std::string());
         htmlText_ = RewriteHtmlForView(html, in.clipKind);
     }
@@ -161,8 +161,8 @@ void WebTabController::SpeedButton31Click() {
 }
 
 void WebTabController::GrabWebPage() {
-    if (grabbing_ || !shown_.inViewer) return;
-    const store::ClipRecord& clip = shown_.record;
+    if (grabbing_ || !session_.clipInViewer()) return;
+    const store::ClipRecord& clip = session_.record();
     GrabJob job;
     job.input.dataFolder = dataFolder_;
     job.input.pageFolderName = PageFolderName(clip);
@@ -188,8 +188,8 @@ void WebTabController::RunCallsHeldByGrab() {
 }
 
 void WebTabController::SpeedButton33Click() {
-    if (!shown_.inViewer) return;
-    const std::string name = PageFolderName(shown_.record);
+    if (!session_.clipInViewer()) return;
+    const std::string name = PageFolderName(session_.record());
     pageLocation_ = name;
     const std::optional<std::filesystem::path> folder = PageFolderPath(dataFolder_, name);
     std::error_code ec;

@@ -2,7 +2,7 @@
 // The viewer's HTML tab: what the web view, the web buttons and the Web menu
 // show for the clip on show, the blanking of the view, and reload and stop.
 // The decisions come from html_view_state.h; this object applies them.
-#include "browse/view_state.h"
+#include "app/clip_session.h"
 #include "store/clip_buffer.h"
 #include "store/rule_tables.h"
 
@@ -52,7 +52,7 @@ public:
     // Creates the one browser of the window in WebBrowserHost; its web
     // engine is only started by the first navigation, on the HTML tab.
     WebTabController(Widgets widgets, const std::filesystem::path& dataFolder, store::ClipBuffer& buffer,
-                     browse::ClipOnShow shown, std::string& htmlText, std::string& pageLocation);
+                     const app::ClipSession& session, std::string& htmlText, std::string& pageLocation);
 
     // Shows the clip on show on the active tab of TabControl1.
     void TabControl1Change();
@@ -91,7 +91,7 @@ private:
     Widgets ui_;
     const std::filesystem::path& dataFolder_;
     store::ClipBuffer& buffer_;
-    browse::ClipOnShow shown_;
+    const app::ClipSession& session_;  // the clip on show
     std::string& htmlText_;
     std::string& pageLocation_;
     HtmlView* htmlView_ = nullptr;  // owned by WebBrowserHost

@@ -36,7 +36,7 @@ public:
     void showCapturedText(const std::string& plainText, const sb::capture::RichText*) override { shown = plainText; }
     void showSourceUrl(const std::string&) override {}
     std::vector<std::string> categoryCaptions() const override { return captions; }
-    void selectHistoryNode() override {}
+    void selectHistoryNode(bool) override {}
     void setHtmlPart(std::int32_t, std::int32_t) override {}
     void insertCapturedRow(const store::ClipRecord& record, std::int64_t, std::int64_t) override {
         rows.push_back(record);

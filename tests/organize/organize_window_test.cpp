@@ -2,12 +2,15 @@
 // platform: categories through the Category Manager, drops and "Move to
 // Category", Delete / Empty Trash / Purge, Search with its scope panel, the
 // rule file upgrade and the filter box.
+#include "app/category_tree_model.h"
+#include "browse/clip_list_controller.h"
 #include "browse/clip_list_model.h"
 #include "organize/category_controller.h"
 #include "organize/category_dialog.h"
 #include "organize/clip_drop_controller.h"
 #include "organize/clip_filter_box.h"
 #include "organize/search_controller.h"
+#include "store/hotkey_file.h"
 #include "shell/command_table.h"
 #include "store/line_list.h"
 #include "support/main_window_harness.h"
@@ -570,6 +573,66 @@ TEST_F(OrganizeSafetyWindowTest, NoCategoryCommandLosesAClipAndRestoreBringsOneB
     EXPECT_TRUE(titles(w.folder / "trushclip.inx").empty());
     EXPECT_EQ(titles(w.folder / "clip.inx"), (std::vector<std::string>{"loose one..", "a report.."}));
     EXPECT_EQ(w.records(w.folder / "clip.inx").back().CategoryIndex, store::ciUnfiledText);
+}
+
+}  // namespace
+}  // namespace sb::organize
+
+namespace sb::organize {
+namespace {
+
+// With categories under the history, the node clicked, the place the list
+// and the drop rules take from it, and the node an item hotkey selects from
+// that place are one and the same: the trash is the second top-level node,
+// not the second node of the tree.
+TEST(TreePlaceWindowTest, ClickedNodesAndHotkeySelectionsAgreeOnEveryPlace) {
+    test::MainWindowHarness w;
+    w.folder.write("List.dat", "Clip History\r\n\tWork\r\n\tMail\r\nTrash\r\nSearch Results\r\n");
+    w.folder.write("CategoryName.dat", "Work\r\nMail\r\n");
+    const std::string rule = "0\r\nnever in a clip\r\n-1\r\n-1\r\n\r\n0\r\n-1\r\n";
+    w.folder.write("keyword.dat", rule + rule);
+    ASSERT_TRUE(w.start());
+    ASSERT_TRUE(w.show());
+    QTreeWidget* tree = w.form->ui().TreeView1;
+    const app::CategoryTreeModel& model = w.form->categoryTree();
+    struct Case {
+        const char* caption;
+        app::TreePlace place;
+    };
+    const Case cases[] = {{"Clip History", {0, 0}}, {"Work", {0, 1}}, {"Mail", {1, 1}},
+                          {"Trash", {1, 0}},        {"Search Results", {2, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const auto items = tree->findItems(QString::fromLatin1(c.caption), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(items.front()).center());
+        w.flush();
+        ASSERT_EQ(tree->currentItem(), items.front());
+        int index = -1, level = -1;
+        ASSERT_TRUE(w.form->listController().selectedNodePlace(index, level));
+        EXPECT_EQ((app::TreePlace{index, level}), c.place);
+        EXPECT_EQ(model.captionOf(*model.nodeAt(c.place)), c.caption);
+    }
+    // An item hotkey's entry holds such a place: its press selects the node
+    // the place names (the clip itself is not there; nothing is pasted).
+    store::ItemHotkeyTable table;
+    for (const Case& c : cases)
+        table.push_back({static_cast<std::uint32_t>(c.place.index), static_cast<std::uint32_t>(c.place.level), 0,
+                         static_cast<std::int32_t>(10 + table.size()), 3});
+    ASSERT_TRUE(store::SaveItemHotkeys(w.folder / "Hotkey.dat", table));
+    ASSERT_TRUE(w.restart());
+    ASSERT_TRUE(w.show());
+    tree = w.form->ui().TreeView1;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].caption);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(tree->topLevelItem(0)).center());
+        w.flush();
+        ASSERT_TRUE(w.fake.hotkeys->press(static_cast<int>(4 + i)));
+        w.flush();
+        ASSERT_TRUE(tree->currentItem());
+        EXPECT_EQ(tree->currentItem()->text(0).toStdString(), cases[i].caption);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Quick Paste, Magic Form Paste, merge and copy, the Item Manager and the
 // item hotkeys on the real main window with the fake desktop; the paste
 // sequences' waits run in virtual time.
+#include "app/clip_session.h"
 #include "browse/clip_list_model.h"
 #include "organize/clip_drop_controller.h"
 #include "organize/clip_filter_box.h"
@@ -139,7 +140,7 @@ TEST_F(PasteWindowTest, FormPasteOfEightFromTheThirdLastPastesThreeSpacedWithTab
     // Between the pastes the next clips went onto the clipboard, in list order.
     EXPECT_EQ(clipboardTexts, (std::vector<std::string>{"beta", "alpha"}));
     EXPECT_EQ(Selected(), 0);
-    EXPECT_FALSE(h.form->state().View.AutoShowOnSelect);
+    EXPECT_FALSE(h.form->session().view().AutoShowOnSelect);
     EXPECT_FALSE(h.fake.hotkeys->isRegistered(paste::kCancelPasteHotkey));
 }
 
@@ -157,7 +158,7 @@ TEST_F(PasteWindowTest, EscCancelsAFormPasteAndTheWindowAnswersMeanwhile) {
     EXPECT_EQ(h.fake.keys->sent().size(), 2u);
     EXPECT_FALSE(h.form->pasteController().runner().running());
     EXPECT_FALSE(h.fake.hotkeys->isRegistered(paste::kCancelPasteHotkey));
-    EXPECT_FALSE(h.form->state().View.AutoShowOnSelect);
+    EXPECT_FALSE(h.form->session().view().AutoShowOnSelect);
 }
 
 TEST_F(PasteWindowTest, MergeAndCopyCommands) {

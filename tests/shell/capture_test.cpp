@@ -1,5 +1,6 @@
 // The capture pipeline driven through the real main window: what a clipboard
 // change leaves in the data folder, the viewer and the clip list.
+#include "app/clip_session.h"
 #include "browse/clip_list_model.h"
 #include "platform/html_format.h"
 #include "store/clip_buffer.h"
@@ -241,8 +242,8 @@ TEST(CaptureTest, TextClipBufferRecordAndListRow) {
     EXPECT_EQ(r.CategoryIndex, sb::store::ciUnfiledText);
     EXPECT_EQ(r.HotkeyIndex, -1);
     EXPECT_EQ(w.form->clipBuffer().BufferEnd(), 36);
-    EXPECT_EQ(w.form->state().HtmlPartOffset, 36);
-    EXPECT_EQ(w.form->state().HtmlPartLength, 0);
+    EXPECT_EQ(w.form->session().htmlPartOffset(), 36);
+    EXPECT_EQ(w.form->session().htmlPartLength(), 0);
     EXPECT_EQ(w.fake.sound->played(), (std::vector<std::string>{"snap.wav", "snap.wav"}));
 
     // The newest clip on top, selected alone; Sort is its 1-based record number.
@@ -257,7 +258,6 @@ TEST(CaptureTest, TextClipBufferRecordAndListRow) {
     EXPECT_EQ(w.form->ui().ListView1->currentIndex().row(), 0);
     EXPECT_EQ(w.form->listModel().recordPosition(0), 1);
     EXPECT_EQ(w.form->ui().Memo1->toPlainText().toStdString(), "first line\n  second line  \n");
-    EXPECT_FALSE(w.form->state().Switches.CaptureInProgress);
 }
 
 TEST(CaptureTest, TitleAndContentBlockOfUnusualTexts) {
@@ -312,8 +312,8 @@ TEST(CaptureTest, HtmlWithoutTextShowsItsTextContentAndItsAddress) {
     EXPECT_EQ(r.ContentOffset, 0);
     EXPECT_EQ(r.HtmlOffset, static_cast<std::int32_t>(block.size()));
     EXPECT_EQ(r.HtmlLength, static_cast<std::int32_t>(html.size()));
-    EXPECT_EQ(w.form->state().HtmlPartOffset, r.HtmlOffset);
-    EXPECT_EQ(w.form->state().HtmlPartLength, r.HtmlLength);
+    EXPECT_EQ(w.form->session().htmlPartOffset(), r.HtmlOffset);
+    EXPECT_EQ(w.form->session().htmlPartLength(), r.HtmlLength);
     EXPECT_EQ(Cell(w, 0, 6), "https://example.org/a?b=1");
 
     // HTML without any text (a lone picture): the source window's title

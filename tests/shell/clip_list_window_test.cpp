@@ -1,5 +1,6 @@
 // The clip list inside the real main window: views, fills, sorting and the
 // clicks and keys that show a clip.
+#include "app/clip_session.h"
 #include "browse/clip_list_model.h"
 #include "store/clip_buffer.h"
 #include "store/clip_index_file.h"
@@ -100,16 +101,16 @@ TEST_F(ClipListWindowTest, NewestFirstDeletedSlotsSkippedAndCategoryColumnPerVie
     window->ui().TreeView1->setCurrentItem(node("Work"));
     EXPECT_EQ(column(0), QStringList{"in work"});
     EXPECT_EQ(column(4), QStringList{"Work"});
-    EXPECT_EQ(window->state().View.IndexPrefix, (folder / "data").string() + "/Work");
+    EXPECT_EQ(window->session().view().IndexPrefix, (folder / "data").string() + "/Work");
     EXPECT_EQ(window->ui().StatusPanels[0]->text(), "Category:  Work");
 }
 
 TEST_F(ClipListWindowTest, TrashThenCategoryFindsPicturesInTheImageFolder) {
     start();
     window->ui().TreeView1->setCurrentItem(node("Trash"));
-    EXPECT_EQ(window->state().View.ImageFolder, (folder / "Image" / "Trush").string() + "/");
+    EXPECT_EQ(window->session().view().ImageFolder, (folder / "Image" / "Trush").string() + "/");
     window->ui().TreeView1->setCurrentItem(node("Work"));
-    EXPECT_EQ(window->state().View.ImageFolder, (folder / "Image").string() + "/");
+    EXPECT_EQ(window->session().view().ImageFolder, (folder / "Image").string() + "/");
     window->ui().TreeView1->setCurrentItem(node("Search Results"));
     EXPECT_FALSE(window->ui().SpeedButton11->isEnabled());
     EXPECT_TRUE(std::filesystem::exists(folder / "searchclip.inx"));
@@ -124,7 +125,7 @@ TEST_F(ClipListWindowTest, ColumnClickWithoutSelectionOnlyFlipsTheDirection) {
     const QStringList before = column(0);
     header->sectionClicked(0);  // nothing selected: no sort, direction flips to ascending
     EXPECT_EQ(column(0), before);
-    EXPECT_TRUE(window->state().View.SortAscending);
+    EXPECT_TRUE(window->session().view().SortAscending);
     window->ui().ListView1->selectionModel()->select(window->listModel().index(0, 0),
                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
     header->sectionClicked(0);  // descending now: byte order puts "a" after "B" and "C"
@@ -228,17 +229,17 @@ TEST_F(ClipListWindowTest, PlainClickShowsOnlyASingleSelectionCtrlClickShowsTheR
     start();
     QTreeView* list = window->ui().ListView1;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(1));
-    EXPECT_EQ(window->state().View.ShownPosition, 1);
+    EXPECT_EQ(window->session().view().ShownPosition, 1);
     EXPECT_EQ(fake.clipboard->text(), "second text");  // magic paste
 
     // A click that leaves two rows selected shows nothing.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(2));
     EXPECT_EQ(list->selectionModel()->selectedRows().size(), 2);
-    EXPECT_EQ(window->state().View.ShownPosition, 1);
+    EXPECT_EQ(window->session().view().ShownPosition, 1);
 
     list->selectAll();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(0));
-    EXPECT_EQ(window->state().View.ShownPosition, 2);  // Ctrl+click showed the clicked row
+    EXPECT_EQ(window->session().view().ShownPosition, 2);  // Ctrl+click showed the clicked row
     EXPECT_GT(list->selectionModel()->selectedRows().size(), 1);
 
     // Arrow keys show the clip they reach.
@@ -246,7 +247,7 @@ TEST_F(ClipListWindowTest, PlainClickShowsOnlyASingleSelectionCtrlClickShowsTheR
     list->selectionModel()->setCurrentIndex(window->listModel().index(0, 0),
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QTest::keyClick(list, Qt::Key_Down);
-    EXPECT_EQ(window->state().View.ShownPosition, 1);
+    EXPECT_EQ(window->session().view().ShownPosition, 1);
     // Nothing was captured again by showing clips.
     EXPECT_EQ(store::CountRecords(folder / "clip.inx"), 3);
 }

@@ -1,6 +1,7 @@
 // The HTML tab of the main window: the page it shows for the clip on show,
 // the web buttons and Web menu, and the blanking of the view. Clips come from
 // copies in another program through the fake clipboard.
+#include "app/clip_session.h"
 #include "browse/clip_list_model.h"
 #include "store/clip_index_file.h"
 #include "store/index_paths.h"
@@ -83,7 +84,7 @@ protected:
 
     // The click on the clip's row.
     void show(std::int64_t position) {
-        w().state().View.ClipPosition = position;
+        w().session().SetClipPosition(position);
         w().ShowClip();
     }
     void selectTab(int index) { ui().TabControl1->setCurrentIndex(index); }
@@ -139,7 +140,7 @@ TEST_F(HtmlTabTest, HtmlClipsOfferGrabOrFolderByPageFileAndAutoGrab) {
         }
         fs::remove(htmlBuffer(), ec);
         setAutoGrab(c.autoGrab);
-        w().state().View.ShownPosition = -1;  // shown anew, as after another row
+        w().session().ForgetShownRow();  // shown anew, as after another row
         show(position);
 
         EXPECT_EQ(w().state().PageLocation, (c.shows == PageFile ? pageFile(position) : htmlBuffer()).string());

@@ -1,5 +1,6 @@
 // The clip viewer and editor of the main window, driven like a user: clips
 // come from copies in another program, then are shown, edited and titled.
+#include "app/clip_session.h"
 #include "browse/clip_list_model.h"
 #include "capture/rtf_reader.h"
 #include "platform/html_format.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -234,7 +236,7 @@ TEST_F(ViewerTest, EditOfAnHtmlClipKeepsItsHtmlBlockRightAfterTheNewText) {
         EXPECT_EQ(w().clipBuffer().ReadHtmlBlock(r).value_or(""), oldHtml);
         EXPECT_EQ(capture::ReadRtf(text(r)).PlainText(), "changed");
         EXPECT_EQ(r.SourceUrl, "https://example.org/page");
-        EXPECT_EQ(w().state().HtmlPartOffset, r.HtmlOffset);
+        EXPECT_EQ(w().session().htmlPartOffset(), r.HtmlOffset);
     }
 }
 
@@ -605,6 +607,60 @@ TEST_F(ViewerTest, FullWindowViewAndWordWrapFollowTheirSwitches) {
     EXPECT_EQ(memo().lineWrapMode(), QTextEdit::NoWrap);
     w().ui().AutoWordwrapDisplay1->trigger();
     EXPECT_EQ(memo().lineWrapMode(), QTextEdit::WidgetWidth);
+}
+
+}  // namespace
+}  // namespace sb::shell
+
+namespace sb::shell {
+namespace {
+
+// The view changes only after the editor has saved what the user typed:
+// the editor follows the session's aboutToLeave first, so the edit lands in
+// the clip and the view it was made in. Driven with the mouse and the keys.
+TEST(ClipSessionOrderTest, TheEditorSavesBeforeTheViewChanges) {
+    sb::test::MainWindowHarness h;
+    h.folder.write("List.dat", "Clip History\r\n\tWork\r\nTrash\r\nSearch Results\r\n");
+    h.folder.write("CategoryName.dat", "Work\r\n");
+    h.fake.windows->setForegroundTitle(kOtherProgram);
+    ASSERT_TRUE(h.start());
+    ASSERT_TRUE(h.show());
+    h.copyText("alpha");
+    TForm1& w = *h.form;
+    QTreeView* list = w.ui().ListView1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(w.listModel().index(0, 0)).center());
+    h.flush();
+    QTest::mouseClick(w.ui().SpeedButton28, Qt::LeftButton);
+    h.flush();
+    ASSERT_TRUE(w.inEditMode());
+    QTextEdit* memo = w.ui().Memo1;
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(memo, " edited");
+
+    const std::filesystem::path history = store::HistoryIndexPath(h.folder.path());
+    std::vector<std::string> events;
+    app::ClipSession& session = w.session();
+    QObject::connect(&session, &app::ClipSession::aboutToLeave, [&] { events.push_back("aboutToLeave"); });
+    QObject::connect(&session, &app::ClipSession::viewChanged, [&] {
+        // What the file and the editor hold when the followers hear of the new view.
+        const auto r = store::ReadRecord(history, 0);
+        const std::string saved =
+            r ? std::string(store::UpToNul(w.clipBuffer().ReadContentBlock(*r).value_or(""))) : "<unreadable>";
+        events.push_back("viewChanged: " + saved + (w.inEditMode() ? ", still editing" : ", saved"));
+    });
+    QObject::connect(&session, &app::ClipSession::cleared, [&] { events.push_back("cleared"); });
+
+    QTreeWidget* tree = w.ui().TreeView1;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(w.historyNode()->child(0)).center());
+    h.flush();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "aboutToLeave");
+    EXPECT_NE(std::find(events.begin(), events.end(), "viewChanged: alpha edited, saved"), events.end())
+        << ::testing::PrintToString(events);
+    EXPECT_EQ(events.back(), "cleared");  // the new view's list is filled
+    EXPECT_EQ(session.view().IndexPrefix, (h.folder / "data").string() + "/Work");
+    EXPECT_FALSE(session.clipInViewer());
+    EXPECT_EQ(store::CountRecords(h.folder / "data" / "Workclip.inx"), 0);
 }
 
 }  // namespace

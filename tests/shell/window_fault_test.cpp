@@ -4,6 +4,7 @@
 // lost, no record points outside the buffer, the user was told and the
 // message names the file, and the program starts again on the folder. A
 // power cut right after a capture loses nothing the capture stored.
+#include "app/clip_session.h"
 #include "browse/clip_list_model.h"
 #include "store/clip_buffer.h"
 #include "store/clip_index_file.h"
@@ -175,7 +176,7 @@ TEST(WindowFaultTest, EditSaveCutAtEveryWrite) {
         QTreeView* list = h.form->ui().ListView1;
         const QModelIndex top = h.form->listModel().index(0, 0);
         list->selectionModel()->setCurrentIndex(top, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        h.form->state().View.ClipPosition = h.form->listModel().recordPosition(0);
+        h.form->session().SetClipPosition(h.form->listModel().recordPosition(0));
         h.form->ShowClip();
         h.form->SpeedButton28Click();  // edit mode
         QTextCursor cursor(h.form->ui().Memo1->document());

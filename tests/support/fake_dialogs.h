@@ -2,7 +2,7 @@
 // Dialogs answered from a script: every box is recorded, confirmations and
 // choosers take the next scripted answer (OK / the default when the script
 // is empty), and nothing blocks.
-#include "shell/dialogs.h"
+#include "app/dialogs.h"
 
 #include <deque>
 #include <functional>
@@ -12,7 +12,7 @@
 
 namespace sb::test {
 
-class FakeDialogs final : public shell::Dialogs {
+class FakeDialogs final : public app::Dialogs {
 public:
     // Messages go to `sink` when given (the window harness keeps its own list).
     explicit FakeDialogs(std::vector<std::string>* sink = nullptr) : sink_(sink ? sink : &messages) {}

@@ -11,7 +11,7 @@
 
 class QTextDocument;
 
-namespace sb::shell {
+namespace sb::app {
 
 class Dialogs {
 public:
@@ -32,4 +32,4 @@ public:
     virtual bool print(const QTextDocument& document, const QString& title) = 0;
 };
 
-}  // namespace sb::shell
+}  // namespace sb::app

@@ -6,12 +6,11 @@
 // A header-only leaf: the capture and every controller of the window include
 // it; it includes nothing of the program.
 
-namespace sb::shell {
+namespace sb::app {
 
 struct Switches {
     bool CaptureEnabled = true;      // "Capture On"
     bool Busy = false;               // the window is working on the data: copies are not captured
-    bool CaptureInProgress = false;  // a capture is storing a clip
     bool WritingOwnClip = false;     // the program itself is writing the clipboard
     bool StoreOwnWrite = false;      // that write is to become a clip (a merge, the new empty clip)
 };
@@ -70,4 +69,4 @@ private:
     Switches was_;
 };
 
-}  // namespace sb::shell
+}  // namespace sb::app
