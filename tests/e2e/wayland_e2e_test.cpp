@@ -203,8 +203,8 @@ TEST_F(WaylandE2eTest, NativeCopiesAreStoredAndOwnClipsAreServedInEveryFormat) {
 
 // Without global hotkeys on Wayland, an item hotkey is bound in the
 // compositor's settings to the command line; the paste reaches a native
-// window through the virtual keyboard.
-TEST_F(WaylandE2eTest, AnItemHotkeyFromTheCommandLinePastesIntoANativeWindow) {
+// window through the virtual keyboard, and so does Quick Paste from the list.
+TEST_F(WaylandE2eTest, AnItemHotkeyFromTheCommandLineAndQuickPastePasteIntoANativeWindow) {
     ASSERT_TRUE(WritePasteFormClips(data_->path()));  // "B" has item hotkey 0
     sway_->giveToUser(data_->path());
     app_ = sway_->start(kProgram, {"--data-folder", data_->path().string()});
@@ -221,19 +221,32 @@ TEST_F(WaylandE2eTest, AnItemHotkeyFromTheCommandLinePastesIntoANativeWindow) {
         },
         10s));
 
+    auto firstField = [&] {
+        std::ifstream in(fields, std::ios::binary);
+        const std::string all((std::istreambuf_iterator<char>(in)), {});
+        return all.substr(0, all.find('\x1e'));
+    };
     const CommandResult r = cli({"--paste-hotkey", "0"});
     ASSERT_EQ(r.exitCode, 0) << r.describe() << app_.output();
-    EXPECT_TRUE(waitFor(
-        [&] {
-            std::ifstream in(fields, std::ios::binary);
-            const std::string all((std::istreambuf_iterator<char>(in)), {});
-            return all.rfind("B", 0) == 0;
-        },
-        10s))
+    EXPECT_TRUE(waitFor([&] { return firstField() == "B"; }, 10s))
         << app_.output() << "clipboard: " << sway_->paste("text/plain").value_or("<none>")
         << "\nform: " << windows_.back().output();
     EXPECT_EQ(sway_->paste("text/plain"), "B");
     EXPECT_EQ(cli({"--paste-hotkey", "5"}).exitCode, 1);
+
+    // Quick Paste: from the program's (XWayland) window, F5 selects every
+    // clip and Insert pastes them into the native form, the window that was
+    // in front before it.
+    ASSERT_TRUE(sway_->swaymsg({"[title=\"^Scrapbinder$\"]", "focus"}).ok());
+    const CommandResult found = sway_->run({"xdotool", "search", "--name", "^Scrapbinder$"});
+    ASSERT_TRUE(found.ok()) << found.describe();
+    const std::string window = found.out.substr(0, found.out.find('\n'));
+    ASSERT_TRUE(sway_->run({"xdotool", "mousemove", "--window", window, "181", "200", "click", "1"}).ok());
+    ASSERT_TRUE(sway_->run({"xdotool", "key", "--delay", "80", "F5", "Insert"}).ok());
+    EXPECT_TRUE(waitFor([&] { return firstField() == "BA\nB\nC\n"; }, 10s))
+        << "[" << firstField() << "]\n"
+        << app_.output() << "clipboard: " << sway_->paste("text/plain").value_or("<none>");
+    EXPECT_NE(sway_->swaymsg({"-t", "get_tree"}).out.find("\"Native form\""), std::string::npos);
 }
 
 }  // namespace
