@@ -4,13 +4,15 @@
 // follows, and Activated is sent for a session's shortcut. A test drives it
 // through a second interface, org.scrapbinder.test.FakePortal:
 //   Bound() -> s          the last bound list, "id=trigger=description" lines
+//   Registered() -> s     the application id the caller gave the host registry
 //   Binds() -> u          how many BindShortcuts calls came
 //   Activate(s id) -> b   sends Activated for the id (false: no session yet)
 //
-//     sb_fake_shortcuts_portal [--without-shortcuts]
+//     sb_fake_shortcuts_portal [--without-shortcuts | --refusing]
 //
 // With --without-shortcuts the portal has no such interface (its version
-// cannot be read), as on a desktop whose portal lacks it.
+// cannot be read), as on a desktop whose portal lacks it; with --refusing
+// it answers CreateSession with "cancelled", as when the user says no.
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -36,7 +38,8 @@ using ShortcutList = QList<Shortcut>;
 
 class FakePortal final : public QDBusVirtualObject {
 public:
-    FakePortal(QDBusConnection bus, bool offersShortcuts) : bus_(std::move(bus)), offers_(offersShortcuts) {}
+    FakePortal(QDBusConnection bus, bool offersShortcuts, bool refusing)
+        : bus_(std::move(bus)), offers_(offersShortcuts), refusing_(refusing) {}
 
     QString introspect(const QString&) const override { return {}; }
 
@@ -48,9 +51,15 @@ public:
                 return reply(m.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("No such interface")));
             return reply(m.createReply(QVariant::fromValue(QDBusVariant(QVariant(1u)))));
         }
+        if (m.interface() == QLatin1String("org.freedesktop.host.portal.Registry") &&
+            member == QLatin1String("Register")) {
+            registered_ = args.value(0).toString();
+            return reply(m.createReply());
+        }
         if (m.interface() == kShortcuts && offers_) {
             if (member == QLatin1String("CreateSession")) {
                 const QVariantMap options = qdbus_cast<QVariantMap>(args.value(0));
+                if (refusing_) return answer(m, options.value(QStringLiteral("handle_token")).toString(), {}, 1);
                 session_ = kPath + QStringLiteral("/session/") + Sender(m) + QLatin1Char('/') +
                            options.value(QStringLiteral("session_handle_token")).toString();
                 return answer(m, options.value(QStringLiteral("handle_token")).toString(),
@@ -73,6 +82,7 @@ public:
         }
         if (m.interface() == kControl) {
             if (member == QLatin1String("Bound")) return reply(m.createReply(bound_));
+            if (member == QLatin1String("Registered")) return reply(m.createReply(registered_));
             if (member == QLatin1String("Binds")) return reply(m.createReply(binds_));
             if (member == QLatin1String("Activate")) {
                 if (session_.isEmpty()) return reply(m.createReply(false));
@@ -96,14 +106,14 @@ private:
         return true;
     }
     // The request object first, its Response after it, as the portal does.
-    bool answer(const QDBusMessage& m, const QString& token, const QVariantMap& results) {
+    bool answer(const QDBusMessage& m, const QString& token, const QVariantMap& results, uint code = 0) {
         const QString request = kPath + QStringLiteral("/request/") + Sender(m) + QLatin1Char('/') + token;
         bus_.send(m.createReply(QVariant::fromValue(QDBusObjectPath(request))));
-        QTimer::singleShot(20, [bus = bus_, request, results]() mutable {
+        QTimer::singleShot(20, [bus = bus_, request, results, code]() mutable {
             QDBusMessage response =
                 QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"),
                                            QStringLiteral("Response"));
-            response << 0u << results;
+            response << code << results;
             bus.send(response);
         });
         return true;
@@ -111,6 +121,8 @@ private:
 
     QDBusConnection bus_;
     bool offers_;
+    bool refusing_;
+    QString registered_;
     QString session_;
     QString bound_;
     uint binds_ = 0;
@@ -123,8 +135,9 @@ int main(int argc, char** argv) {
     qDBusRegisterMetaType<Shortcut>();
     qDBusRegisterMetaType<ShortcutList>();
     const bool offers = !(argc > 1 && std::strcmp(argv[1], "--without-shortcuts") == 0);
+    const bool refusing = argc > 1 && std::strcmp(argv[1], "--refusing") == 0;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    FakePortal portal(bus, offers);
+    FakePortal portal(bus, offers, refusing);
     if (!bus.registerVirtualObject(kPath, &portal, QDBusConnection::SubPath) ||
         !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
         std::fprintf(stderr, "cannot take the portal's name: %s\n", qPrintable(bus.lastError().message()));

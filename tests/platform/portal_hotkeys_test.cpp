@@ -157,6 +157,7 @@ TEST_F(PortalHotkeysTest, CombinationsAreBoundTogetherReboundOnChangeAndActivate
                                                 "hotkey-4=CTRL+ALT+k=Scrapbinder hotkey 4\n")))
         << bus.bound().toStdString();
     EXPECT_EQ(bus.binds(), 1u);  // one request for the whole start
+    EXPECT_EQ(bus.control(QStringLiteral("Registered")).toString(), "scrapbinder");
     EXPECT_EQ(grabs->registered().size(), 1u);
 
     ASSERT_TRUE(bus.activate(QStringLiteral("hotkey-4")));
@@ -178,6 +179,27 @@ TEST_F(PortalHotkeysTest, CombinationsAreBoundTogetherReboundOnChangeAndActivate
     QTest::qWait(100);
     ASSERT_EQ(pressed.size(), 3);
     EXPECT_EQ(pressed[2][0].toInt(), 0);
+}
+
+// A portal that makes no session (the user said no): the combinations
+// become grabs of the program's own windows, as without a portal, and the
+// Option dialog will name the commands to bind.
+TEST_F(PortalHotkeysTest, ARefusedSessionLeavesTheKeysToTheProgramsOwnWindows) {
+    ASSERT_TRUE(bus.startPortal({QStringLiteral("--refusing")}));
+    auto local = std::make_unique<FakeHotkeys>();
+    FakeHotkeys* grabs = local.get();
+    PortalHotkeys keys(bus.bus(), std::move(local));
+    EXPECT_TRUE(keys.registerHotkey(0, 2, 'Q'));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keys.reachEveryWindow(); }, 5000));
+    EXPECT_EQ(grabs->registered().at(0), (FakeHotkeys::Registration{0, 2, 'Q'}));
+    EXPECT_TRUE(keys.registerHotkey(4, 3, 'K'));
+    EXPECT_TRUE(grabs->isRegistered(4));
+    QSignalSpy pressed(&keys, &Hotkeys::pressed);
+    ASSERT_TRUE(grabs->press(4));
+    ASSERT_EQ(pressed.size(), 1);
+    EXPECT_EQ(pressed[0][0].toInt(), 4);
+    EXPECT_FALSE(bus.activate(QStringLiteral("hotkey-0")));  // no session to activate in
+    EXPECT_EQ(bus.binds(), 0u);
 }
 
 // The program on the fake desktop with the portal for its hotkeys: the

@@ -93,7 +93,7 @@ int PortalHotkeys::HotkeyOfShortcut(const QString& shortcutId) {
 
 HotkeyRegistration PortalHotkeys::registerHotkey(int id, int modifiers, int virtualKey) {
     unregisterHotkey(id);
-    if (modifiers == 0) {
+    if (modifiers == 0 || refused_) {
         if (!local_) return HotkeyRegistration::Failed(HotkeyFailure::NoDisplay);
         return local_->registerHotkey(id, modifiers, virtualKey);
     }
@@ -122,6 +122,14 @@ QString PortalHotkeys::requestPath(const QString& token) const {
 }
 
 void PortalHotkeys::createSession() {
+    // A program outside a sandbox names itself first (its desktop file), so
+    // the desktop files the shortcuts under it; portals before this call
+    // existed answer with an error, which changes nothing.
+    QDBusMessage name =
+        QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.host.portal.Registry"),
+                                       QStringLiteral("Register"));
+    name << QStringLiteral("scrapbinder") << QVariantMap{};
+    bus_.asyncCall(name);
     const QString token = newToken();
     bus_.connect(kService, requestPath(token), kRequest, QStringLiteral("Response"), this,
                  SLOT(onSessionResponse(uint, QVariantMap)));
@@ -132,14 +140,21 @@ void PortalHotkeys::createSession() {
 }
 
 void PortalHotkeys::onSessionResponse(uint response, const QVariantMap& results) {
-    if (!session_.isEmpty()) return;
-    if (response != 0) {
-        qWarning("The desktop portal made no shortcut session (answer %u); global hotkeys are off.", response);
+    if (!session_.isEmpty() || refused_) return;
+    session_ = response == 0 ? PathText(results.value(QStringLiteral("session_handle"))) : QString();
+    if (!session_.isEmpty()) {
+        scheduleBind();
         return;
     }
-    session_ = PathText(results.value(QStringLiteral("session_handle")));
-    if (session_.isEmpty()) return;
-    scheduleBind();
+    // Refused (the user said no, or the desktop allows it no program): the
+    // hotkeys become grabs that work while a window of the program has the
+    // focus, as without a portal.
+    qWarning("The desktop portal made no shortcut session (answer %u).", response);
+    refused_ = true;
+    setReachEveryWindow(false);
+    const auto combinations = std::exchange(combinations_, {});
+    for (const auto& [id, c] : combinations)
+        if (local_) (void)local_->registerHotkey(id, c.modifiers, c.virtualKey);
 }
 
 void PortalHotkeys::scheduleBind() {

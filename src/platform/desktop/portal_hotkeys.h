@@ -26,8 +26,8 @@ public:
     static bool Offered(QDBusConnection bus, int timeoutMs = 3000);
 
     // `local` takes the bare keys (no modifier: Esc while a paste runs),
-    // which a desktop would have to take from every program; it lives as
-    // long as this object.
+    // which a desktop would have to take from every program, and every key
+    // when the portal refuses a session; it lives as long as this object.
     PortalHotkeys(QDBusConnection bus, std::unique_ptr<Hotkeys> local, QObject* parent = nullptr);
     ~PortalHotkeys() override;
 
@@ -70,6 +70,7 @@ private:
     std::map<int, Combination> combinations_;
     std::map<int, std::string> descriptions_;
     QString session_;  // empty until the portal has made one
+    bool refused_ = false;  // no session: every combination is a grab of `local`
     bool bindScheduled_ = false;
     bool bindAnswerDue_ = false;  // a bind request is being answered
     bool bindAgain_ = false;      // the set changed meanwhile
