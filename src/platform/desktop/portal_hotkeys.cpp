@@ -121,6 +121,23 @@ QString PortalHotkeys::requestPath(const QString& token) const {
     return kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
 }
 
+QString PortalHotkeys::awaitResponse(const QString& token) {
+    const QString path = requestPath(token);
+    bus_.connect(kService, path, kRequest, QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
+    return path;
+}
+
+void PortalHotkeys::onResponse(const QDBusMessage& signal) {
+    // Each request answers once.
+    bus_.disconnect(kService, signal.path(), kRequest, QStringLiteral("Response"), this,
+                    SLOT(onResponse(QDBusMessage)));
+    const QList<QVariant> args = signal.arguments();
+    const uint code = args.size() >= 2 ? args[0].toUInt() : 2;
+    const QVariantMap results = args.size() >= 2 ? qdbus_cast<QVariantMap>(args[1]) : QVariantMap();
+    if (signal.path() == sessionRequest_) onSessionResponse(code, results);
+    if (signal.path() == bindRequest_) onBindResponse(code, results);
+}
+
 void PortalHotkeys::createSession() {
     // A program outside a sandbox names itself first (its desktop file), so
     // the desktop files the shortcuts under it; portals before this call
@@ -131,8 +148,7 @@ void PortalHotkeys::createSession() {
     name << QStringLiteral("scrapbinder") << QVariantMap{};
     bus_.asyncCall(name);
     const QString token = newToken();
-    bus_.connect(kService, requestPath(token), kRequest, QStringLiteral("Response"), this,
-                 SLOT(onSessionResponse(uint, QVariantMap)));
+    sessionRequest_ = awaitResponse(token);
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CreateSession"));
     call << QVariantMap{{QStringLiteral("handle_token"), token},
                         {QStringLiteral("session_handle_token"), QStringLiteral("scrapbinder")}};
@@ -183,8 +199,7 @@ void PortalHotkeys::bind() {
               {QStringLiteral("preferred_trigger"), QString::fromStdString(TriggerText(c.modifiers, c.virtualKey))}}});
     }
     const QString token = newToken();
-    bus_.connect(kService, requestPath(token), kRequest, QStringLiteral("Response"), this,
-                 SLOT(onBindResponse(uint, QVariantMap)));
+    bindRequest_ = awaitResponse(token);
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("BindShortcuts"));
     call << QVariant::fromValue(QDBusObjectPath(session_)) << QVariant::fromValue(shortcuts) << QString()
          << QVariantMap{{QStringLiteral("handle_token"), token}};

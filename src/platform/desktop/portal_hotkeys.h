@@ -47,11 +47,13 @@ public:
     static int HotkeyOfShortcut(const QString& shortcutId);
 
 private slots:
-    void onSessionResponse(uint response, const QVariantMap& results);
-    void onBindResponse(uint response, const QVariantMap& results);
+    // The Response of a request object: (code u, results a{sv}).
+    void onResponse(const QDBusMessage& signal);
     void onActivated(const QDBusMessage& signal);
 
 private:
+    void onSessionResponse(uint response, const QVariantMap& results);
+    void onBindResponse(uint response, const QVariantMap& results);
     struct Combination {
         int modifiers = 0;
         int virtualKey = 0;
@@ -60,10 +62,11 @@ private:
     void createSession();
     void scheduleBind();
     void bind();
-    // A fresh handle token and the path of the request object the portal
-    // will answer on, subscribed to before the call so no answer is missed.
+    // A fresh handle token and the request object the portal will answer
+    // on, subscribed to before the call so no answer is missed; its path.
     QString newToken();
     QString requestPath(const QString& token) const;
+    QString awaitResponse(const QString& token);
 
     QDBusConnection bus_;
     std::unique_ptr<Hotkeys> local_;
@@ -71,6 +74,7 @@ private:
     std::map<int, std::string> descriptions_;
     QString session_;  // empty until the portal has made one
     bool refused_ = false;  // no session: every combination is a grab of `local`
+    QString sessionRequest_, bindRequest_;  // the requests being answered
     bool bindScheduled_ = false;
     bool bindAnswerDue_ = false;  // a bind request is being answered
     bool bindAgain_ = false;      // the set changed meanwhile
