@@ -19,7 +19,7 @@ TEST_PACKAGES=(
   xterm  # the paste end-to-end test pastes into a terminal with Ctrl+Shift+V
   chromium firefox-esr  # the page grab's end-to-end test fills real browser caches with them
   sway xwayland wl-clipboard qt6-wayland  # the Wayland end-to-end test: a headless Sway, wl-copy/wl-paste, a native window
-  dbus-daemon dbus-bin  # a private session bus for the StatusNotifierItem tray test (dbus-send presses the icon)
+  dbus-daemon dbus-bin  # private session buses: the StatusNotifierItem tray test (dbus-send presses the icon), the shortcuts portal test
 )
 if [ "${1:-}" = "--tests" ]; then
   PACKAGES+=("${TEST_PACKAGES[@]}")

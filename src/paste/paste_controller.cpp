@@ -246,6 +246,8 @@ void PasteController::RegisterItemHotkeys() {
         const auto modifiers = ItemHotkeyModifierValue(e.ModifierIndex);
         const auto key = ItemHotkeyVirtualKey(e.KeyIndex);
         if (!modifiers || !key) continue;  // no hotkey
+        services_.hotkeys.describe(kFirstItemHotkey + static_cast<int>(i),
+                                   "Paste the clip of item hotkey " + std::to_string(i));
         const platform::HotkeyRegistration r =
             services_.hotkeys.registerHotkey(kFirstItemHotkey + static_cast<int>(i), *modifiers, *key);
         if (r || !toldTaken_.insert({*modifiers, *key}).second) continue;

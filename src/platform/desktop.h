@@ -131,8 +131,24 @@ public:
         return registerHotkey(id, combo.modifiers.stored(), combo.virtualKey);
     }
     virtual void unregisterHotkey(int id) = 0;
+    // What the hotkey does, for desktops that list the program's shortcuts
+    // in their settings; given before registerHotkey().
+    virtual void describe(int id, const std::string& what) {
+        (void)id;
+        (void)what;
+    }
+
+    // False where the combinations reach this program only while one of its
+    // own windows has the focus (X11 grabs under a Wayland compositor
+    // without a shortcuts portal): the user binds the command lines in the
+    // desktop's shortcut settings instead.
+    bool reachEveryWindow() const { return reachEveryWindow_; }
+    void setReachEveryWindow(bool reach) { reachEveryWindow_ = reach; }
 signals:
     void pressed(int id);
+
+private:
+    bool reachEveryWindow_ = true;
 };
 
 // The notification-area icon.

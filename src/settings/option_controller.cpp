@@ -29,6 +29,25 @@ QString Why(platform::HotkeyFailure f) {
     return {};
 }
 
+// One word of a command line as a desktop's shortcut settings read it
+// (shell rules): quoted when it holds anything but plain characters.
+std::string ShellWord(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                               "0123456789_-+=./:,@%") == std::string::npos;
+    if (plain) return word;
+    std::string out = "'";
+    for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The command lines that do what the hotkeys do, for this program on this
+// data folder (the log-on command starts exactly that).
+std::vector<std::string> ShortcutCommandsFor(const platform::LogonCommand& command) {
+    std::string start = ShellWord(command.program.string());
+    for (const std::string& a : command.arguments) start += ' ' + ShellWord(a);
+    return {start + " --toggle-capture", start + " --show-window", start + " --paste-hotkey N"};
+}
+
 }  // namespace
 
 OptionController::OptionController(Widgets widgets, Services services, Options& options, bool& startAtLogon,
@@ -50,6 +69,7 @@ void OptionController::Option1Click() {
     values.PasteKeys =
         paste::ReadPasteKeys(text ? *text : std::string(), paste::DefaultPasteKeys(), &values.PasteKeysUnread);
     pasteKeysAtOpen_ = values.PasteKeys;
+    if (!services_.hotkeys.reachEveryWindow()) values.ShortcutCommands = ShortcutCommandsFor(logonCommand_);
     dialog_ = new TForm7(values, std::move(services), ui_.window);
     dialog_->setAttribute(Qt::WA_DeleteOnClose);
     dialog_->setWindowModality(Qt::ApplicationModal);
@@ -121,6 +141,7 @@ void OptionController::RegisterGlobalHotkeys() {
             services_.hotkeys.unregisterHotkey(s);
             continue;
         }
+        services_.hotkeys.describe(s, kRoles[static_cast<std::size_t>(s)]);
         const platform::HotkeyRegistration r = services_.hotkeys.registerHotkey(s, h.Modifiers, h.VirtualKey);
         if (r.ok() || !reported_.insert({h.Modifiers, h.VirtualKey}).second) continue;
         lost << QStringLiteral("%1 (%2): %3")
@@ -142,7 +163,9 @@ void OptionController::TellAboutTakenHotkeys() {
                                                    s == 0 ? QStringLiteral("capture on/off")
                                                           : QStringLiteral("show or hide Scrapbinder"));
     }
-    if (!taken.isEmpty() && services_.notify)
+    // Keys that reach the program only through its own windows are taken
+    // from nobody; the desktop's notice says what to bind instead.
+    if (!taken.isEmpty() && services_.notify && services_.hotkeys.reachEveryWindow())
         services_.notify(QStringLiteral("Scrapbinder has taken %1 from every other program. "
                                         "Change them in Tools > Option.")
                              .arg(taken.join(QStringLiteral(" and "))));

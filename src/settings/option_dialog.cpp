@@ -120,7 +120,18 @@ TForm7::TForm7(const OptionValues& v, Services services, QWidget* parent)
         k->addWidget(label, static_cast<int>(s) + 1, 0);
         k->addWidget(HotkeyEdits[s], static_cast<int>(s) + 1, 1);
     }
-    k->setRowStretch(5, 1);
+    if (!v.ShortcutCommands.empty()) {
+        QString text = QStringLiteral(
+            "This Wayland desktop passes these keys to Scrapbinder only while one of its windows has the focus. "
+            "To use them everywhere, bind these commands to keys in the desktop's shortcut settings:");
+        for (const std::string& line : v.ShortcutCommands) text += QStringLiteral("\n    ") + Text(line);
+        ShortcutCommandsLabel = named(new QLabel(text, keys), "ShortcutCommandsLabel");
+        ShortcutCommandsLabel->setWordWrap(true);
+        // Copied from here into the desktop's settings.
+        ShortcutCommandsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        k->addWidget(ShortcutCommandsLabel, 5, 0, 1, 2);
+    }
+    k->setRowStretch(6, 1);
     PageControl1->addTab(keys, QStringLiteral("Globe Hotkeys"));
 
     // Page "Paste Keys".

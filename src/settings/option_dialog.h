@@ -38,6 +38,9 @@ struct OptionValues {
     // Section "PasteKeys" as read, and its lines that could not be read.
     paste::PasteKeyTable PasteKeys = paste::DefaultPasteKeys();
     std::vector<std::string> PasteKeysUnread;
+    // The command lines to bind in the desktop's shortcut settings where
+    // the hotkeys do not reach every window (Wayland); empty elsewhere.
+    std::vector<std::string> ShortcutCommands;
 
     static OptionValues From(const Options& options, bool startAtLogon);
 };
@@ -92,6 +95,7 @@ public:
     QPushButton* Button3 = nullptr;
     QPushButton* Button4 = nullptr;
     std::array<HotkeyEdit*, 4> HotkeyEdits{};  // Edit3..Edit6, slots 0..3
+    QLabel* ShortcutCommandsLabel = nullptr;   // only with ShortcutCommands
     PasteKeysPage* PasteKeys = nullptr;
     QPushButton* Button5 = nullptr;  // OK
     QPushButton* Button6 = nullptr;  // Cancel

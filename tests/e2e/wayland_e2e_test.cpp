@@ -2,7 +2,9 @@
 // user, with the program's window on XWayland and a native window in front.
 // Copies of native programs (wl-copy, a Qt window on the wayland platform)
 // become clips; what the program puts back is read by wl-paste in every
-// format; a password manager's copy is never stored.
+// format; a password manager's copy is never stored. Quick Paste and item
+// hotkeys paste into a native window, the hotkeys bound on the command line
+// or through a shortcuts portal.
 #include "paste_form_clips.h"
 #include "store/clip_index_file.h"
 #include "store/image_files.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
 namespace sb::e2e {
 namespace {
@@ -23,6 +26,7 @@ const std::filesystem::path kProgram = SB_E2E_SCRAPBINDER;
 const std::filesystem::path kNativeWindow = SB_E2E_WAYLAND_WINDOW;
 const std::filesystem::path kKeyboard = SB_E2E_WAYLAND_KEYBOARD;
 const std::filesystem::path kForm = SB_E2E_PASTE_FORM;
+const std::filesystem::path kFakePortal = SB_E2E_FAKE_SHORTCUTS_PORTAL;
 
 std::vector<store::ClipRecord> History(const TempDataFolder& data) {
     return store::ReadAllRecords(data / "clip.inx").value_or(std::vector<store::ClipRecord>{});
@@ -203,8 +207,8 @@ TEST_F(WaylandE2eTest, NativeCopiesAreStoredAndOwnClipsAreServedInEveryFormat) {
 
 // Without global hotkeys on Wayland, an item hotkey is bound in the
 // compositor's settings to the command line; the paste reaches a native
-// window through the virtual keyboard.
-TEST_F(WaylandE2eTest, AnItemHotkeyFromTheCommandLinePastesIntoANativeWindow) {
+// window through the virtual keyboard, and so does Quick Paste from the list.
+TEST_F(WaylandE2eTest, AnItemHotkeyFromTheCommandLineAndQuickPastePasteIntoANativeWindow) {
     ASSERT_TRUE(WritePasteFormClips(data_->path()));  // "B" has item hotkey 0
     sway_->giveToUser(data_->path());
     app_ = sway_->start(kProgram, {"--data-folder", data_->path().string()});
@@ -221,8 +225,107 @@ TEST_F(WaylandE2eTest, AnItemHotkeyFromTheCommandLinePastesIntoANativeWindow) {
         },
         10s));
 
+    auto firstField = [&] {
+        std::ifstream in(fields, std::ios::binary);
+        const std::string all((std::istreambuf_iterator<char>(in)), {});
+        return all.substr(0, all.find('\x1e'));
+    };
     const CommandResult r = cli({"--paste-hotkey", "0"});
     ASSERT_EQ(r.exitCode, 0) << r.describe() << app_.output();
+    EXPECT_TRUE(waitFor([&] { return firstField() == "B"; }, 10s))
+        << app_.output() << "clipboard: " << sway_->paste("text/plain").value_or("<none>")
+        << "\nform: " << windows_.back().output();
+    EXPECT_EQ(sway_->paste("text/plain"), "B");
+    EXPECT_EQ(cli({"--paste-hotkey", "5"}).exitCode, 1);
+
+    // Quick Paste: from the program's (XWayland) window, F5 selects every
+    // clip and Insert pastes them into the native form, the window that was
+    // in front before it.
+    ASSERT_TRUE(sway_->swaymsg({"[title=\"^Scrapbinder$\"]", "focus"}).ok());
+    const CommandResult found = sway_->run({"xdotool", "search", "--name", "^Scrapbinder$"});
+    ASSERT_TRUE(found.ok()) << found.describe();
+    const std::string window = found.out.substr(0, found.out.find('\n'));
+    ASSERT_TRUE(sway_->run({"xdotool", "mousemove", "--window", window, "181", "200", "click", "1"}).ok());
+    ASSERT_TRUE(sway_->run({"xdotool", "key", "--delay", "80", "F5", "Insert"}).ok());
+    EXPECT_TRUE(waitFor([&] { return firstField() == "BA\nB\nC\n"; }, 10s))
+        << "[" << firstField() << "]\n"
+        << app_.output() << "clipboard: " << sway_->paste("text/plain").value_or("<none>");
+    EXPECT_NE(sway_->swaymsg({"-t", "get_tree"}).out.find("\"Native form\""), std::string::npos);
+}
+
+// Where the desktop offers the shortcuts portal, the program binds its
+// hotkeys there: a fake portal on a session bus of the session's own stands
+// in for the desktop's, and its activations toggle capture and paste an
+// item hotkey's clip into a native window.
+TEST_F(WaylandE2eTest, HotkeysActivatedThroughTheShortcutsPortal) {
+    const std::filesystem::path daemonProgram = findExecutable("dbus-daemon");
+    const std::filesystem::path sendProgram = findExecutable("dbus-send");
+    if (daemonProgram.empty() || sendProgram.empty()) GTEST_SKIP() << "not installed: dbus-daemon, dbus-send";
+    const std::filesystem::path config = sway_->tempDir() / "bus.conf";
+    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                             "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                             "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+    sway_->giveToUser(config);
+    const std::string address = "unix:path=" + (sway_->tempDir() / "runtime" / "portal-bus").string();
+    windows_.push_back(
+        sway_->start(daemonProgram, {"--config-file=" + config.string(), "--nofork", "--address=" + address}));
+    const EnvChanges bus = {{"DBUS_SESSION_BUS_ADDRESS", address}};
+    windows_.push_back(sway_->start(sway_->reachable(kFakePortal), {}, bus));
+    ChildProcess& portal = windows_.back();
+    ASSERT_TRUE(waitFor([&] { return !portal.running() || portal.output().find("ready") != std::string::npos; }, 20s))
+        << portal.output();
+    ASSERT_TRUE(portal.running()) << portal.output();
+    auto ask = [&](const std::string& method, const std::vector<std::string>& args = {}) {
+        std::vector<std::string> argv = {"env",
+                                         "DBUS_SESSION_BUS_ADDRESS=" + address,
+                                         sendProgram.string(),
+                                         "--session",
+                                         "--print-reply",
+                                         "--dest=org.freedesktop.portal.Desktop",
+                                         "/org/freedesktop/portal/desktop",
+                                         "org.scrapbinder.test.FakePortal." + method};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return sway_->run(argv);
+    };
+
+    ASSERT_TRUE(WritePasteFormClips(data_->path()));  // "B" has item hotkey 0, Ctrl+Alt+K
+    sway_->giveToUser(data_->path());
+    app_ = sway_->start(kProgram, {"--data-folder", data_->path().string()}, bus);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const std::string bound = ask("Bound").out;
+            return !app_.running() || (bound.find("hotkey-0=CTRL+q=Disable Capture") != std::string::npos &&
+                                       bound.find("hotkey-4=CTRL+ALT+k=") != std::string::npos);
+        },
+        30s, 200ms))
+        << ask("Bound").out << app_.output();
+    ASSERT_TRUE(app_.running()) << app_.output();
+
+    // Capture off: a copy meanwhile is not stored; on again: the next one is.
+    ASSERT_TRUE(ask("Activate", {"string:hotkey-0"}).ok());
+    std::this_thread::sleep_for(300ms);  // the activation reaches the program
+    sway_->copy("text/plain", "copied while capture is off");
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(ask("Activate", {"string:hotkey-0"}).ok());
+    std::this_thread::sleep_for(300ms);
+    sway_->copy("text/plain", "copied with capture on");
+    ASSERT_TRUE(waitForHistory(4));
+    EXPECT_EQ(History(*data_).back().Title, "copied with capture on..");
+    EXPECT_EQ(data_->read("clipsave.buf").find("while capture is off"), std::string::npos);
+
+    // The item hotkey pastes "B" into the native form in front.
+    const std::filesystem::path fields = sway_->tempDir() / "form.txt";
+    windows_.push_back(sway_->start(kForm, {fields.string(), "Native form"}, {{"QT_QPA_PLATFORM", "wayland"}}));
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(fields); }, 20s)) << windows_.back().output();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return sway_->swaymsg({"-t", "get_tree"}).out.find("\"Native form\"") != std::string::npos;
+        },
+        10s));
+    std::this_thread::sleep_for(300ms);  // the program hears of the window in front
+    ASSERT_TRUE(ask("Activate", {"string:hotkey-4"}).ok());
     EXPECT_TRUE(waitFor(
         [&] {
             std::ifstream in(fields, std::ios::binary);
@@ -230,10 +333,7 @@ TEST_F(WaylandE2eTest, AnItemHotkeyFromTheCommandLinePastesIntoANativeWindow) {
             return all.rfind("B", 0) == 0;
         },
         10s))
-        << app_.output() << "clipboard: " << sway_->paste("text/plain").value_or("<none>")
-        << "\nform: " << windows_.back().output();
-    EXPECT_EQ(sway_->paste("text/plain"), "B");
-    EXPECT_EQ(cli({"--paste-hotkey", "5"}).exitCode, 1);
+        << app_.output();
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -392,3 +394,46 @@ TEST(OptionsWindowFaultTest, AFailedSaveOnOkLeavesTheFileWhole) {
 }
 
 }  // namespace
+
+// Where the keys reach the program only through its own windows (a Wayland
+// desktop without a shortcuts portal), the hotkey page names the command
+// lines to bind instead, for this very program and data folder; the first
+// start tells the desktop's notice once and claims no key taken.
+TEST_F(OptionsWindowTest, WithoutKeysEverywhereTheHotkeyPageNamesTheCommandsToBind) {
+    w.fake.hotkeys->setReachEveryWindow(false);
+    w.platform->desktopNotice = "Bind the commands in the desktop's settings.";
+    Start("");
+    ASSERT_EQ(w.fake.tray->messages().size(), 1u);
+    EXPECT_TRUE(w.fake.tray->messages()[0].endsWith("Bind the commands in the desktop's settings."))
+        << w.fake.tray->messages()[0].toStdString();
+    w.form->optionController().setLogonCommand({"/opt/my apps/scrapbinder", {"--data-folder", "/home/u/it's"}});
+    ASSERT_TRUE(w.show());
+    TForm7* d = Open();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    QTabBar* tabs = d->PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    w.flush();
+    ASSERT_EQ(d->PageControl1->currentIndex(), 1);
+    ASSERT_NE(d->ShortcutCommandsLabel, nullptr);
+    EXPECT_TRUE(d->ShortcutCommandsLabel->isVisible());
+    const QString text = d->ShortcutCommandsLabel->text();
+    const QString start = QStringLiteral("'/opt/my apps/scrapbinder' --data-folder '/home/u/it'\\''s'");
+    for (const char* command : {" --toggle-capture", " --show-window", " --paste-hotkey N"})
+        EXPECT_TRUE(text.contains(start + QString::fromLatin1(command))) << text.toStdString();
+    // The boxes still set the keys the program's own windows answer to.
+    QTest::keyClick(Box(d, 0), Qt::Key_K, Qt::ControlModifier);
+    Click(d->Button5);
+    EXPECT_EQ(w.fake.hotkeys->registered().at(0), (FakeHotkeys::Registration{0, 2, 75}));
+    ASSERT_TRUE(w.restart());
+    EXPECT_EQ(w.fake.tray->messages().size(), 1u);  // told once
+}
+
+TEST_F(OptionsWindowTest, WithKeysEverywhereTheHotkeyPageNamesNoCommands) {
+    Start();
+    TForm7* d = Open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->ShortcutCommandsLabel, nullptr);
+    EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("ShortcutCommandsLabel")), nullptr);
+    Click(d->Button6);
+}

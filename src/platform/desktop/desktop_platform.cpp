@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/desktop/instance_lock.h"
+#include "platform/desktop/portal_hotkeys.h"
 #include "platform/desktop/qt_clipboard.h"
 #include "platform/desktop/qt_launcher.h"
 #include "platform/desktop/qt_sound.h"
@@ -13,6 +14,8 @@
 #include "platform/x11/x11_hotkeys.h"
 #include "platform/x11/x11_key_sender.h"
 #include "platform/x11/x11_window_system.h"
+
+#include <QDBusConnection>
 #ifdef SB_HAVE_WAYLAND
 #include "platform/wayland/foreign_toplevel_windows.h"
 #include "platform/wayland/wayland_clipboard.h"
@@ -63,13 +66,32 @@ std::unique_ptr<KeySender> DesktopKeys(const Clipboard& clipboard) {
     return std::make_unique<X11KeySender>();
 }
 
+std::unique_ptr<Hotkeys> DesktopHotkeys() {
+    auto grabs = std::make_unique<X11Hotkeys>();
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return grabs;
+    // Under a Wayland compositor an X grab sees the keys only while an X
+    // window has the focus; the desktop portal's shortcuts, where offered,
+    // reach the program everywhere. Bare keys stay grabs.
+    // (Without a session bus address there is no portal to ask: libdbus
+    // would start a bus of its own.)
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+        PortalHotkeys::Offered(QDBusConnection::sessionBus()))
+        return std::make_unique<PortalHotkeys>(QDBusConnection::sessionBus(), std::move(grabs));
+    grabs->setReachEveryWindow(false);
+    return grabs;
+}
+
 // What a Wayland session allows, for the user; empty on X11.
-std::string WaylandNotice(const Clipboard& clipboard, const KeySender& keys) {
+std::string WaylandNotice(const Clipboard& clipboard, const KeySender& keys, const Hotkeys& hotkeys) {
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return {};
     const std::string bind =
-        " Global and item hotkeys work only while a Scrapbinder window has the focus: bind "
-        "\"scrapbinder --toggle-capture\", \"--show-window\" and \"--paste-hotkey N\" in the desktop's "
-        "shortcut settings instead (Help, \"Wayland\").";
+        hotkeys.reachEveryWindow()
+            ? " Global and item hotkeys go through the desktop's shortcut settings, which may ask you to confirm "
+              "them or let you choose other keys."
+            : " Global and item hotkeys work only while a Scrapbinder window has the focus: bind "
+              "\"scrapbinder --toggle-capture\", \"--show-window\" and \"--paste-hotkey N\" in the desktop's "
+              "shortcut settings instead (Tools > Option, \"Globe Hotkeys\", names the commands in full; "
+              "Help, \"Wayland\").";
 #ifdef SB_HAVE_WAYLAND
     if (dynamic_cast<const WaylandClipboard*>(&clipboard)) {
         std::string notice = "Scrapbinder follows the clipboard of this Wayland desktop." + bind;
@@ -97,13 +119,13 @@ std::unique_ptr<Platform> CreateDesktopPlatform() {
     p->clock = std::make_unique<SteadyClock>();
     p->windows = DesktopWindows(*p->clipboard);
     p->keys = DesktopKeys(*p->clipboard);
-    p->hotkeys = std::make_unique<X11Hotkeys>();
+    p->hotkeys = DesktopHotkeys();
     p->tray = std::make_unique<QtTray>();
     p->sound = std::make_unique<QtSound>();
     p->instanceLock = std::make_unique<FlockInstanceLock>();
     p->autostart = std::make_unique<XdgAutostart>();
     p->launcher = std::make_unique<QtLauncher>();
-    p->desktopNotice = WaylandNotice(*p->clipboard, *p->keys);
+    p->desktopNotice = WaylandNotice(*p->clipboard, *p->keys, *p->hotkeys);
     return p;
 }
 

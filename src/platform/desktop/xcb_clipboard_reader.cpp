@@ -1,9 +1,6 @@
 #include "platform/desktop/xcb_clipboard_reader.h"
 
 #include "platform/clipboard_offer.h"
-#include "platform/html_format.h"
-
-#include <QImage>
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -37,11 +34,11 @@ struct Change {
     xcb_timestamp_t since = XCB_CURRENT_TIME;  // when the owner took the selection
 };
 
-enum class Got { Data, Refused, Changed, TimedOut, TooBig, Stopped };
+// How a conversion ended, as the shared offer reading knows it.
+using Got = FetchOutcome;
 
 // The list of targets is small; anything larger is not a list of targets.
 constexpr std::uint64_t kTargetsLimit = 64 * 1024;
-constexpr std::uint64_t kHintLimit = 4096;
 // A property up to this size is read with one request.
 constexpr std::uint64_t kFirstReadBytes = 256 * 1024;
 constexpr std::chrono::milliseconds kSupersededAnswerTimeout{250};
@@ -335,73 +332,23 @@ ClipboardSnapshot XcbClipboardReader::Impl::Read(const Change& change, bool& sto
     if (got == Got::Changed || got == Got::TimedOut || got == Got::Stopped) return fail(got);
     if (got != Got::Data) return s;  // no list of targets: nothing on offer
     std::unordered_map<std::string, xcb_atom_t> atoms;
-    const ClipboardOffer offer = ClassifyOffer(TargetNames(bytes, atoms));
-    s.formats = offer.formats;
-    if (s.formats.none()) return s;
-
+    const std::vector<std::string> offered = TargetNames(bytes, atoms);
     // The hint comes from the owner that offers the data; one that cannot
-    // give it is taken at its word that the content is secret.
-    if (!offer.secretHint.empty()) {
-        std::string hint;
-        got = Convert(change, atoms[offer.secretHint], kHintLimit, hint, tooBig);
-        if (got == Got::Changed || got == Got::Stopped) return fail(got);
-        s.formats.secret = got != Got::Data || HintSaysSecret(hint);
-        if (s.formats.secret) return s;
-    }
-
-    const std::uint64_t limit = sizeLimit->load();
-    std::uint64_t used = 0;
-    auto fetch = [&](const std::string& target, std::string& into) {
-        tooBig = 0;
-        got = Convert(change, atoms[target], limit - std::min(used, limit), into, tooBig);
-        if (got == Got::Refused) {  // gone between the list and the read: empty
-            into.clear();
-            return true;
-        }
-        if (got == Got::Data) {
-            used += into.size();
-            return true;
-        }
-        return false;
+    // give it is taken at its word that the content is secret. A target gone
+    // between the list and the read is taken as empty.
+    const FetchFormat convert = [&](const std::string& target, std::uint64_t budget, std::string& into,
+                                    std::uint64_t& tooLarge) {
+        return Convert(change, atoms[target], budget, into, tooLarge);
     };
-    auto tooLarge = [&] {
-        const ClipboardFormats formats = s.formats;
-        s = ClipboardSnapshot{};
-        s.outcome = SnapshotOutcome::TooBig;
-        s.formats = formats;
-        s.tooBigBytes = used + tooBig;
-        return s;
-    };
-    auto stop = [&] { return got == Got::TooBig ? tooLarge() : fail(got); };
-
-    if (s.formats.text || s.formats.html) {
-        // Rich text stands for the plain text: the viewer shows the rich text.
-        if (s.formats.rtf) {
-            if (!fetch(offer.rtf, s.rtf)) return stop();
-        } else if (s.formats.text) {
-            if (!fetch(offer.text, s.text)) return stop();
-            if (offer.textIsLatin1) s.text = Latin1ToUtf8(s.text);
-        }
-        if (s.formats.html) {
-            std::string html;
-            if (!fetch(offer.html, html)) return stop();
-            std::string url;
-            if (!offer.sourceUrl.empty()) {
-                std::string raw;
-                if (!fetch(offer.sourceUrl, raw)) return stop();
-                url = SourceUrlFromBytes(raw);
-            }
-            s.htmlFormat = BuildHtmlFormat(HtmlBytesToUtf8(html), url);
-        }
-    } else if (s.formats.image) {
-        std::string raw;
-        if (!fetch(offer.image, raw)) return stop();
-        s.image = QImage::fromData(reinterpret_cast<const uchar*>(raw.data()), static_cast<int>(raw.size()));
+    std::optional<ClipboardSnapshot> read = ReadOffer(offered, sizeLimit->load(), convert);
+    if (!read) {
+        stopped = true;
+        return {};
     }
     // Every answer came from this change's owner: a change of hands before
     // an answer was seen before it (the server keeps the order), and one
     // after the last answer does not touch what was read.
-    return s;
+    return *read;
 }
 
 void XcbClipboardReader::Impl::Run() {
