@@ -167,11 +167,10 @@ void ClipListController::ShowRenamedCategory(int k) {
 void ClipListController::ShowRemovedCategory(int k) {
     QTreeWidgetItem* history = historyNode();
     if (!history || k < 0 || k >= history->childCount()) return;
-    {
-        // The node goes without a fill of its (disappearing) view.
-        const QSignalBlocker quiet(ui_.TreeView1);
-        delete history->child(k);
-    }
+    // Not quietly: when it was the node on show, the node that takes its
+    // place is listed (Delete Category blocks the tree's signals around this
+    // and selects a node itself).
+    delete history->child(k);
     for (int i = 0; i < history->childCount(); ++i) SetNodeImage(history->child(i), app::TreeNodeKind::Category);
 }
 
