@@ -185,14 +185,6 @@ int ClipListController::nodeImage(const QTreeWidgetItem* node) const {
     return ok ? image : -1;
 }
 
-bool ClipListController::selectedNodePlace(int& index, int& level) const {
-    const auto place = placeOf(selectedNode());
-    if (!place) return false;
-    index = place->index;
-    level = place->level;
-    return true;
-}
-
 void ClipListController::TreeView1Change(QTreeWidgetItem* node) {
     if (!node) return;
     // An edit is saved into the view being left, before anything changes.
@@ -239,10 +231,9 @@ void ClipListController::FillClipList() {
     ViewNode view;
     if (node) {
         view.text = node->text(0).toStdString();
-        int index = 0, level = 0;
-        selectedNodePlace(index, level);
-        view.index = static_cast<std::uint32_t>(index);
-        view.level = static_cast<std::uint32_t>(level);
+        const app::TreePlace place = placeOf(node).value_or(app::TreePlace{});
+        view.index = static_cast<std::uint32_t>(place.index);
+        view.level = static_cast<std::uint32_t>(place.level);
         const int role = nodeImage(node);
         view.holdsItemHotkeys = role != niTrash && role != niSearchResults;
     }

@@ -634,9 +634,8 @@ TEST(TreePlaceWindowTest, ClickedNodesAndHotkeySelectionsAgreeOnEveryPlace) {
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(items.front()).center());
         w.flush();
         ASSERT_EQ(tree->currentItem(), items.front());
-        int index = -1, level = -1;
-        ASSERT_TRUE(w.form->listController().selectedNodePlace(index, level));
-        EXPECT_EQ((app::TreePlace{index, level}), c.place);
+        browse::ClipListController& list = w.form->listController();
+        EXPECT_EQ(list.placeOf(list.selectedNode()), c.place);
         EXPECT_EQ(model.captionOf(*model.nodeAt(c.place)), c.caption);
     }
     // An item hotkey's entry holds such a place: its press selects the node
