@@ -167,11 +167,10 @@ void ClipListController::ShowRenamedCategory(int k) {
 void ClipListController::ShowRemovedCategory(int k) {
     QTreeWidgetItem* history = historyNode();
     if (!history || k < 0 || k >= history->childCount()) return;
-    {
-        // The node goes without a fill of its (disappearing) view.
-        const QSignalBlocker quiet(ui_.TreeView1);
-        delete history->child(k);
-    }
+    // Not quietly: when it was the node on show, the node that takes its
+    // place is listed (Delete Category blocks the tree's signals around this
+    // and selects a node itself).
+    delete history->child(k);
     for (int i = 0; i < history->childCount(); ++i) SetNodeImage(history->child(i), app::TreeNodeKind::Category);
 }
 
@@ -184,14 +183,6 @@ int ClipListController::nodeImage(const QTreeWidgetItem* node) const {
     bool ok = false;
     const int image = node->data(0, Qt::UserRole).toInt(&ok);
     return ok ? image : -1;
-}
-
-bool ClipListController::selectedNodePlace(int& index, int& level) const {
-    const auto place = placeOf(selectedNode());
-    if (!place) return false;
-    index = place->index;
-    level = place->level;
-    return true;
 }
 
 void ClipListController::TreeView1Change(QTreeWidgetItem* node) {
@@ -240,10 +231,9 @@ void ClipListController::FillClipList() {
     ViewNode view;
     if (node) {
         view.text = node->text(0).toStdString();
-        int index = 0, level = 0;
-        selectedNodePlace(index, level);
-        view.index = static_cast<std::uint32_t>(index);
-        view.level = static_cast<std::uint32_t>(level);
+        const app::TreePlace place = placeOf(node).value_or(app::TreePlace{});
+        view.index = static_cast<std::uint32_t>(place.index);
+        view.level = static_cast<std::uint32_t>(place.level);
         const int role = nodeImage(node);
         view.holdsItemHotkeys = role != niTrash && role != niSearchResults;
     }

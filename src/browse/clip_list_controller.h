@@ -91,8 +91,6 @@ public:
     QTreeWidgetItem* historyNode() const;
     QTreeWidgetItem* selectedNode() const;
     int nodeImage(const QTreeWidgetItem* node) const;
-    // Index and level of the tree node on show; false when none.
-    bool selectedNodePlace(int& index, int& level) const;
     // Captions of the categories (children of the history node), in order.
     std::vector<std::string> categoryCaptions() const;
     // With `keepClipOnShow` the viewer keeps what it shows (a capture's text).

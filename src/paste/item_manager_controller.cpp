@@ -99,10 +99,10 @@ void ItemManagerController::SpeedButton23Click() {
         request.ticked = result.hotkeyTicked;
         request.modifierIndex = result.modifierIndex;
         request.keyIndex = result.keyIndex;
-        int nodeIndex = 0, nodeLevel = 0;
-        if (hooks_.selectedNodePlace) hooks_.selectedNodePlace(nodeIndex, nodeLevel);
-        request.nodeIndex = static_cast<std::uint32_t>(nodeIndex);
-        request.nodeLevel = static_cast<std::uint32_t>(nodeLevel);
+        const app::TreePlace place =
+            hooks_.selectedNodePlace ? hooks_.selectedNodePlace().value_or(app::TreePlace{}) : app::TreePlace{};
+        request.nodeIndex = static_cast<std::uint32_t>(place.index);
+        request.nodeLevel = static_cast<std::uint32_t>(place.level);
         request.recordNumber = static_cast<std::int32_t>(position);
         const ItemHotkeyChange change = ApplyItemHotkey(itemHotkeys_, record->HotkeyIndex, request);
         if (change.outcome == ItemHotkeyOutcome::Duplicate) {

@@ -3,12 +3,14 @@
 // gives back: the clip's title and item hotkey ("Hotkey.dat", the
 // registrations), or a new title rule ("TitleSetup.dat").
 #include "app/clip_session.h"
+#include "app/tree_place.h"
 #include "store/clip_buffer.h"
 #include "store/data_folder.h"
 #include "store/hotkey_file.h"
 #include "store/rule_tables.h"
 
 #include <functional>
+#include <optional>
 
 class QTreeView;
 class QWidget;
@@ -34,7 +36,7 @@ public:
         QTreeView* ListView1 = nullptr;
     };
     struct Hooks {
-        std::function<bool(int& index, int& level)> selectedNodePlace;
+        std::function<std::optional<app::TreePlace>()> selectedNodePlace;  // the tree node on show
         std::function<void()> fillClipList;
         std::function<void()> registerItemHotkeys;
     };

@@ -193,7 +193,7 @@ void TForm1::CreateControllers() {
     itemManager_ = std::make_unique<paste::ItemManagerController>(
         paste::ItemManagerController::Widgets{this, ui_.ListView1},
         paste::ItemManagerController::Hooks{
-            [this](int& index, int& level) { return list_->selectedNodePlace(index, level); },
+            [this] { return list_->placeOf(list_->selectedNode()); },
             [this] { FillClipList(); }, [this] { paste_->RegisterItemHotkeys(); }},
         *platform_.hotkeys, *dialogs_, *listModel_, data_, buffer_, *session_, state_.TitleRuleTable,
         state_.ItemHotkeyTable);

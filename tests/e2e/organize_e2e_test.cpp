@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace sb::e2e {
 namespace {
 
@@ -43,7 +45,15 @@ TEST(OrganizeE2eTest, CategoryThroughTheDialogThenSearchAndPurge) {
     x.run({"xdotool", "type", "--delay", "40", "invoice"});
     x.run({"xdotool", "key", "Return"});
     ASSERT_TRUE(dialogGone());
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(data / "data" / "Shopclip.inx"); }, 10s)) << app.output();
+    // The tree file is the last of the category's files to be written.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto tree = store::LoadLineList(data / "List.dat");
+            return tree && std::find(tree->begin(), tree->end(), "\tShop") != tree->end();
+        },
+        10s))
+        << app.output();
+    EXPECT_TRUE(std::filesystem::exists(data / "data" / "Shopclip.inx"));
     EXPECT_EQ(store::LoadLineList(data / "CategoryName.dat"), (store::LineList{"Shop"}));
 
     // Another program copies a matching and a non-matching text.

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -177,6 +178,9 @@ TEST_F(OrganizeWindowTest, NewCategoryFilesMatchingClipsAndRefusesDuplicates) {
     QTest::mouseClick(w.form->categoryController().dialog()->CancelButton, Qt::LeftButton);
     w.flush();
     EXPECT_EQ(tree()->topLevelItem(0)->childCount(), 2);
+    // The node that took the cancelled one's place is the view on show.
+    ASSERT_TRUE(tree()->currentItem());
+    EXPECT_EQ(w.form->ui().StatusPanels[0]->text(), "Category:  " + tree()->currentItem()->text(0));
     EXPECT_EQ(w.form->state().CategoryTable, rules);
     EXPECT_EQ(file("keyword.dat"), rules);
     EXPECT_FALSE(w.form->state().Switches.Busy);
@@ -581,6 +585,28 @@ TEST_F(OrganizeSafetyWindowTest, NoCategoryCommandLosesAClipAndRestoreBringsOneB
 namespace sb::organize {
 namespace {
 
+// A New Category cancelled: its node goes, and the node that takes its
+// place on show is the view the list shows.
+TEST(TreePlaceWindowTest, ACancelledNewCategoryLeavesTheListOnTheNodeThatTookItsPlace) {
+    test::MainWindowHarness w;
+    w.folder.write("List.dat", "Clip History\r\n\tWork\r\nTrash\r\nSearch Results\r\n");
+    w.folder.write("CategoryName.dat", "Work\r\n");
+    w.folder.write("keyword.dat", "0\r\nnever in a clip\r\n-1\r\n-1\r\n\r\n0\r\n-1\r\n");
+    ASSERT_TRUE(w.start());
+    ASSERT_TRUE(w.show());
+    QTreeWidget* tree = w.form->ui().TreeView1;
+    w.form->ui().SpeedButton5->click();
+    w.flush();
+    ASSERT_TRUE(w.form->categoryController().dialog());
+    EXPECT_EQ(w.form->ui().StatusPanels[0]->text().toStdString(), "Category:  New Category");
+    QTest::mouseClick(w.form->categoryController().dialog()->CancelButton, Qt::LeftButton);
+    w.flush();
+    ASSERT_EQ(w.form->categoryTree().categories(), (std::vector<std::string>{"Work"}));
+    ASSERT_TRUE(tree->currentItem());
+    EXPECT_NE(tree->currentItem()->text(0).toStdString(), "New Category");
+    EXPECT_EQ(w.form->ui().StatusPanels[0]->text().toStdString(), "Category:  " + tree->currentItem()->text(0).toStdString());
+}
+
 // With categories under the history, the node clicked, the place the list
 // and the drop rules take from it, and the node an item hotkey selects from
 // that place are one and the same: the trash is the second top-level node,
@@ -608,9 +634,8 @@ TEST(TreePlaceWindowTest, ClickedNodesAndHotkeySelectionsAgreeOnEveryPlace) {
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(items.front()).center());
         w.flush();
         ASSERT_EQ(tree->currentItem(), items.front());
-        int index = -1, level = -1;
-        ASSERT_TRUE(w.form->listController().selectedNodePlace(index, level));
-        EXPECT_EQ((app::TreePlace{index, level}), c.place);
+        browse::ClipListController& list = w.form->listController();
+        EXPECT_EQ(list.placeOf(list.selectedNode()), c.place);
         EXPECT_EQ(model.captionOf(*model.nodeAt(c.place)), c.caption);
     }
     // An item hotkey's entry holds such a place: its press selects the node
