@@ -22,7 +22,15 @@ QString Text(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 OptionValues OptionValues::From(const Options& o, bool startAtLogon) {
-    return {startAtLogon, o.SaveWinState, o.CapturePlay, o.CaptureWav, o.DisablePlay, o.DisableWav, o.GlobalHotkeys};
+    OptionValues v;
+    v.StartAtLogon = startAtLogon;
+    v.SaveWinState = o.SaveWinState;
+    v.CapturePlay = o.CapturePlay;
+    v.CaptureWav = o.CaptureWav;
+    v.DisablePlay = o.DisablePlay;
+    v.DisableWav = o.DisableWav;
+    v.GlobalHotkeys = o.GlobalHotkeys;
+    return v;
 }
 
 // --- HotkeyEdit -------------------------------------------------------------------------
