@@ -12,7 +12,6 @@
 #include <optional>
 #include <system_error>
 
-
 namespace sb::browse {
 
 namespace store = sb::store;
@@ -43,8 +42,8 @@ struct RecordFields {
 };
 
 RecordFields FieldsOf(const store::ClipRecord& record) {
-    return {record.Kind,       record.ContentLength(), record.SizeText,      record.Title,      record.DateText,
-            record.SourceWindow, record.SourceUrl,     record.CategoryIndex, record.HotkeyIndex};
+    return {record.Kind,         record.ContentLength(), record.SizeText,      record.Title,      record.DateText,
+            record.SourceWindow, record.SourceUrl,       record.CategoryIndex, record.HotkeyIndex};
 }
 
 // A text field of stored bytes up to its NUL, as ClipRecord::Decode reads it.
@@ -361,8 +360,9 @@ ClipRow ClipRowTable::operator[](std::size_t i) const {
 
 std::vector<std::size_t> ClipRowTable::sortOrder(int column, bool ascending) const {
     const std::size_t n = size();
-    if (column < 0 || column >= kClipColumnCount) return SortOrderBy(
-        n, [](std::size_t) { return std::string_view(); }, column, ascending);
+    if (column < 0 || column >= kClipColumnCount)
+        return SortOrderBy(
+            n, [](std::size_t) { return std::string_view(); }, column, ascending);
     // Each row's text of the column: read rows give theirs; unread rows have
     // theirs taken from their records into `read`, in record order, and are
     // left unread.

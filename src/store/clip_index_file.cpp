@@ -94,8 +94,7 @@ bool ForEachRecordBytes(Env& env, const fs::path& path,
 std::optional<std::vector<ClipRecord>> ReadAllRecords(Env& env, const fs::path& path) {
     std::vector<ClipRecord> out;
     if (const auto size = env.FileSize(path)) out.reserve(static_cast<std::size_t>(*size / kClipRecordSize));
-    if (!ScanRecords(env, path, [&](std::int64_t, const ClipRecord& r) { out.push_back(r); }))
-        return std::nullopt;
+    if (!ScanRecords(env, path, [&](std::int64_t, const ClipRecord& r) { out.push_back(r); })) return std::nullopt;
     return out;
 }
 
