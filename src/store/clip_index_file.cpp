@@ -26,6 +26,7 @@ constexpr std::size_t kRecordsPerChunk = 2048;
 // pages: 1,024 records are 141 pages), so that only a window's pages are
 // ever mapped at once.
 constexpr std::size_t kRecordsPerWindow = 64 * 1024;
+constexpr std::size_t kPrefetchRecords = 8;
 
 template <typename Visit>
 bool ScanRecordBytes(Env& env, const fs::path& path, Visit&& visit) {
@@ -44,6 +45,17 @@ bool ScanRecordBytes(Env& env, const fs::path& path, Visit&& visit) {
                 const std::size_t got = bytes.size() / kClipRecordSize;
                 for (std::size_t i = 0; i < got; ++i) {
                     const char* record = bytes.data() + i * kClipRecordSize;
+                    // Each record is a few cache lines 564 bytes apart, which
+                    // the processor does not foresee: ask for a later record's
+                    // first lines (kind, offsets, title) and its last (category,
+                    // hotkey) while this one is visited.
+                    if (i + kPrefetchRecords < got) {
+                        const char* later = record + kPrefetchRecords * kClipRecordSize;
+                        __builtin_prefetch(later);
+                        __builtin_prefetch(later + 64);
+                        __builtin_prefetch(later + 127);
+                        __builtin_prefetch(later + kClipRecordSize - 1);
+                    }
                     // Both pages a record may lie on are touched here, so a
                     // cut file stops the scan before `visit` has begun.
                     (void)*static_cast<const volatile char*>(record);
