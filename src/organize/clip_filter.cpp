@@ -6,7 +6,10 @@
 #include "store/clip_record.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
+
+#include <sys/mman.h>
 
 namespace sb::organize {
 
@@ -70,6 +73,18 @@ void ScanFilterRecords(store::Env& env, const std::filesystem::path& bufferFile,
     }
 }
 
+// The texts of a large list fill megabytes of fresh memory at once; touched
+// page by page, the faults cost more than reading the texts. Large pages,
+// where the kernel offers them on request, cut that to a few faults. Only a
+// hint: nothing depends on it being taken.
+void PreferLargePages(const void* data, std::size_t bytes) {
+    constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
+    if (bytes < 2 * kLarge) return;
+    const auto from = (reinterpret_cast<std::uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kLarge - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 void ReadFilterTexts(store::Env& env, const std::filesystem::path& bufferFile, const std::filesystem::path& indexFile,
@@ -130,6 +145,7 @@ void ClipFilter::Read(const Source& source, const std::vector<std::int64_t>& pos
     const std::uint64_t perRow = 64;
     texts_.reserve(static_cast<std::size_t>(
         std::min<std::uint64_t>(buffer + positions.size() * perRow, positions.size() * (source.maxTextBytes + perRow))));
+    PreferLargePages(texts_.data(), texts_.capacity());
     rows_ = ReadRows(source, positions);
     shown_.assign(rows_.size(), 1);
     last_.clear();
