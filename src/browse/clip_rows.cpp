@@ -107,6 +107,38 @@ void TextsOf(const RecordFields& record, std::int64_t position, const RowContext
     out.views[colHotKey] = out.hotkey;
 }
 
+// One column's text of a record's stored bytes, as TextsOf gives it, reading
+// only the fields it needs (a sort reads one column of every record).
+std::string_view ColumnOfStored(std::string_view bytes, std::int64_t position, int column, const RowContext& context,
+                                RecordTexts& scratch) {
+    using namespace store::layout;
+    const char* r = bytes.data();
+    switch (column) {
+    case colTitle:
+        return StoredText(r, Title, TitleLen);
+    case colSize:
+        return SizeColumnText(store::GetInt32(r + Kind), StoredText(r, SizeText, SizeTextLen),
+                              static_cast<std::int64_t>(store::GetInt32(r + HtmlOffset)) -
+                                  store::GetInt32(r + ContentOffset),
+                              scratch.numbers);
+    case colDate:
+        return StoredText(r, DateText, DateTextLen);
+    case colSort:
+        return WriteNumber(scratch.numbers + 24, position + 1);
+    case colCategory:
+        return CategoryColumnText(store::GetInt32(r + CategoryIndex), context);
+    case colSourceWindow:
+        return StoredText(r, SourceWindow, SourceWindowLen);
+    case colSourceUrl:
+        return StoredText(r, SourceUrl, SourceUrlLen);
+    case colHotKey:
+        scratch.hotkey = HotKeyColumnText(store::GetInt32(r + HotkeyIndex), context.hotkeys);
+        return scratch.hotkey;
+    default:
+        return {};
+    }
+}
+
 int ClampToInt(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
 }
@@ -367,44 +399,57 @@ std::vector<std::size_t> ClipRowTable::sortOrder(int column, bool ascending) con
     // theirs taken from their records into `read`, in record order, and are
     // left unread.
     std::vector<std::string_view> texts(n);
-    std::vector<std::pair<std::int64_t, std::size_t>> unread;  // position, row
+    // The unread rows by record number (a fill has at most one row a record).
+    std::vector<std::uint32_t> rowOfRecord;
+    constexpr std::uint32_t kNone = UINT32_MAX;
+    std::size_t unread = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (slots_[i].texts == kUnread)
-            unread.emplace_back(slots_[i].position, i);
-        else
+        const Slot& slot = slots_[i];
+        if (slot.texts != kUnread) {
             texts[i] = text(i, column);
+            continue;
+        }
+        if (slot.position < 0) continue;  // no record: an empty text
+        const auto at = static_cast<std::size_t>(slot.position);
+        if (at >= rowOfRecord.size()) rowOfRecord.resize(std::max(at + 1, rowOfRecord.size() * 2), kNone);
+        if (rowOfRecord[at] != kNone) {
+            // Two rows of one record: read that row's texts for good.
+            texts[i] = text(i, column);
+            continue;
+        }
+        rowOfRecord[at] = static_cast<std::uint32_t>(i);
+        ++unread;
     }
     std::string read;
-    std::vector<std::pair<std::size_t, std::size_t>> spans(unread.size());  // in `read`, by unread entry
-    if (!unread.empty()) {
-        if (std::is_sorted(unread.rbegin(), unread.rend()))
-            std::reverse(unread.begin(), unread.end());  // rows newest first, as filled
-        else if (!std::is_sorted(unread.begin(), unread.end()))
-            std::sort(unread.begin(), unread.end());
-        const auto take = [&](std::size_t k, std::string_view text) {
-            spans[k] = {read.size(), text.size()};
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;  // in `read`: row, start
+    if (unread > 0) {
+        read.reserve(unread * 32);
+        spans.reserve(unread);
+        RecordTexts scratch;
+        const auto take = [&](std::uint32_t row, std::string_view text) {
+            spans.emplace_back(row, static_cast<std::uint32_t>(read.size()));
             read.append(text);
         };
-        std::size_t k = 0;
         if (column == colSort) {
-            char number[24];
-            for (; k < unread.size(); ++k) take(k, WriteNumber(number, unread[k].first + 1));
+            for (std::size_t at = 0; at < rowOfRecord.size(); ++at)
+                if (rowOfRecord[at] != kNone)
+                    take(rowOfRecord[at], WriteNumber(scratch.numbers, static_cast<std::int64_t>(at) + 1));
         } else if (source_ && source_->env) {
             const RowContext context = source_->context();
-            RecordTexts scratch;
             // Nothing on the visitor's stack needs destroying (see ForEachRecordBytes).
             (void)store::ForEachRecordBytes(*source_->env, source_->indexPath,
                                             [&](std::int64_t position, std::string_view bytes) {
-                                                while (k < unread.size() && unread[k].first < position) ++k;
-                                                if (k >= unread.size() || unread[k].first != position) return;
-                                                TextsOf(FieldsOf(bytes), position, context, scratch);
-                                                for (; k < unread.size() && unread[k].first == position; ++k)
-                                                    take(k, scratch.views[static_cast<std::size_t>(column)]);
+                                                const auto at = static_cast<std::size_t>(position);
+                                                if (at >= rowOfRecord.size() || rowOfRecord[at] == kNone) return;
+                                                take(rowOfRecord[at],
+                                                     ColumnOfStored(bytes, position, column, context, scratch));
                                             });
         }
         // Rows whose records have gone sort as empty texts.
-        for (std::size_t u = 0; u < unread.size(); ++u)
-            texts[unread[u].second] = std::string_view(read).substr(spans[u].first, spans[u].second);
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            const std::size_t end = k + 1 < spans.size() ? spans[k + 1].second : read.size();
+            texts[spans[k].first] = std::string_view(read).substr(spans[k].second, end - spans[k].second);
+        }
     }
     return SortOrderBy(
         n, [&](std::size_t i) { return texts[i]; }, column, ascending);
