@@ -450,8 +450,8 @@ Env::MappedScan PosixEnv::ScanMapped(const fs::path& path, std::uint64_t offset,
     const auto mapped = static_cast<std::size_t>(offset - start + length);
     void* address = ::mmap(nullptr, mapped, PROT_READ, MAP_SHARED, fd.get(), static_cast<off_t>(start));
     if (address == MAP_FAILED) return MappedScan::Unavailable;
-    // Read once, front to back: the kernel may read ahead and drop behind.
-    ::madvise(address, mapped, MADV_SEQUENTIAL);
+    // No MADV_SEQUENTIAL: it lets the kernel drop the pages read first, and
+    // the next fill of the same list wants them in the page cache.
     InstallBusHandler();
     ScanGuard guard;
     guard.from = static_cast<const char*>(address);
