@@ -284,7 +284,8 @@ ClipRowTable::ClipRowTable(ClipRowTable&&) noexcept = default;
 ClipRowTable& ClipRowTable::operator=(ClipRowTable&&) noexcept = default;
 
 ClipRowTable::ClipRowTable(const ClipRowTable& other)
-    : slots_(other.slots_), texts_(other.texts_), source_(other.source_) {
+    : slots_(other.slots_), texts_(other.texts_), sortColumn_(other.sortColumn_), sortTexts_(other.sortTexts_),
+      sortSpans_(other.sortSpans_), source_(other.source_) {
     blocks_.reserve(other.blocks_.size());
     for (const Block& b : other.blocks_) {
         Block copy;
@@ -420,20 +421,21 @@ std::vector<std::size_t> ClipRowTable::sortOrder(int column, bool ascending) con
         rowOfRecord[at] = static_cast<std::uint32_t>(i);
         ++unread;
     }
-    std::string read;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;  // in `read`: row, start
-    if (unread > 0) {
-        read.reserve(unread * 32);
-        spans.reserve(unread);
+    if (unread > 0 && column != sortColumn_) {
+        // Read the column of every unread row, in record order, and keep it
+        // for the next sort by the same column (a click that flips the order).
+        sortColumn_ = -1;
+        sortTexts_.clear();
+        sortSpans_.assign(rowOfRecord.size(), {0, 0});
+        sortTexts_.reserve(unread * 32);
         RecordTexts scratch;
-        const auto take = [&](std::uint32_t row, std::string_view text) {
-            spans.emplace_back(row, static_cast<std::uint32_t>(read.size()));
-            read.append(text);
+        const auto take = [&](std::size_t at, std::string_view text) {
+            sortSpans_[at] = {sortTexts_.size(), static_cast<std::uint32_t>(text.size())};
+            sortTexts_.append(text);
         };
         if (column == colSort) {
             for (std::size_t at = 0; at < rowOfRecord.size(); ++at)
-                if (rowOfRecord[at] != kNone)
-                    take(rowOfRecord[at], WriteNumber(scratch.numbers, static_cast<std::int64_t>(at) + 1));
+                if (rowOfRecord[at] != kNone) take(at, WriteNumber(scratch.numbers, static_cast<std::int64_t>(at) + 1));
         } else if (source_ && source_->env) {
             const RowContext context = source_->context();
             // Nothing on the visitor's stack needs destroying (see ForEachRecordBytes).
@@ -441,14 +443,17 @@ std::vector<std::size_t> ClipRowTable::sortOrder(int column, bool ascending) con
                                             [&](std::int64_t position, std::string_view bytes) {
                                                 const auto at = static_cast<std::size_t>(position);
                                                 if (at >= rowOfRecord.size() || rowOfRecord[at] == kNone) return;
-                                                take(rowOfRecord[at],
-                                                     ColumnOfStored(bytes, position, column, context, scratch));
+                                                take(at, ColumnOfStored(bytes, position, column, context, scratch));
                                             });
         }
+        sortColumn_ = column;
+    }
+    if (unread > 0) {
         // Rows whose records have gone sort as empty texts.
-        for (std::size_t k = 0; k < spans.size(); ++k) {
-            const std::size_t end = k + 1 < spans.size() ? spans[k + 1].second : read.size();
-            texts[spans[k].first] = std::string_view(read).substr(spans[k].second, end - spans[k].second);
+        for (std::size_t at = 0; at < rowOfRecord.size(); ++at) {
+            if (rowOfRecord[at] == kNone) continue;
+            const auto [start, length] = at < sortSpans_.size() ? sortSpans_[at] : std::pair<std::uint64_t, std::uint32_t>{};
+            texts[rowOfRecord[at]] = std::string_view(sortTexts_).substr(start, length);
         }
     }
     return SortOrderBy(

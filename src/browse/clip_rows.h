@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sb::browse {
@@ -70,9 +71,15 @@ public:
     void push_back(const ClipRow& row);
     void push_back(std::int64_t position, std::int32_t kind, const std::array<std::string_view, kClipColumnCount>& texts);
     // Appends a row whose texts are read from its record when first needed.
-    void pushUnread(std::int64_t position, std::int32_t kind) { slots_.push_back({position, kUnread, kind}); }
+    void pushUnread(std::int64_t position, std::int32_t kind) {
+        slots_.push_back({position, kUnread, kind});
+        sortColumn_ = -1;
+    }
     // Where unread rows take their texts from.
-    void setSource(std::shared_ptr<const LazyRowSource> source) { source_ = std::move(source); }
+    void setSource(std::shared_ptr<const LazyRowSource> source) {
+        source_ = std::move(source);
+        sortColumn_ = -1;
+    }
 
     std::string_view text(std::size_t i, int column) const;
     std::int32_t kind(std::size_t i) const { return slots_[i].kind; }
@@ -135,6 +142,11 @@ private:
     mutable std::vector<Slot> slots_;
     mutable std::vector<Texts> texts_;
     mutable std::vector<Block> blocks_;
+    // The last sort's column of the unread rows, by record number (start and
+    // length in sortTexts_), so that sorting by it again reads nothing.
+    mutable int sortColumn_ = -1;
+    mutable std::string sortTexts_;
+    mutable std::vector<std::pair<std::uint64_t, std::uint32_t>> sortSpans_;
     std::shared_ptr<const LazyRowSource> source_;
 };
 

@@ -412,6 +412,13 @@ TEST_F(LoadRowsTest, SortingUnreadRowsOrdersAsReadRowsAndLeavesThemUnread) {
         }
     }
     EXPECT_EQ(unread.rows.rowsWithTexts(), 0u);
+
+    // A title edited between two sorts by the same column counts in the second.
+    LoadedRows twice = LoadRows(index(), history_, {}, hotkeys_);
+    EXPECT_EQ(twice.rows.sortOrder(colTitle, true), SortOrder(rows, colTitle, true));
+    twice.rows.setText(2, colTitle, "aaa");
+    EXPECT_EQ(twice.rows.sortOrder(colTitle, true), SortOrder(editedRows, colTitle, true));
+    EXPECT_EQ(twice.rows.sortOrder(colTitle, false), SortOrder(editedRows, colTitle, false));
 }
 
 TEST_F(LoadRowsTest, ARowWhoseRecordHasGoneKeepsOnlyItsNumber) {
