@@ -11,9 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sb::browse {
@@ -40,32 +42,56 @@ struct ClipRow {
     const std::string& text(int column) const { return texts[static_cast<std::size_t>(column)]; }
 };
 
-// Rows kept compactly: the texts of all rows in one byte store, each row a
-// fixed slot (record number, kind, where its texts end). A list of 100,000
-// clips is then a few large allocations instead of up to 800,000 small ones;
-// the list turns a text into a QString only when it is painted.
+struct LazyRowSource;
+
+// The rows of a list, kept compactly. A row is a fixed slot (record number,
+// kind, where its texts are); its texts are read from its record the first
+// time they are asked for (a row painted, copied or sorted), so that a
+// history of a million clips is listed at the cost of its slots, not of
+// its texts. Texts once read, and rows given with their texts, are kept in
+// large blocks that never move: a text stays valid as long as the table.
 class ClipRowTable {
 public:
+    ClipRowTable();
+    ~ClipRowTable();
+    ClipRowTable(const ClipRowTable& other);
+    ClipRowTable& operator=(const ClipRowTable& other);
+    ClipRowTable(ClipRowTable&&) noexcept;
+    ClipRowTable& operator=(ClipRowTable&&) noexcept;
+
     std::size_t size() const { return slots_.size(); }
     bool empty() const { return slots_.empty(); }
-    void reserve(std::size_t rows, std::size_t textBytes);
+    void reserve(std::size_t rows, std::size_t textBytes = 0);
     // Bytes of texts held (those of replaced texts included).
-    std::size_t textBytes() const { return bytes_.size(); }
+    std::size_t textBytes() const;
+    // Rows whose texts have been read or given (the others are still unread).
+    std::size_t rowsWithTexts() const { return texts_.size(); }
 
     // Appends a row; its texts are copied.
     void push_back(const ClipRow& row);
     void push_back(std::int64_t position, std::int32_t kind, const std::array<std::string_view, kClipColumnCount>& texts);
+    // Appends a row whose texts are read from its record when first needed.
+    void pushUnread(std::int64_t position, std::int32_t kind) {
+        slots_.push_back({position, kUnread, kind});
+        sortColumn_ = -1;
+    }
+    // Where unread rows take their texts from.
+    void setSource(std::shared_ptr<const LazyRowSource> source) {
+        source_ = std::move(source);
+        sortColumn_ = -1;
+    }
 
     std::string_view text(std::size_t i, int column) const;
     std::int32_t kind(std::size_t i) const { return slots_[i].kind; }
     std::int64_t position(std::size_t i) const { return slots_[i].position; }
-    // Replaces one text of row i (the row's texts move to the store's end).
+    // Replaces one text of row i (the row's texts are stored anew).
     void setText(std::size_t i, int column, std::string_view text);
 
     // Row i as a row of its own (texts copied).
     ClipRow operator[](std::size_t i) const;
     // The order of the rows sorted by a column, as SortOrder gives it for rows
-    // of their own: element k is the row that goes to place k.
+    // of their own: element k is the row that goes to place k. Unread rows
+    // are not kept read: their column is read for the sort alone.
     std::vector<std::size_t> sortOrder(int column, bool ascending) const;
     // Reorders the rows: row k becomes the old row order[k].
     void permute(std::span<const std::size_t> order);
@@ -90,14 +116,38 @@ public:
     const_iterator end() const { return {this, slots_.size()}; }
 
 private:
+    static constexpr std::uint32_t kUnread = UINT32_MAX;
     struct Slot {
         std::int64_t position = 0;
-        std::uint64_t start = 0;                            // first byte of the row's texts
+        std::uint32_t texts = kUnread;  // in texts_
         std::int32_t kind = sb::store::ckText;
-        std::array<std::uint32_t, kClipColumnCount> end{};  // end of each text, from start
     };
-    std::string bytes_;
-    std::vector<Slot> slots_;
+    // Where a row's texts lie: block, first byte, end of each text from there.
+    struct Texts {
+        std::uint32_t block = 0;
+        std::uint32_t start = 0;
+        std::array<std::uint32_t, kClipColumnCount> end{};
+    };
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t used = 0;
+        std::size_t capacity = 0;
+    };
+    std::uint32_t storeTexts(const std::array<std::string_view, kClipColumnCount>& texts) const;
+    // Reads the texts of an unread row from its record.
+    void readTexts(std::size_t i) const;
+    const Texts& textsOf(std::size_t i) const;
+
+    // Filled in as rows are read, also through const access.
+    mutable std::vector<Slot> slots_;
+    mutable std::vector<Texts> texts_;
+    mutable std::vector<Block> blocks_;
+    // The last sort's column of the unread rows, by record number (start and
+    // length in sortTexts_), so that sorting by it again reads nothing.
+    mutable int sortColumn_ = -1;
+    mutable std::string sortTexts_;
+    mutable std::vector<std::pair<std::uint64_t, std::uint32_t>> sortSpans_;
+    std::shared_ptr<const LazyRowSource> source_;
 };
 
 // What the rows of a view depend on besides their records.
@@ -106,6 +156,20 @@ struct RowContext {
     bool categoryView = false;                         // the node is a category (level 1)
     std::span<const std::string> categoryNames;        // the lines of CategoryName.dat
     std::span<const sb::store::ItemHotkey> hotkeys;    // the item hotkey entries
+};
+
+// What unread rows are read from: the view's index file and, copied at the
+// fill, what their texts depend on besides the record, so that a row read
+// later shows what it would have shown at the fill.
+struct LazyRowSource {
+    sb::store::Env* env = nullptr;
+    std::filesystem::path indexPath;
+    std::string nodeText;
+    bool categoryView = false;
+    std::vector<std::string> categoryNames;
+    std::vector<sb::store::ItemHotkey> hotkeys;
+
+    RowContext context() const { return {nodeText, categoryView, categoryNames, hotkeys}; }
 };
 
 // The row of the record at `position` of the view's index file.
@@ -148,7 +212,9 @@ struct LoadedRows {
     sb::store::Status status;    // why the index file could not be read or created
 };
 
-// The rows of a view, read with one pass over its index file. Deleted slots
+// The rows of a view, read with one pass over its index file (through a
+// mapping where there is one): only each record's kind, category and hotkey
+// are read then; the rows' texts are read when first needed. Deleted slots
 // get no row, and the other rows keep their record numbers (so the Sort
 // column may have gaps). A missing index file is created empty; an index
 // file that exists but cannot be read is left alone and gives no rows.

@@ -2,27 +2,62 @@
 
 #include "organize/clip_text_reader.h"
 #include "organize/search_rule.h"
+#include "store/clip_index_file.h"
 #include "store/clip_record.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
+
+#include <sys/mman.h>
 
 namespace sb::organize {
 
-void ReadFilterTexts(store::Env& env, const std::filesystem::path& bufferFile, const std::filesystem::path& indexFile,
-                     const std::vector<std::int64_t>& positions, std::size_t maxTextBytes,
-                     const std::function<void(std::size_t, std::string_view)>& take) {
+namespace {
+
+// Calls `take(i, title, text)` with the title and the text (up to
+// `maxTextBytes`) of the record at positions[i], for every position inside
+// the index file, in record order.
+template <class Take>
+void ScanFilterRecords(store::Env& env, const std::filesystem::path& bufferFile, const std::filesystem::path& indexFile,
+                       const std::vector<std::int64_t>& positions, std::size_t maxTextBytes, const Take& take) {
     const auto count = static_cast<std::int64_t>(env.FileSize(indexFile).value_or(0) / store::kClipRecordSize);
     // Read in record order, so the index and the buffer are read forwards
     // once, the index in chunks of records.
     std::vector<std::size_t> order(positions.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return positions[a] < positions[b]; });
+    const auto before = [&](std::size_t a, std::size_t b) { return positions[a] < positions[b]; };
+    // A list shows the newest record first: its order reversed is already sorted.
+    if (std::is_sorted(order.rbegin(), order.rend(), before))
+        std::reverse(order.begin(), order.end());
+    else if (!std::is_sorted(order.begin(), order.end(), before))
+        std::sort(order.begin(), order.end(), before);
+    ClipTextReader texts(env, bufferFile);
+    const auto takeRecord = [&](std::size_t row, const char* r) {
+        using namespace store::layout;
+        std::string_view title(r + Title, TitleLen);
+        title = title.substr(0, title.find('\0'));
+        std::string_view text;
+        if (store::GetInt32(r + Kind) != store::ckBitmap)
+            text = texts.Text(store::GetInt32(r + Kind), store::GetInt32(r + ContentOffset),
+                              store::GetInt32(r + HtmlOffset));
+        take(row, title, text.substr(0, maxTextBytes));
+    };
+    if (positions.size() * 4 >= static_cast<std::size_t>(count)) {
+        // Most of the file: one pass over all of it, mapped where it can be
+        // (no copy of the records). Nothing on the visitor's stack needs
+        // destroying (see ForEachRecordBytes).
+        std::size_t k = 0;
+        (void)store::ForEachRecordBytes(env, indexFile, [&](std::int64_t p, std::string_view record) {
+            while (k < order.size() && positions[order[k]] < p) ++k;
+            for (; k < order.size() && positions[order[k]] == p; ++k) takeRecord(order[k], record.data());
+        });
+        return;
+    }
+    // A few rows: the index is read in chunks from the first of them.
     constexpr std::int64_t kChunkRecords = 1024;
     std::string chunk;
     std::int64_t chunkStart = -1;
-    ClipTextReader texts(env, bufferFile);
-    std::string joined, lowered;
     for (std::size_t row : order) {
         const std::int64_t p = positions[row];
         if (p < 0 || p >= count) continue;
@@ -34,20 +69,36 @@ void ReadFilterTexts(store::Env& env, const std::filesystem::path& bufferFile, c
         }
         const auto at = static_cast<std::size_t>(p - chunkStart) * store::kClipRecordSize;
         if (at + store::kClipRecordSize > chunk.size()) continue;
-        const char* r = chunk.data() + at;
-        using namespace store::layout;
-        std::string_view title(r + Title, TitleLen);
-        title = title.substr(0, title.find('\0'));
-        std::string_view text;
-        if (store::GetInt32(r + Kind) != store::ckBitmap)
-            text = texts.Text(store::GetInt32(r + Kind), store::GetInt32(r + ContentOffset),
-                              store::GetInt32(r + HtmlOffset));
-        joined.assign(title);
-        joined += '\n';
-        joined.append(text.substr(0, maxTextBytes));
-        LowerInto(joined, lowered);
-        take(row, lowered);
+        takeRecord(row, chunk.data() + at);
     }
+}
+
+// The texts of a large list fill megabytes of fresh memory at once; touched
+// page by page, the faults cost more than reading the texts. Large pages,
+// where the kernel offers them on request, cut that to a few faults. Only a
+// hint: nothing depends on it being taken.
+void PreferLargePages(const void* data, std::size_t bytes) {
+    constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
+    if (bytes < 2 * kLarge) return;
+    const auto from = (reinterpret_cast<std::uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kLarge - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+void ReadFilterTexts(store::Env& env, const std::filesystem::path& bufferFile, const std::filesystem::path& indexFile,
+                     const std::vector<std::int64_t>& positions, std::size_t maxTextBytes,
+                     const std::function<void(std::size_t, std::string_view)>& take) {
+    std::string lowered;
+    ScanFilterRecords(env, bufferFile, indexFile, positions, maxTextBytes,
+                      [&](std::size_t row, std::string_view title, std::string_view text) {
+                          lowered.clear();
+                          AppendLowered(title, lowered);
+                          lowered += '\n';
+                          AppendLowered(text, lowered);
+                          take(row, lowered);
+                      });
 }
 
 std::vector<std::string> FilterTexts(store::Env& env, const std::filesystem::path& bufferFile,
@@ -73,12 +124,15 @@ void ClipFilter::Reset(std::vector<std::string> texts) {
 std::vector<ClipFilter::Row> ClipFilter::ReadRows(const Source& source, const std::vector<std::int64_t>& positions) {
     std::vector<Row> rows(positions.size());
     for (std::size_t i = 0; i < positions.size(); ++i) rows[i] = {texts_.size(), 0, positions[i]};  // empty unless read
-    ReadFilterTexts(*source.env, source.bufferFile, source.indexFile, positions, source.maxTextBytes,
-                    [&](std::size_t i, std::string_view text) {
-                        rows[i].at = texts_.size();
-                        rows[i].size = text.size();
-                        texts_ += text;
-                    });
+    // Lower-cased straight into the texts' memory, without a copy between.
+    ScanFilterRecords(*source.env, source.bufferFile, source.indexFile, positions, source.maxTextBytes,
+                      [&](std::size_t i, std::string_view title, std::string_view text) {
+                          rows[i].at = texts_.size();
+                          AppendLowered(title, texts_);
+                          texts_ += '\n';
+                          AppendLowered(text, texts_);
+                          rows[i].size = texts_.size() - rows[i].at;
+                      });
     return rows;
 }
 
@@ -91,6 +145,7 @@ void ClipFilter::Read(const Source& source, const std::vector<std::int64_t>& pos
     const std::uint64_t perRow = 64;
     texts_.reserve(static_cast<std::size_t>(
         std::min<std::uint64_t>(buffer + positions.size() * perRow, positions.size() * (source.maxTextBytes + perRow))));
+    PreferLargePages(texts_.data(), texts_.capacity());
     rows_ = ReadRows(source, positions);
     shown_.assign(rows_.size(), 1);
     last_.clear();

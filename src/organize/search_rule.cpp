@@ -25,12 +25,13 @@ RuleField FieldOf(const std::string& line) {
 
 }  // namespace
 
-void LowerInto(std::string_view text, std::string& out) {
+void AppendLowered(std::string_view text, std::string& out) {
+    const std::size_t at = out.size();
     // One branch-free pass the compiler can vectorise; any byte with the top
     // bit set sends the text through the Unicode-aware path instead.
-    out.resize(text.size());
+    out.resize(at + text.size());
     const auto* __restrict in = reinterpret_cast<const unsigned char*>(text.data());
-    auto* __restrict o = reinterpret_cast<unsigned char*>(out.data());
+    auto* __restrict o = reinterpret_cast<unsigned char*>(out.data() + at);
     unsigned char high = 0;
     std::size_t i = 0;
 #if defined(__SSE2__)
@@ -53,7 +54,15 @@ void LowerInto(std::string_view text, std::string& out) {
         high |= c;
         o[i] = static_cast<unsigned char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0));
     }
-    if (high & 0x80) out = capture::LowerForMatching(std::string(text));
+    if (high & 0x80) {
+        out.resize(at);
+        out += capture::LowerForMatching(std::string(text));
+    }
+}
+
+void LowerInto(std::string_view text, std::string& out) {
+    out.clear();
+    AppendLowered(text, out);
 }
 
 namespace {

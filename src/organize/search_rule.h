@@ -47,6 +47,8 @@ private:
 // Lower-cases `text` into `out` the way the capture's rules do (Unicode-aware),
 // taking a short cut for plain ASCII.
 void LowerInto(std::string_view text, std::string& out);
+// The same appended to `out`.
+void AppendLowered(std::string_view text, std::string& out);
 
 // Whether `loweredNeedle` occurs in `text` once `text` is lower-cased as
 // LowerInto does; plain ASCII text is matched in place without a copy, other

@@ -18,26 +18,75 @@ std::optional<ClipRecord> ReadRecord(Env& env, const fs::path& path, std::int64_
 }
 
 namespace {
-// Records are read in chunks through one reused buffer: a single read of a
-// large history would fault in tens of megabytes of fresh memory.
+// Without a mapping, records are read in chunks through one reused buffer: a
+// single read of a large history would fault in tens of megabytes of fresh
+// memory.
 constexpr std::size_t kRecordsPerChunk = 2048;
+// With one, a window of records is mapped at a time (a whole number of
+// pages: 1,024 records are 141 pages), so that only a window's pages are
+// ever mapped at once.
+constexpr std::size_t kRecordsPerWindow = 64 * 1024;
+constexpr std::size_t kPrefetchRecords = 8;
 
 template <typename Visit>
-bool ScanRecords(Env& env, const fs::path& path, Visit&& visit) {
+bool ScanRecordBytes(Env& env, const fs::path& path, Visit&& visit) {
     const auto size = env.FileSize(path);
     if (!size) return !env.FileExists(path);
     const std::uint64_t total = *size / kClipRecordSize;
+    // The first record not yet visited; kept in memory, as a cut file leaves
+    // the scan from any record.
+    volatile std::uint64_t next = 0;
+    bool ended = false;
+    while (!ended && next < total) {
+        const std::uint64_t first = next;
+        const std::uint64_t count = std::min<std::uint64_t>(kRecordsPerWindow, total - first);
+        const Env::MappedScan scanned =
+            env.ScanMapped(path, first * kClipRecordSize, count * kClipRecordSize, [&](std::string_view bytes) {
+                const std::size_t got = bytes.size() / kClipRecordSize;
+                for (std::size_t i = 0; i < got; ++i) {
+                    const char* record = bytes.data() + i * kClipRecordSize;
+                    // Each record is a few cache lines 564 bytes apart, which
+                    // the processor does not foresee: ask for a later record's
+                    // first lines (kind, offsets, title) and its last (category,
+                    // hotkey) while this one is visited.
+                    if (i + kPrefetchRecords < got) {
+                        const char* later = record + kPrefetchRecords * kClipRecordSize;
+                        __builtin_prefetch(later);
+                        __builtin_prefetch(later + 64);
+                        __builtin_prefetch(later + 127);
+                        __builtin_prefetch(later + kClipRecordSize - 1);
+                    }
+                    // Both pages a record may lie on are touched here, so a
+                    // cut file stops the scan before `visit` has begun.
+                    (void)*static_cast<const volatile char*>(record);
+                    (void)*static_cast<const volatile char*>(record + kClipRecordSize - 1);
+                    visit(static_cast<std::int64_t>(first + i), std::string_view(record, kClipRecordSize));
+                    next = first + i + 1;
+                }
+                if (got < count) ended = true;  // the file has shrunk meanwhile
+            });
+        if (scanned != Env::MappedScan::Done) break;  // the rest is read, from its new end
+    }
     std::string chunk;
-    for (std::uint64_t first = 0; first < total; first += kRecordsPerChunk) {
+    for (std::uint64_t first = next; !ended && first < total; first += kRecordsPerChunk) {
         const std::uint64_t count = std::min<std::uint64_t>(kRecordsPerChunk, total - first);
         if (!env.ReadAtInto(path, first * kClipRecordSize, count * kClipRecordSize, chunk)) return false;
         const std::size_t got = chunk.size() / kClipRecordSize;  // the file may have shrunk meanwhile
         for (std::size_t i = 0; i < got; ++i)
             visit(static_cast<std::int64_t>(first + i),
-                  ClipRecord::Decode(std::string_view(chunk).substr(i * kClipRecordSize, kClipRecordSize)));
+                  std::string_view(chunk).substr(i * kClipRecordSize, kClipRecordSize));
         if (got < count) break;
     }
     return true;
+}
+
+template <typename Visit>
+bool ScanRecords(Env& env, const fs::path& path, Visit&& visit) {
+    ClipRecord record;
+    return ScanRecordBytes(env, path, [&](std::int64_t i, std::string_view bytes) {
+        ClipRecord::DecodeInto(bytes, record);
+        visit(i, record);
+    });
 }
 
 Status NoSuchRecord(const fs::path& path, std::int64_t i) {
@@ -46,14 +95,18 @@ Status NoSuchRecord(const fs::path& path, std::int64_t i) {
 }  // namespace
 
 bool ForEachRecord(Env& env, const fs::path& path, const std::function<void(std::int64_t, const ClipRecord&)>& visit) {
-    return ScanRecords(env, path, [&](std::int64_t i, ClipRecord&& r) { visit(i, r); });
+    return ScanRecords(env, path, visit);
+}
+
+bool ForEachRecordBytes(Env& env, const fs::path& path,
+                        const std::function<void(std::int64_t, std::string_view)>& visit) {
+    return ScanRecordBytes(env, path, visit);
 }
 
 std::optional<std::vector<ClipRecord>> ReadAllRecords(Env& env, const fs::path& path) {
     std::vector<ClipRecord> out;
     if (const auto size = env.FileSize(path)) out.reserve(static_cast<std::size_t>(*size / kClipRecordSize));
-    if (!ScanRecords(env, path, [&](std::int64_t, ClipRecord&& r) { out.push_back(std::move(r)); }))
-        return std::nullopt;
+    if (!ScanRecords(env, path, [&](std::int64_t, const ClipRecord& r) { out.push_back(r); })) return std::nullopt;
     return out;
 }
 

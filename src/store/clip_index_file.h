@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace sb::store {
@@ -37,6 +38,15 @@ std::optional<std::vector<ClipRecord>> ReadAllRecords(Env& env, const fs::path& 
 // Calls `visit(i, record)` for every whole record in file order without
 // keeping them all in memory; false when the file cannot be read.
 bool ForEachRecord(Env& env, const fs::path& path, const std::function<void(std::int64_t, const ClipRecord&)>& visit);
+
+// The same with each record's 564 stored bytes, valid during the call only.
+// A large file is read through windows of a read-only mapping where the Env
+// offers one (no copy of the bytes); should the file be cut meanwhile, the
+// scan goes on through reads, which see its new end. `visit` is then left
+// abruptly at a read of the bytes: it reads them before it changes anything
+// and keeps nothing that needs destroying on its own stack.
+bool ForEachRecordBytes(Env& env, const fs::path& path,
+                        const std::function<void(std::int64_t, std::string_view)>& visit);
 
 // Appends the record at the end, creating a missing file. A torn tail left by
 // an earlier interrupted append is first completed as a deleted slot, so the

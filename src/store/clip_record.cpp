@@ -13,10 +13,10 @@ void PutText(char* record, std::size_t offset, std::size_t fieldLen, const std::
     // The rest of the field (the NUL included) stays zero.
 }
 
-std::string GetText(std::string_view record, std::size_t offset, std::size_t fieldLen) {
+void GetText(std::string_view record, std::size_t offset, std::size_t fieldLen, std::string& out) {
     std::string_view field = record.substr(offset, fieldLen);
     const auto nul = field.find('\0');
-    return std::string(nul == std::string_view::npos ? field : field.substr(0, nul));
+    out.assign(nul == std::string_view::npos ? field : field.substr(0, nul));
 }
 
 }  // namespace
@@ -54,20 +54,27 @@ RecordBytes ClipRecord::Encode() const {
 
 ClipRecord ClipRecord::Decode(std::string_view bytes) {
     ClipRecord c;
-    if (bytes.size() < kClipRecordSize) return c;
+    DecodeInto(bytes, c);
+    return c;
+}
+
+void ClipRecord::DecodeInto(std::string_view bytes, ClipRecord& c) {
+    if (bytes.size() < kClipRecordSize) {
+        c = ClipRecord{};
+        return;
+    }
     const char* b = bytes.data();
     c.Kind = GetInt32(b + layout::Kind);
     c.ContentOffset = GetInt32(b + layout::ContentOffset);
     c.HtmlOffset = GetInt32(b + layout::HtmlOffset);
     c.HtmlLength = GetInt32(b + layout::HtmlLength);
-    c.SizeText = GetText(bytes, layout::SizeText, layout::SizeTextLen);
-    c.Title = GetText(bytes, layout::Title, layout::TitleLen);
-    c.DateText = GetText(bytes, layout::DateText, layout::DateTextLen);
-    c.SourceWindow = GetText(bytes, layout::SourceWindow, layout::SourceWindowLen);
-    c.SourceUrl = GetText(bytes, layout::SourceUrl, layout::SourceUrlLen);
+    GetText(bytes, layout::SizeText, layout::SizeTextLen, c.SizeText);
+    GetText(bytes, layout::Title, layout::TitleLen, c.Title);
+    GetText(bytes, layout::DateText, layout::DateTextLen, c.DateText);
+    GetText(bytes, layout::SourceWindow, layout::SourceWindowLen, c.SourceWindow);
+    GetText(bytes, layout::SourceUrl, layout::SourceUrlLen, c.SourceUrl);
     c.CategoryIndex = GetInt32(b + layout::CategoryIndex);
     c.HotkeyIndex = GetInt32(b + layout::HotkeyIndex);
-    return c;
 }
 
 }  // namespace sb::store

@@ -58,6 +58,9 @@ struct ClipRecord {
     // Reads each text field up to its NUL (or the field's end when a damaged
     // record has none).
     static ClipRecord Decode(std::string_view bytes);
+    // The same into `into`, whose strings keep their memory (a scan of many
+    // records then allocates nothing per record).
+    static void DecodeInto(std::string_view bytes, ClipRecord& into);
 
     bool IsDeleted() const { return CategoryIndex == ciDeleted; }
     bool IsFiled() const { return CategoryIndex >= 0; }

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,22 @@ public:
         virtual std::string_view bytes() const = 0;
     };
     virtual std::unique_ptr<FileView> MapAppendOnlyFile(const fs::path& /*path*/) { return nullptr; }
+
+    // Calls `scan` once with the bytes [offset, offset + length) of the file
+    // (fewer where it ends first) through a read-only mapping, without
+    // copying them: a large index is scanned at the cost of its page table
+    // instead of a copy of every byte. A file cut shorter while `scan` reads
+    // it ends the call early instead of faulting the program. For a short
+    // scan on the calling thread; `scan` must not throw, and what it holds
+    // on its stack must need no destroying, since a cut file leaves it at
+    // once. Answers Unavailable when this Env has no mappings or the file
+    // cannot be mapped (read through ReadAtInto then), Cut when the file
+    // was cut during the scan.
+    enum class MappedScan { Done, Unavailable, Cut };
+    virtual MappedScan ScanMapped(const fs::path& /*path*/, std::uint64_t /*offset*/, std::uint64_t /*length*/,
+                                  const std::function<void(std::string_view)>& /*scan*/) {
+        return MappedScan::Unavailable;
+    }
 
     // The same into a fresh string; nullopt when the file cannot be read.
     std::optional<std::string> ReadAt(const fs::path& path, std::uint64_t offset, std::uint64_t length);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -375,6 +377,88 @@ std::unique_ptr<Env::FileView> PosixEnv::MapAppendOnlyFile(const fs::path& path)
     void* address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd.get(), 0);
     if (address == MAP_FAILED) return nullptr;
     return std::make_unique<MappedFile>(address, size);
+}
+
+namespace {
+
+// A page of a mapped file that was cut off the file faults its reader with
+// SIGBUS. During ScanMapped the faulting read jumps back out of the scan
+// instead; any other SIGBUS goes to the disposition that was there before.
+struct ScanGuard {
+    sigjmp_buf jump;
+    const char* from = nullptr;
+    const char* to = nullptr;
+};
+thread_local ScanGuard* tScanGuard = nullptr;
+struct sigaction gEarlierBusAction {};
+std::once_flag gBusHandlerInstalled;
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+    ScanGuard* guard = tScanGuard;
+    const auto* at = static_cast<const char*>(info->si_addr);
+    if (guard && at >= guard->from && at < guard->to) {
+        tScanGuard = nullptr;
+        siglongjmp(guard->jump, 1);
+    }
+    if (gEarlierBusAction.sa_flags & SA_SIGINFO) {
+        if (gEarlierBusAction.sa_sigaction) return gEarlierBusAction.sa_sigaction(signal, info, context);
+    } else if (gEarlierBusAction.sa_handler != SIG_DFL && gEarlierBusAction.sa_handler != SIG_IGN &&
+               gEarlierBusAction.sa_handler) {
+        return gEarlierBusAction.sa_handler(signal);
+    }
+    // The default: the faulting read runs again and ends the program as it would have.
+    ::signal(SIGBUS, SIG_DFL);
+}
+
+void InstallBusHandler() {
+    std::call_once(gBusHandlerInstalled, [] {
+        struct sigaction action {};
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, &gEarlierBusAction);
+    });
+}
+
+// Kept out of line and apart from anything with a destructor: a fault
+// returns here through siglongjmp.
+[[gnu::noinline]] bool RunGuarded(ScanGuard& guard, std::string_view bytes,
+                                  const std::function<void(std::string_view)>& scan) {
+    if (sigsetjmp(guard.jump, 0) != 0) return false;
+    tScanGuard = &guard;
+    scan(bytes);
+    tScanGuard = nullptr;
+    return true;
+}
+
+}  // namespace
+
+Env::MappedScan PosixEnv::ScanMapped(const fs::path& path, std::uint64_t offset, std::uint64_t length,
+                                     const std::function<void(std::string_view)>& scan) {
+    Fd fd(OpenDataFile(Place(*this, path), O_RDONLY));
+    if (!fd.valid()) return MappedScan::Unavailable;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return MappedScan::Unavailable;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (offset >= size || length == 0) {
+        scan({});
+        return MappedScan::Done;
+    }
+    length = std::min(length, size - offset);
+    static const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t start = offset - offset % page;
+    const auto mapped = static_cast<std::size_t>(offset - start + length);
+    void* address = ::mmap(nullptr, mapped, PROT_READ, MAP_SHARED, fd.get(), static_cast<off_t>(start));
+    if (address == MAP_FAILED) return MappedScan::Unavailable;
+    // No MADV_SEQUENTIAL: it lets the kernel drop the pages read first, and
+    // the next fill of the same list wants them in the page cache.
+    InstallBusHandler();
+    ScanGuard guard;
+    guard.from = static_cast<const char*>(address);
+    guard.to = guard.from + mapped;
+    const bool whole = RunGuarded(guard, std::string_view(guard.from + (offset - start), length), scan);
+    ::munmap(address, mapped);
+    return whole ? MappedScan::Done : MappedScan::Cut;
 }
 
 std::optional<std::vector<std::string>> PosixEnv::ListDirectory(const fs::path& dir) {

@@ -17,6 +17,8 @@ public:
     std::optional<std::string> ReadWholeFile(const fs::path& path) override;
     bool ReadAtInto(const fs::path& path, std::uint64_t offset, std::uint64_t length, std::string& out) override;
     std::unique_ptr<FileView> MapAppendOnlyFile(const fs::path& path) override;
+    MappedScan ScanMapped(const fs::path& path, std::uint64_t offset, std::uint64_t length,
+                          const std::function<void(std::string_view)>& scan) override;
     std::optional<std::vector<std::string>> ListDirectory(const fs::path& dir) override;
 
     Status AppendBytes(const fs::path& path, std::string_view bytes, std::uint64_t* landedAt = nullptr) override;

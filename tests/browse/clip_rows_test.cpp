@@ -319,3 +319,119 @@ TEST_F(LoadRowsTest, UnreadableIndexGivesAMessageAndIsLeftAlone) {
 }
 
 }  // namespace
+
+// --- rows whose texts are read when first needed ---------------------------------
+
+namespace {
+
+// A record's stored bytes with every text field filled to its end (no NUL)
+// and odd numbers: what a damaged record may hold.
+std::string DamagedRecordBytes(char fill, std::int32_t kind, std::int32_t category) {
+    std::string bytes(store::kClipRecordSize, fill);
+    store::PutInt32(bytes.data() + store::layout::Kind, kind);
+    store::PutInt32(bytes.data() + store::layout::ContentOffset, 7);
+    store::PutInt32(bytes.data() + store::layout::HtmlOffset, 2);  // before the content: a negative size
+    store::PutInt32(bytes.data() + store::layout::CategoryIndex, category);
+    store::PutInt32(bytes.data() + store::layout::HotkeyIndex, 1);
+    return bytes;
+}
+
+std::string Bytes(const store::ClipRecord& r) {
+    const store::RecordBytes b = r.Encode();
+    return std::string(b.data(), b.size());
+}
+
+std::vector<ClipRow> AllRows(const ClipRowTable& rows) { return {rows.begin(), rows.end()}; }
+
+}  // namespace
+
+TEST_F(LoadRowsTest, RowsReadLaterShowTheirRecordsAsAFillWould) {
+    hotkeys_.resize(2);
+    hotkeys_[1] = {0, 0, 0, 2, 3};
+    const std::vector<std::string> records = {
+        Bytes(TextRecord("first", 4)),
+        DamagedRecordBytes('x', store::ckRtf, 0),      // damaged, in the middle of the file
+        Bytes(PictureRecord("Image1", "640x480")),
+        DamagedRecordBytes('\xff', 77, 9),              // an unknown kind, a category past the list
+        Bytes(TextRecord("last", 12, 1)),
+    };
+    std::string file;
+    for (const auto& r : records) file += r;
+    folder_.write("clip.inx", file);
+    std::vector<std::string> names = {"Work", "Home"};
+
+    const LoadedRows loaded = LoadRows(index(), history_, names, hotkeys_);
+    ASSERT_TRUE(loaded.status);
+    ASSERT_EQ(loaded.rows.size(), records.size());
+    EXPECT_EQ(loaded.rows.rowsWithTexts(), 0u);  // nothing read before it is needed
+
+    // What a row reads later does not follow what changed since the fill: the
+    // category list, the hotkey entries, records appended to the index.
+    names[0] = "Renamed";
+    hotkeys_[1] = {};
+    store::ClipRecord appended = TextRecord("appended", 1);
+    append(appended);
+
+    const std::vector<store::ItemHotkey> keysAtFill = {{}, {0, 0, 0, 2, 3}};
+    const std::vector<std::string> namesAtFill = {"Work", "Home"};
+    for (std::size_t row = 0; row < records.size(); ++row) {
+        const std::int64_t position = static_cast<std::int64_t>(records.size() - 1 - row);
+        const ClipRow expected = MakeRow(store::ClipRecord::Decode(records[static_cast<std::size_t>(position)]),
+                                         position, Ctx("Clip History", false, namesAtFill, keysAtFill));
+        const ClipRow got = loaded.rows[row];
+        EXPECT_EQ(got.position, position);
+        EXPECT_EQ(got.kind, expected.kind);
+        for (int c = 0; c < kClipColumnCount; ++c) EXPECT_EQ(got.text(c), expected.text(c)) << row << " " << c;
+    }
+    EXPECT_EQ(loaded.rows.rowsWithTexts(), records.size());
+}
+
+TEST_F(LoadRowsTest, SortingUnreadRowsOrdersAsReadRowsAndLeavesThemUnread) {
+    const char* titles[] = {"pear", "Apple", "pear", "", "apple pie", "Zebra", "\xc3\xa4pfel", "pea"};
+    std::int32_t length = 90;
+    for (const char* t : titles) {
+        append(TextRecord(t, length));
+        length = (length * 37) % 101;
+    }
+    append(PictureRecord("Image1", "10x10"));
+    const LoadedRows unread = LoadRows(index(), history_, {}, hotkeys_);
+    LoadedRows read = LoadRows(index(), history_, {}, hotkeys_);
+    const std::vector<ClipRow> rows = AllRows(read.rows);  // reads every row of `read`
+    // A row whose title was edited after the fill sorts by its new title.
+    LoadedRows edited = LoadRows(index(), history_, {}, hotkeys_);
+    edited.rows.setText(2, colTitle, "aaa");
+    std::vector<ClipRow> editedRows = rows;
+    editedRows[2].texts[colTitle] = "aaa";
+
+    for (int column = 0; column < kClipColumnCount; ++column) {
+        for (bool ascending : {true, false}) {
+            EXPECT_EQ(unread.rows.sortOrder(column, ascending), SortOrder(rows, column, ascending))
+                << column << ascending;
+            EXPECT_EQ(read.rows.sortOrder(column, ascending), SortOrder(rows, column, ascending));
+            EXPECT_EQ(edited.rows.sortOrder(column, ascending), SortOrder(editedRows, column, ascending));
+        }
+    }
+    EXPECT_EQ(unread.rows.rowsWithTexts(), 0u);
+
+    // A title edited between two sorts by the same column counts in the second.
+    LoadedRows twice = LoadRows(index(), history_, {}, hotkeys_);
+    EXPECT_EQ(twice.rows.sortOrder(colTitle, true), SortOrder(rows, colTitle, true));
+    twice.rows.setText(2, colTitle, "aaa");
+    EXPECT_EQ(twice.rows.sortOrder(colTitle, true), SortOrder(editedRows, colTitle, true));
+    EXPECT_EQ(twice.rows.sortOrder(colTitle, false), SortOrder(editedRows, colTitle, false));
+}
+
+TEST_F(LoadRowsTest, ARowWhoseRecordHasGoneKeepsOnlyItsNumber) {
+    append(TextRecord("a", 1));
+    append(TextRecord("b", 2));
+    append(TextRecord("c", 3));
+    const LoadedRows loaded = LoadRows(index(), history_, {}, hotkeys_);
+    ASSERT_EQ(loaded.rows.size(), 3u);
+    std::filesystem::resize_file(index(), store::kClipRecordSize);  // only "a" is left
+    EXPECT_EQ(loaded.rows.text(2, colTitle), "a");
+    const ClipRow gone = loaded.rows[0];
+    EXPECT_EQ(gone.position, 2);
+    for (int c = 0; c < kClipColumnCount; ++c) EXPECT_EQ(gone.text(c), c == colSort ? "3" : "") << c;
+    // Sorting reads what is there and puts the gone rows among the empty texts.
+    EXPECT_EQ(loaded.rows.sortOrder(colTitle, false), (std::vector<std::size_t>{2, 0, 1}));
+}

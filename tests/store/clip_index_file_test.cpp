@@ -1,8 +1,13 @@
 #include "store/clip_index_file.h"
 #include "store/index_paths.h"
+#include "support/fault_env.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace sb::store;
 using sb::test::TempFolder;
@@ -107,4 +112,53 @@ TEST(IndexPathsTest, HostileCategoryNamesHaveNoPath) {
     for (const char* name : {"", "../../etc/x", "a/b", "..", "a\\b", "..."})
         EXPECT_FALSE(CategoryIndexPath("/d", name)) << name;
     EXPECT_TRUE(CategoryIndexPath("/d", "Rezepte & Notizen"));
+}
+
+namespace {
+// The titles ForEachRecordBytes visits, in order.
+std::vector<std::string> VisitedTitles(Env& env, const fs::path& p) {
+    std::vector<std::string> titles;
+    EXPECT_TRUE(ForEachRecordBytes(env, p, [&](std::int64_t i, std::string_view bytes) {
+        EXPECT_EQ(static_cast<std::size_t>(i), titles.size());
+        titles.push_back(ClipRecord::Decode(bytes).Title);
+    }));
+    return titles;
+}
+}  // namespace
+
+TEST(ClipIndexFileTest, RecordBytesAreTheSameMappedOrRead) {
+    TempFolder t;
+    const auto p = t / "clip.inx";
+    // More than one window of a mapping, and a torn tail.
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 70000; ++i) {
+        expected.push_back("clip " + std::to_string(i));
+        const RecordBytes r = Rec(expected.back()).Encode();
+        bytes.append(r.data(), r.size());
+    }
+    t.write("clip.inx", bytes + "torn");
+    sb::test::FaultEnv reading(DefaultEnv());  // offers no mapping: reads in chunks
+    EXPECT_EQ(VisitedTitles(DefaultEnv(), p), expected);
+    EXPECT_EQ(VisitedTitles(reading, p), expected);
+    EXPECT_EQ(ReadAllRecords(p)->back().Title, "clip 69999");
+}
+
+TEST(ClipIndexFileTest, AnIndexCutDuringAMappedScanEndsItAtTheNewEnd) {
+    TempFolder t;
+    const auto p = t / "clip.inx";
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(AppendRecord(p, Rec("r" + std::to_string(i))));
+    // Cut to two pages (14 whole records and a part) while record 3 is
+    // visited: the pages after them are no longer part of the file, which
+    // faults a mapping.
+    std::vector<std::string> titles;
+    EXPECT_TRUE(ForEachRecordBytes(DefaultEnv(), p, [&](std::int64_t i, std::string_view bytes) {
+        titles.push_back(ClipRecord::Decode(bytes).Title);
+        if (i == 3) fs::resize_file(p, 8192);
+    }));
+    std::vector<std::string> expected;
+    for (int i = 0; i < 14; ++i) expected.push_back("r" + std::to_string(i));
+    EXPECT_EQ(titles, expected);
+    // The program goes on reading (and mapping) files as before.
+    EXPECT_EQ(VisitedTitles(DefaultEnv(), p), expected);
 }
