@@ -56,8 +56,15 @@ protected:
         ASSERT_TRUE(app.running()) << app.output();
         editor = std::make_unique<TestWindow>(*x, "Notes editor");
         ASSERT_TRUE(waitFor([&] { return !x->windowsTitled("Notes editor").empty(); }, 10s));
-        x->activateWindow(editor->id());
-        ASSERT_TRUE(waitFor([&] { return x->activeWindow().value_or(0) == editor->id(); }, 10s));
+        // A window manager drops an activation that comes before it manages
+        // the window: ask until it has taken.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                if (x->activeWindow().value_or(0) == editor->id()) return true;
+                x->activateWindow(editor->id());
+                return false;
+            },
+            10s, 200ms));
     }
 
     // An ordinary copy after the awkward one: once it is stored, everything
