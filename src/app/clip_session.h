@@ -37,8 +37,9 @@ public:
     void Reset(std::string indexPrefix);
     // Tells the followers that what is on show is about to change.
     void Leave();
-    // Another view of the data folder: leaves first, then viewChanged.
-    void SelectView(std::string indexPrefix, std::string imageFolder);
+    // Another view of the data folder, the one of the tree node at `place`
+    // with the role `nodeImage`: leaves first, then viewChanged.
+    void SelectView(std::string indexPrefix, std::string imageFolder, std::optional<TreePlace> place, int nodeImage);
     // The same view under the spelling the data folder has (a captured row
     // arrives in the history); nothing is left.
     void RenameView(std::string indexPrefix);

@@ -203,7 +203,8 @@ void ClipListController::TreeView1Change(QTreeWidgetItem* node) {
 
     store::ViewRole role = store::ViewRole::History;
     std::string category;
-    switch (nodeImage(node)) {
+    const int image = nodeImage(node);
+    switch (image) {
     case niCategory:
     case niCategorySelected:
         role = store::ViewRole::Category;
@@ -217,7 +218,8 @@ void ClipListController::TreeView1Change(QTreeWidgetItem* node) {
     default: break;
     }
     const auto& df = data_.root();
-    session_.SelectView(store::IndexPrefixFor(df, role, category), store::ImageFolderFor(df, role));
+    session_.SelectView(store::IndexPrefixFor(df, role, category), store::ImageFolderFor(df, role), placeOf(node),
+                        image);
     if (session_.view().RefillOnSelect) FillClipList();
     ui_.CategoryPanel->setText(QStringLiteral("Category:  ") + node->text(0));
 }

@@ -102,8 +102,6 @@ void TForm1::CreateControllers() {
         ui_.StatusBar1};
     browse::ClipViewer::Hooks viewerHooks{
         [this] { web_->TabControl1Change(); },
-        [this] { return list_->nodeImage(list_->selectedNode()); },
-        [this] { return list_->placeOf(list_->selectedNode()); },
     };
     viewer_ = std::make_unique<browse::ClipViewer>(viewerWidgets, std::move(viewerHooks), data_, buffer_,
                                                    *platform_.clipboard, state_.Switches, *session_,
