@@ -14,13 +14,13 @@ void ClipSession::Reset(std::string indexPrefix) {
 void ClipSession::Leave() { emit aboutToLeave(); }
 
 void ClipSession::SelectView(std::string indexPrefix, std::string imageFolder, std::optional<TreePlace> place,
-                             int nodeImage) {
+                             int nodeImage, bool clipStays) {
     Leave();
     view_.IndexPrefix = std::move(indexPrefix);
     view_.ImageFolder = std::move(imageFolder);
     view_.Place = place;
     view_.NodeImage = nodeImage;
-    emit viewChanged();
+    emit viewChanged(clipStays);
 }
 
 void ClipSession::RenameView(std::string indexPrefix) { view_.IndexPrefix = std::move(indexPrefix); }

@@ -27,10 +27,14 @@ ClipViewer::ClipViewer(Widgets widgets, Hooks hooks, const store::DataFolder& da
                        platform::Clipboard& clipboard, app::Switches& switches, app::ClipSession& session,
                        const bool& magicPasteOn)
     : ui_(widgets), hooks_(std::move(hooks)), data_(data), buffer_(buffer), clipboard_(clipboard), switches_(switches),
-      session_(session), magicPasteOn_(magicPasteOn),
-      loader_(std::make_unique<ViewerTextLoader>(*ui_.Memo1)) {}
+      session_(session), magicPasteOn_(magicPasteOn), loader_(std::make_unique<ViewerTextLoader>(*ui_.Memo1)) {
+    // The text of the view left goes with it.
+    viewChanged_ = QObject::connect(&session_, &app::ClipSession::viewChanged, [this](bool clipStays) {
+        if (!clipStays) ClearText();
+    });
+}
 
-ClipViewer::~ClipViewer() = default;
+ClipViewer::~ClipViewer() { QObject::disconnect(viewChanged_); }
 
 bool ClipViewer::loadingText() const { return loader_->loading(); }
 

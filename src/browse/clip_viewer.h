@@ -135,6 +135,7 @@ private:
     std::shared_ptr<const std::string> viewerSourceText_;
     std::unique_ptr<ViewerTextLoader> loader_;
     std::size_t richParagraphsCut_ = 0;  // of the rich text on show
+    QMetaObject::Connection viewChanged_;  // a new view empties the viewer
 };
 
 }  // namespace sb::browse
