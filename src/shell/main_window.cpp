@@ -191,9 +191,7 @@ void TForm1::CreateControllers() {
         *listModel_, *tree_, data_, buffer_, *session_, state_.ItemHotkeyTable, this);
     itemManager_ = std::make_unique<paste::ItemManagerController>(
         paste::ItemManagerController::Widgets{this, ui_.ListView1},
-        paste::ItemManagerController::Hooks{
-            [this] { return list_->placeOf(list_->selectedNode()); },
-            [this] { FillClipList(); }, [this] { paste_->RegisterItemHotkeys(); }},
+        paste::ItemManagerController::Hooks{[this] { FillClipList(); }, [this] { paste_->RegisterItemHotkeys(); }},
         *platform_.hotkeys, *dialogs_, *listModel_, data_, buffer_, *session_, state_.TitleRuleTable,
         state_.ItemHotkeyTable);
 
