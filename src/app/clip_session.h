@@ -38,11 +38,12 @@ public:
     // Tells the followers that what is on show is about to change.
     void Leave();
     // Another view of the data folder, the one of the tree node at `place`
-    // with the role `nodeImage`: leaves first, then viewChanged. With
+    // with the role `nodeImage` and `caption`: leaves first, then
+    // viewChanged. With
     // `clipStays` the clip on show stays in the viewer (a capture selects
     // the history for its clip).
     void SelectView(std::string indexPrefix, std::string imageFolder, std::optional<TreePlace> place, int nodeImage,
-                    bool clipStays = false);
+                    std::string caption, bool clipStays = false);
     // The same view under the spelling the data folder has (a captured row
     // arrives in the history); nothing is left.
     void RenameView(std::string indexPrefix);

@@ -14,6 +14,7 @@ struct ViewState {
     std::string ImageFolder;          // where the view's pictures lie, with a trailing "/"
     std::optional<TreePlace> Place;   // the tree node of the view, none before one is selected
     int NodeImage = -1;               // that node's role (a NodeImage), -1 for none
+    std::string Caption;              // that node's caption, as the tree shows it
     std::int64_t ClipPosition = 0;    // the record the next show or command works on
     std::int64_t ShownPosition = -1;  // the record on show, -1 when none
     TreePlace ShownFrom;              // tree node the clip on show came from

@@ -214,7 +214,7 @@ void ClipListController::TreeView1Change(QTreeWidgetItem* node) {
     const auto& df = data_.root();
     // While a capture selects the history its clip stays in the viewer.
     session_.SelectView(store::IndexPrefixFor(df, role, category), store::ImageFolderFor(df, role), placeOf(node),
-                        image, keepClipOnShow_);
+                        image, node->text(0).toStdString(), keepClipOnShow_);
     if (session_.view().RefillOnSelect) FillClipList();
     ui_.CategoryPanel->setText(QStringLiteral("Category:  ") + node->text(0));
 }

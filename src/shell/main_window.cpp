@@ -151,10 +151,7 @@ void TForm1::CreateControllers() {
     export_ = std::make_unique<exporting::ExportController>(
         exporting::ExportController::Widgets{ui_.Memo1, ui_.Image1},
         exporting::ExportController::Services{*dialogs_, *platform_.launcher, data_.env(), state_.Options}, df,
-        *session_, [this] {
-            const QTreeWidgetItem* node = list_->selectedNode();
-            return node ? node->text(0) : QString();
-        });
+        *session_);
     export_->setWholeText([this] { return viewer_->wholeTextWhenShownInPart(); });
 
     organize::OrganizeContext organize{this,
