@@ -13,11 +13,15 @@ void ClipSession::Reset(std::string indexPrefix) {
 
 void ClipSession::Leave() { emit aboutToLeave(); }
 
-void ClipSession::SelectView(std::string indexPrefix, std::string imageFolder) {
+void ClipSession::SelectView(std::string indexPrefix, std::string imageFolder, std::optional<TreePlace> place,
+                             int nodeImage, std::string caption, bool clipStays) {
     Leave();
     view_.IndexPrefix = std::move(indexPrefix);
     view_.ImageFolder = std::move(imageFolder);
-    emit viewChanged();
+    view_.Place = place;
+    view_.NodeImage = nodeImage;
+    view_.Caption = std::move(caption);
+    emit viewChanged(clipStays);
 }
 
 void ClipSession::RenameView(std::string indexPrefix) { view_.IndexPrefix = std::move(indexPrefix); }

@@ -37,8 +37,13 @@ public:
     void Reset(std::string indexPrefix);
     // Tells the followers that what is on show is about to change.
     void Leave();
-    // Another view of the data folder: leaves first, then viewChanged.
-    void SelectView(std::string indexPrefix, std::string imageFolder);
+    // Another view of the data folder, the one of the tree node at `place`
+    // with the role `nodeImage` and `caption`: leaves first, then
+    // viewChanged. With
+    // `clipStays` the clip on show stays in the viewer (a capture selects
+    // the history for its clip).
+    void SelectView(std::string indexPrefix, std::string imageFolder, std::optional<TreePlace> place, int nodeImage,
+                    std::string caption, bool clipStays = false);
     // The same view under the spelling the data folder has (a captured row
     // arrives in the history); nothing is left.
     void RenameView(std::string indexPrefix);
@@ -70,7 +75,8 @@ public:
 
 signals:
     void aboutToLeave();
-    void viewChanged();
+    // Unless `clipStays`, the viewer and the HTML view empty themselves.
+    void viewChanged(bool clipStays);
     void clipShown();
     void cleared();
 

@@ -4,6 +4,7 @@
 #include "app/tree_place.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace sb::app {
@@ -11,6 +12,9 @@ namespace sb::app {
 struct ViewState {
     std::string IndexPrefix;          // the index file of the view is IndexPrefix + "clip.inx"
     std::string ImageFolder;          // where the view's pictures lie, with a trailing "/"
+    std::optional<TreePlace> Place;   // the tree node of the view, none before one is selected
+    int NodeImage = -1;               // that node's role (a NodeImage), -1 for none
+    std::string Caption;              // that node's caption, as the tree shows it
     std::int64_t ClipPosition = 0;    // the record the next show or command works on
     std::int64_t ShownPosition = -1;  // the record on show, -1 when none
     TreePlace ShownFrom;              // tree node the clip on show came from

@@ -195,15 +195,10 @@ void ClipListController::TreeView1Change(QTreeWidgetItem* node) {
     ui_.ToolBar1->setVisible(true);
     ui_.SpeedButton23->setEnabled(false);
     ui_.SpeedButton9->setEnabled(false);
-    // While a capture selects the history its clip stays in the viewer.
-    if (!keepClipOnShow_) {
-        if (ui_.TabControl1->currentIndex() == 1) hooks_.clearHtmlView();
-        hooks_.clearViewerText();
-    }
-
     store::ViewRole role = store::ViewRole::History;
     std::string category;
-    switch (nodeImage(node)) {
+    const int image = nodeImage(node);
+    switch (image) {
     case niCategory:
     case niCategorySelected:
         role = store::ViewRole::Category;
@@ -217,7 +212,9 @@ void ClipListController::TreeView1Change(QTreeWidgetItem* node) {
     default: break;
     }
     const auto& df = data_.root();
-    session_.SelectView(store::IndexPrefixFor(df, role, category), store::ImageFolderFor(df, role));
+    // While a capture selects the history its clip stays in the viewer.
+    session_.SelectView(store::IndexPrefixFor(df, role, category), store::ImageFolderFor(df, role), placeOf(node),
+                        image, node->text(0).toStdString(), keepClipOnShow_);
     if (session_.view().RefillOnSelect) FillClipList();
     ui_.CategoryPanel->setText(QStringLiteral("Category:  ") + node->text(0));
 }

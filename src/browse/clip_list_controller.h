@@ -55,8 +55,6 @@ public:
         std::vector<QIcon> treeImages;
     };
     struct Hooks {
-        std::function<void()> clearHtmlView;
-        std::function<void()> clearViewerText;
         std::function<void()> showClip;                    // shows the clip at ClipPosition
         std::function<void(const QString&)> message;       // shown at once
         std::function<void(const QString&)> deferMessage;  // shown after the handler returns

@@ -27,10 +27,14 @@ ClipViewer::ClipViewer(Widgets widgets, Hooks hooks, const store::DataFolder& da
                        platform::Clipboard& clipboard, app::Switches& switches, app::ClipSession& session,
                        const bool& magicPasteOn)
     : ui_(widgets), hooks_(std::move(hooks)), data_(data), buffer_(buffer), clipboard_(clipboard), switches_(switches),
-      session_(session), magicPasteOn_(magicPasteOn),
-      loader_(std::make_unique<ViewerTextLoader>(*ui_.Memo1)) {}
+      session_(session), magicPasteOn_(magicPasteOn), loader_(std::make_unique<ViewerTextLoader>(*ui_.Memo1)) {
+    // The text of the view left goes with it.
+    viewChanged_ = QObject::connect(&session_, &app::ClipSession::viewChanged, [this](bool clipStays) {
+        if (!clipStays) ClearText();
+    });
+}
 
-ClipViewer::~ClipViewer() = default;
+ClipViewer::~ClipViewer() { QObject::disconnect(viewChanged_); }
 
 bool ClipViewer::loadingText() const { return loader_->loading(); }
 
@@ -96,7 +100,7 @@ void ClipViewer::ShowClip() {
     ui_.ListView1->setToolTip({});
     ui_.Panel2->setEnabled(false);
     LoadClip(view.ClipPosition);
-    session_.Show(hooks_.selectedNodePlace());
+    session_.Show(session_.view().Place);
     if (session_.record().Kind != store::ckBitmap) hooks_.showOnActiveTab();
     ui_.Edit1->setText(QString::fromStdString(session_.record().SourceUrl));
     ui_.SpeedButton1->setEnabled(!ui_.Edit1->text().isEmpty());
@@ -120,7 +124,7 @@ bool ClipViewer::LoadClip(std::int64_t position, bool toClipboard) {
     ui_.Panel2->setVisible(true);
     ui_.ScrollBox1->setVisible(false);
     ui_.Image1->setVisible(false);
-    const int role = hooks_.selectedNodeImage();
+    const int role = session_.view().NodeImage;
     ui_.SpeedButton23->setEnabled(role != app::niTrash);
     if (role == app::niSearchResults) {
         ui_.SpeedButton23->setEnabled(false);

@@ -3,10 +3,9 @@
 // picture, puts it on the clipboard (magic paste), shows a just-captured clip
 // and switches the full window view.
 #include "app/clip_session.h"
-#include "app/tree_place.h"
+#include "app/switches.h"
 #include "capture/clip_clipboard.h"
 #include "capture/rich_text.h"
-#include "app/switches.h"
 #include "store/clip_buffer.h"
 #include "store/data_folder.h"
 
@@ -62,10 +61,7 @@ public:
     };
     // What the viewer asks of the rest of the window.
     struct Hooks {
-        std::function<void()> showOnActiveTab;   // the HTML tab shows the new clip
-        std::function<int()> selectedNodeImage;  // role of the tree node on show
-        // The place of the tree node on show; none when none.
-        std::function<std::optional<app::TreePlace>()> selectedNodePlace;
+        std::function<void()> showOnActiveTab;  // the HTML tab shows the new clip
     };
 
     ClipViewer(Widgets widgets, Hooks hooks, const store::DataFolder& data, store::ClipBuffer& buffer,
@@ -139,6 +135,7 @@ private:
     std::shared_ptr<const std::string> viewerSourceText_;
     std::unique_ptr<ViewerTextLoader> loader_;
     std::size_t richParagraphsCut_ = 0;  // of the rich text on show
+    QMetaObject::Connection viewChanged_;  // a new view empties the viewer
 };
 
 }  // namespace sb::browse

@@ -17,9 +17,8 @@
 namespace sb::exporting {
 
 ExportController::ExportController(Widgets widgets, Services services, std::filesystem::path dataFolder,
-                                   const app::ClipSession& session, std::function<QString()> viewName)
-    : ui_(widgets), s_(services), dataFolder_(std::move(dataFolder)), session_(session),
-      viewName_(std::move(viewName)) {}
+                                   const app::ClipSession& session)
+    : ui_(widgets), s_(services), dataFolder_(std::move(dataFolder)), session_(session) {}
 
 bool ExportController::HaveClip() {
     if (session_.clipInViewer()) return true;
@@ -142,7 +141,7 @@ void ExportController::OutPutThisCategoryasHtmlFlie1Click() {
             s_.dialogs.warn(QStringLiteral("\"%1\" could not be started.").arg(Path(publisher)));
         return;
     }
-    const QString name = viewName_ ? viewName_() : QString();
+    const QString name = QString::fromStdString(session_.view().Caption);
     const auto chosen = s_.dialogs.saveFile(QStringLiteral("Category Publisher"),
                                             (name.isEmpty() ? QStringLiteral("clips") : name).toStdString() + ".html",
                                             QStringLiteral("Web pages (*.html);;All files (*)"));

@@ -41,7 +41,7 @@ public:
         const settings::Options& options;  // the web site and support addresses
     };
     ExportController(Widgets widgets, Services services, std::filesystem::path dataFolder,
-                     const app::ClipSession& session, std::function<QString()> viewName);
+                     const app::ClipSession& session);
 
     // The clip's whole text while the viewer shows some line of it only in
     // part (nullopt otherwise): export and mail then take it instead of
@@ -73,7 +73,6 @@ private:
     Services s_;
     std::filesystem::path dataFolder_;
     const app::ClipSession& session_;  // the clip on show and its view
-    std::function<QString()> viewName_;
     std::function<std::optional<std::string>()> wholeText_;
 };
 

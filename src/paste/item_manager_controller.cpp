@@ -99,8 +99,8 @@ void ItemManagerController::SpeedButton23Click() {
         request.ticked = result.hotkeyTicked;
         request.modifierIndex = result.modifierIndex;
         request.keyIndex = result.keyIndex;
-        const app::TreePlace place =
-            hooks_.selectedNodePlace ? hooks_.selectedNodePlace().value_or(app::TreePlace{}) : app::TreePlace{};
+        // The hotkey names the tree node of the view the clip is listed in.
+        const app::TreePlace place = session_.view().Place.value_or(app::TreePlace{});
         request.nodeIndex = static_cast<std::uint32_t>(place.index);
         request.nodeLevel = static_cast<std::uint32_t>(place.level);
         request.recordNumber = static_cast<std::int32_t>(position);

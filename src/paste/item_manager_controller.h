@@ -36,7 +36,6 @@ public:
         QTreeView* ListView1 = nullptr;
     };
     struct Hooks {
-        std::function<std::optional<app::TreePlace>()> selectedNodePlace;  // the tree node on show
         std::function<void()> fillClipList;
         std::function<void()> registerItemHotkeys;
     };

@@ -83,8 +83,6 @@ void TForm1::CreateControllers() {
                                                     ui_.SpeedButton9,    ui_.TabControlPanel, ui_.ToolBar1,
                                                     ui_.TabControl1,     ui_.Edit1,           ui_.treeImages};
     browse::ClipListController::Hooks listHooks{
-        [this] { web_->ClearHtmlView(); },
-        [this] { viewer_->ClearText(); },
         [this] { viewer_->ShowClip(); },
         [this](const QString& text) { dialogs_->warn(text); },
         deferMessage,
@@ -95,26 +93,9 @@ void TForm1::CreateControllers() {
                                            state_.Switches, *session_, state_.CategoryNameList, state_.ItemHotkeyTable,
                                            this);
 
-    browse::ClipViewer::Widgets viewerWidgets{
-        this,           ui_.Memo1,       ui_.Image1,        ui_.ScrollBox1,    ui_.Panel2,       ui_.TabControlPanel,
-        ui_.ToolBar1,   ui_.TabControl1, ui_.SpeedButton9,  ui_.SpeedButton23, ui_.SpeedButton1, ui_.Edit1,
-        ui_.EditTitle1, ui_.ListView1,   ui_.SpeedButton27, ui_.Panel3,        ui_.Panel5,       ui_.CoolBar1,
-        ui_.StatusBar1};
-    browse::ClipViewer::Hooks viewerHooks{
-        [this] { web_->TabControl1Change(); },
-        [this] { return list_->nodeImage(list_->selectedNode()); },
-        [this] { return list_->placeOf(list_->selectedNode()); },
-    };
-    viewer_ = std::make_unique<browse::ClipViewer>(viewerWidgets, std::move(viewerHooks), data_, buffer_,
-                                                   *platform_.clipboard, state_.Switches, *session_,
-                                                   state_.MagicPasteOn);
-
-    browse::ClipEditor::Widgets editorWidgets{this,          ui_.Memo1,      ui_.SpeedButton28,
-                                              ui_.Disable1,  ui_.CaptureOn1, ui_.EditorPopupMenu,
-                                              ui_.ListView1, ui_.Image1,     ui_.ScrollBox1};
-    editor_ = std::make_unique<browse::ClipEditor>(editorWidgets, *listModel_, *viewer_, *dialogs_, data_, buffer_,
-                                                   *platform_.clipboard, state_.Switches, state_.Locked, *session_);
-
+    // Made before the viewer, so that it follows the session first: a new
+    // view blanks the HTML view before the viewer empties its text and shows
+    // the text panel again (the blanking reads whether that panel is shown).
     web::WebTabController::Widgets webWidgets{ui_.TabControl1,
                                               ui_.WebBrowserHost,
                                               ui_.ViewerStack,
@@ -141,6 +122,24 @@ void TForm1::CreateControllers() {
                            [this](const std::string& url) { return platform_.launcher->openUrl(url); },
                            [this](const QString& text) { dialogs_->warn(text); }});
 
+    browse::ClipViewer::Widgets viewerWidgets{
+        this,           ui_.Memo1,       ui_.Image1,        ui_.ScrollBox1,    ui_.Panel2,       ui_.TabControlPanel,
+        ui_.ToolBar1,   ui_.TabControl1, ui_.SpeedButton9,  ui_.SpeedButton23, ui_.SpeedButton1, ui_.Edit1,
+        ui_.EditTitle1, ui_.ListView1,   ui_.SpeedButton27, ui_.Panel3,        ui_.Panel5,       ui_.CoolBar1,
+        ui_.StatusBar1};
+    browse::ClipViewer::Hooks viewerHooks{
+        [this] { web_->TabControl1Change(); },
+    };
+    viewer_ =
+        std::make_unique<browse::ClipViewer>(viewerWidgets, std::move(viewerHooks), data_, buffer_,
+                                             *platform_.clipboard, state_.Switches, *session_, state_.MagicPasteOn);
+
+    browse::ClipEditor::Widgets editorWidgets{this,          ui_.Memo1,      ui_.SpeedButton28,
+                                              ui_.Disable1,  ui_.CaptureOn1, ui_.EditorPopupMenu,
+                                              ui_.ListView1, ui_.Image1,     ui_.ScrollBox1};
+    editor_ = std::make_unique<browse::ClipEditor>(editorWidgets, *listModel_, *viewer_, *dialogs_, data_, buffer_,
+                                                   *platform_.clipboard, state_.Switches, state_.Locked, *session_);
+
     tray_ = new TrayController({this, ui_.Disable1, ui_.CaptureOn1, ui_.PopupMenu1}, df, *platform_.tray,
                                *platform_.clipboard, state_.Switches, state_.ShownInFront);
     options_ = new settings::OptionController({this, ui_.Disable1, ui_.Show1, ui_.MoveDownClip1, ui_.MoveUp1},
@@ -152,10 +151,7 @@ void TForm1::CreateControllers() {
     export_ = std::make_unique<exporting::ExportController>(
         exporting::ExportController::Widgets{ui_.Memo1, ui_.Image1},
         exporting::ExportController::Services{*dialogs_, *platform_.launcher, data_.env(), state_.Options}, df,
-        *session_, [this] {
-            const QTreeWidgetItem* node = list_->selectedNode();
-            return node ? node->text(0) : QString();
-        });
+        *session_);
     export_->setWholeText([this] { return viewer_->wholeTextWhenShownInPart(); });
 
     organize::OrganizeContext organize{this,
@@ -192,9 +188,7 @@ void TForm1::CreateControllers() {
         *listModel_, *tree_, data_, buffer_, *session_, state_.ItemHotkeyTable, this);
     itemManager_ = std::make_unique<paste::ItemManagerController>(
         paste::ItemManagerController::Widgets{this, ui_.ListView1},
-        paste::ItemManagerController::Hooks{
-            [this] { return list_->placeOf(list_->selectedNode()); },
-            [this] { FillClipList(); }, [this] { paste_->RegisterItemHotkeys(); }},
+        paste::ItemManagerController::Hooks{[this] { FillClipList(); }, [this] { paste_->RegisterItemHotkeys(); }},
         *platform_.hotkeys, *dialogs_, *listModel_, data_, buffer_, *session_, state_.TitleRuleTable,
         state_.ItemHotkeyTable);
 

@@ -66,7 +66,13 @@ WebTabController::WebTabController(Widgets widgets, const std::filesystem::path&
     htmlView_ = new HtmlView(ui_.WebBrowserHost);
     htmlView_->setDataFolder(dataFolder_);
     ui_.WebBrowserHost->layout()->addWidget(htmlView_);
+    // The HTML tab on show is blanked when another view is selected.
+    viewChanged_ = QObject::connect(&session_, &app::ClipSession::viewChanged, [this](bool clipStays) {
+        if (!clipStays && ui_.TabControl1->currentIndex() == kHtmlTab) ClearHtmlView();
+    });
 }
+
+WebTabController::~WebTabController() { QObject::disconnect(viewChanged_); }
 
 void WebTabController::TabControl1Change() {
     if (grabbing_) {

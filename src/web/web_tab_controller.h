@@ -53,6 +53,9 @@ public:
     // engine is only started by the first navigation, on the HTML tab.
     WebTabController(Widgets widgets, const std::filesystem::path& dataFolder, store::ClipBuffer& buffer,
                      const app::ClipSession& session, std::string& htmlText, std::string& pageLocation);
+    ~WebTabController();
+    WebTabController(const WebTabController&) = delete;
+    WebTabController& operator=(const WebTabController&) = delete;
 
     // Shows the clip on show on the active tab of TabControl1.
     void TabControl1Change();
@@ -92,6 +95,7 @@ private:
     const std::filesystem::path& dataFolder_;
     store::ClipBuffer& buffer_;
     const app::ClipSession& session_;  // the clip on show
+    QMetaObject::Connection viewChanged_;  // a new view blanks the HTML view
     std::string& htmlText_;
     std::string& pageLocation_;
     HtmlView* htmlView_ = nullptr;  // owned by WebBrowserHost

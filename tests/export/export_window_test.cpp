@@ -162,6 +162,8 @@ TEST_F(ExportWindowTest, CategoryPublisherWritesAPageOrStartsPublish) {
     h_.dialogs.saveAnswers = {h_.folder / "page"};
     QTest::mouseClick(w().ui().SpeedButton26, Qt::LeftButton);
     EXPECT_NE(h_.folder.read("page.html").find("published text"), std::string::npos);
+    // The page is headed with the caption of the view on show.
+    EXPECT_NE(h_.folder.read("page.html").find("<title>Clip History</title>"), std::string::npos);
     ASSERT_EQ(h_.fake.launcher->opened().size(), 1u);
     EXPECT_EQ(h_.fake.launcher->opened()[0], (h_.folder / "page.html").string());
 

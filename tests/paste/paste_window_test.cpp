@@ -469,6 +469,50 @@ TEST_F(PasteWindowTest, ItemHotkeyAfterAMoveToACategoryPastesItsOwnClip) {
     EXPECT_EQ(h.form->ui().TreeView1->currentItem()->text(0), "Work");
 }
 
+// A hotkey given in a category names that category's node, so that the
+// press finds the clip in the category's own index.
+TEST_F(PasteWindowTest, ItemHotkeyGivenInACategoryNamesTheCategory) {
+    h.folder.write("List.dat", "Clip History\r\n\tWork\r\nTrash\r\nSearch Results\r\n");
+    h.folder.write("CategoryName.dat", "Work\r\n");
+    h.folder.write("keyword.dat", "0\r\nnever in a clip\r\n-1\r\n-1\r\n\r\n0\r\n-1\r\n");
+    ASSERT_TRUE(h.restart());
+    Prepare();
+    Click(1);  // beta
+    QMenu* move = h.form->dropController().moveMenu();
+    emit move->aboutToShow();
+    QAction* toWork = nullptr;
+    for (QAction* a : move->actions())
+        if (a->text() == "Work") toWork = a;
+    ASSERT_TRUE(toWork);
+    toWork->trigger();
+    h.flush();
+
+    QTreeWidget* tree = h.form->ui().TreeView1;
+    QTreeWidgetItem* work = h.form->historyNode()->child(0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(work).center());
+    h.flush();
+    ASSERT_EQ(tree->currentItem(), work);
+    ASSERT_EQ(h.form->listModel().rowCount(), 1);
+    GiveHotkeyK(
+        h, [this](int row) { Click(row); }, 0);
+    const auto table = store::LoadItemHotkeys(h.folder / "Hotkey.dat");
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].NodeLevel, 1u);
+    EXPECT_EQ(table[0].NodeIndex, 0u);
+    EXPECT_EQ(table[0].RecordNumber, 0);
+
+    // Pressed while the history is on show, it still pastes the category's clip.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(h.form->historyNode()).center());
+    h.flush();
+    const WindowId editor = h.fake.windows->addWindow("notes.txt - Editor");
+    h.fake.windows->activate(editor);
+    h.fake.keys->clear();
+    EXPECT_TRUE(h.fake.hotkeys->press(4));
+    h.flush();
+    scheduler.drain();
+    EXPECT_EQ(h.fake.clipboard->content().text, "beta");
+}
+
 // An entry whose record no longer carries it (the table and the index
 // disagree after a crash or an edit by hand) pastes nothing; entries past
 // 108, which no clip can name, are never armed.

@@ -665,3 +665,36 @@ TEST(ClipSessionOrderTest, TheEditorSavesBeforeTheViewChanges) {
 
 }  // namespace
 }  // namespace sb::shell
+
+namespace sb::shell {
+namespace {
+
+// Another view empties the viewer; a text capture, which selects the
+// history for its clip, keeps that clip's text in the viewer.
+TEST(ClipSessionOrderTest, AnotherViewEmptiesTheViewerButACaptureKeepsItsText) {
+    sb::test::MainWindowHarness h;
+    h.folder.write("List.dat", "Clip History\r\n\tWork\r\nTrash\r\nSearch Results\r\n");
+    h.folder.write("CategoryName.dat", "Work\r\n");
+    h.fake.windows->setForegroundTitle(kOtherProgram);
+    ASSERT_TRUE(h.start());
+    ASSERT_TRUE(h.show());
+    h.copyText("alpha");
+    TForm1& w = *h.form;
+    QTreeView* list = w.ui().ListView1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(w.listModel().index(0, 0)).center());
+    h.flush();
+    QTextEdit* memo = w.ui().Memo1;
+    ASSERT_EQ(memo->toPlainText(), QStringLiteral("alpha"));
+
+    QTreeWidget* tree = w.ui().TreeView1;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(w.historyNode()->child(0)).center());
+    h.flush();
+    EXPECT_TRUE(memo->toPlainText().isEmpty());
+
+    h.copyText("beta");
+    EXPECT_EQ(tree->currentItem(), w.historyNode());
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("beta"));
+}
+
+}  // namespace
+}  // namespace sb::shell
