@@ -38,8 +38,8 @@ using ShortcutList = QList<Shortcut>;
 
 class FakePortal final : public QDBusVirtualObject {
 public:
-    FakePortal(QDBusConnection bus, bool offersShortcuts, bool refusing)
-        : bus_(std::move(bus)), offers_(offersShortcuts), refusing_(refusing) {}
+    FakePortal(QDBusConnection bus, bool offersShortcuts, bool refusing, bool failing, bool silent)
+        : bus_(std::move(bus)), offers_(offersShortcuts), refusing_(refusing), failing_(failing), silent_(silent) {}
 
     QString introspect(const QString&) const override { return {}; }
 
@@ -60,6 +60,10 @@ public:
             if (member == QLatin1String("CreateSession")) {
                 const QVariantMap options = qdbus_cast<QVariantMap>(args.value(0));
                 if (refusing_) return answer(m, options.value(QStringLiteral("handle_token")).toString(), {}, 1);
+                if (failing_) return reply(m.createErrorReply(QDBusError::AccessDenied, QStringLiteral("Not allowed")));
+                if (silent_)
+                    return reply(
+                        m.createReply(QVariant::fromValue(QDBusObjectPath(kPath + QStringLiteral("/request/never")))));
                 session_ = kPath + QStringLiteral("/session/") + Sender(m) + QLatin1Char('/') +
                            options.value(QStringLiteral("session_handle_token")).toString();
                 return answer(m, options.value(QStringLiteral("handle_token")).toString(),
@@ -122,6 +126,8 @@ private:
     QDBusConnection bus_;
     bool offers_;
     bool refusing_;
+    bool failing_;  // CreateSession answers with an error
+    bool silent_;   // CreateSession never sends its Response
     QString registered_;
     QString session_;
     QString bound_;
@@ -137,7 +143,9 @@ int main(int argc, char** argv) {
     const bool offers = !(argc > 1 && std::strcmp(argv[1], "--without-shortcuts") == 0);
     const bool refusing = argc > 1 && std::strcmp(argv[1], "--refusing") == 0;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    FakePortal portal(bus, offers, refusing);
+    const bool failing = argc > 1 && std::strcmp(argv[1], "--failing-session") == 0;
+    const bool silent = argc > 1 && std::strcmp(argv[1], "--silent-session") == 0;
+    FakePortal portal(bus, offers, refusing, failing, silent);
     if (!bus.registerVirtualObject(kPath, &portal, QDBusConnection::SubPath) ||
         !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
         std::fprintf(stderr, "cannot take the portal's name: %s\n", qPrintable(bus.lastError().message()));

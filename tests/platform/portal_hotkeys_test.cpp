@@ -181,16 +181,19 @@ TEST_F(PortalHotkeysTest, CombinationsAreBoundTogetherReboundOnChangeAndActivate
     EXPECT_EQ(pressed[2][0].toInt(), 0);
 }
 
-// A portal that makes no session (the user said no): the combinations
-// become grabs of the program's own windows, as without a portal, and the
-// Option dialog will name the commands to bind.
-TEST_F(PortalHotkeysTest, ARefusedSessionLeavesTheKeysToTheProgramsOwnWindows) {
-    ASSERT_TRUE(bus.startPortal({QStringLiteral("--refusing")}));
+// A portal that makes no session (the user said no, the call fails, or no
+// answer ever comes): the combinations become grabs of the program's own
+// windows, as without a portal, and the Option dialog will name the
+// commands to bind.
+class PortalWithoutSessionTest : public PortalHotkeysTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(PortalWithoutSessionTest, LeavesTheKeysToTheProgramsOwnWindows) {
+    ASSERT_TRUE(bus.startPortal({QString::fromLatin1(GetParam())}));
     auto local = std::make_unique<FakeHotkeys>();
     FakeHotkeys* grabs = local.get();
     PortalHotkeys keys(bus.bus(), std::move(local));
     EXPECT_TRUE(keys.registerHotkey(0, 2, 'Q'));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !keys.reachEveryWindow(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !keys.reachEveryWindow(); }, 15000));
     EXPECT_EQ(grabs->registered().at(0), (FakeHotkeys::Registration{0, 2, 'Q'}));
     EXPECT_TRUE(keys.registerHotkey(4, 3, 'K'));
     EXPECT_TRUE(grabs->isRegistered(4));
@@ -201,6 +204,9 @@ TEST_F(PortalHotkeysTest, ARefusedSessionLeavesTheKeysToTheProgramsOwnWindows) {
     EXPECT_FALSE(bus.activate(QStringLiteral("hotkey-0")));  // no session to activate in
     EXPECT_EQ(bus.binds(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, PortalWithoutSessionTest,
+                         testing::Values("--refusing", "--failing-session", "--silent-session"));
 
 // The program on the fake desktop with the portal for its hotkeys: the
 // portal's activation of "Disable Capture" switches capture, and that of an

@@ -19,6 +19,9 @@ namespace sb::platform {
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+// How long a session may take before the keys go to the program's own
+// windows: the portal makes one at once unless something is wrong.
+constexpr int kSessionWaitMs = 10000;
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
@@ -152,7 +155,20 @@ void PortalHotkeys::createSession() {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CreateSession"));
     call << QVariantMap{{QStringLiteral("handle_token"), token},
                         {QStringLiteral("session_handle_token"), QStringLiteral("scrapbinder")}};
-    bus_.asyncCall(call);
+    // A portal that refuses the call outright, or never answers, must not
+    // leave every hotkey dead: the keys then go to the program's windows.
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (!w->isError()) return;
+        qWarning("The desktop portal refused a shortcut session: %s", qPrintable(w->error().message()));
+        onSessionResponse(2, {});
+    });
+    QTimer::singleShot(kSessionWaitMs, this, [this] {
+        if (!session_.isEmpty() || refused_) return;
+        qWarning("The desktop portal made no shortcut session in %d s.", kSessionWaitMs / 1000);
+        onSessionResponse(2, {});
+    });
 }
 
 void PortalHotkeys::onSessionResponse(uint response, const QVariantMap& results) {
