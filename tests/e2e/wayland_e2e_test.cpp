@@ -84,6 +84,22 @@ protected:
         sway_->typeKey();
         ASSERT_TRUE(waitFor([&] { return w.output().find("owned") != std::string::npos; }, 10s)) << w.output();
     }
+    // The native form ("Native form") that pasted keys reach; it writes its
+    // fields to formFile_ as they change.
+    void nativeForm() {
+        formFile_ = sway_->tempDir() / "form.txt";
+        windows_.push_back(sway_->start(kForm, {formFile_.string(), "Native form"}, {{"QT_QPA_PLATFORM", "wayland"}}));
+        ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(formFile_); }, 20s)) << windows_.back().output();
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return sway_->swaymsg({"-t", "get_tree"}).out.find("\"Native form\"") != std::string::npos;
+            },
+            10s));
+    }
+    std::string formFields() const {
+        std::ifstream in(formFile_, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
     ::testing::AssertionResult waitForHistory(std::int64_t count) {
         if (waitFor([&] { return store::CountRecords(*data_ / "clip.inx") >= count; }, 15s))
             return ::testing::AssertionSuccess();
@@ -101,6 +117,7 @@ protected:
     std::unique_ptr<TempDataFolder> data_;
     ChildProcess app_;
     std::vector<ChildProcess> windows_;
+    std::filesystem::path formFile_;
 };
 
 TEST_F(WaylandE2eTest, NativeCopiesAreStoredAndOwnClipsAreServedInEveryFormat) {
@@ -216,18 +233,10 @@ TEST_F(WaylandE2eTest, AnItemHotkeyFromTheCommandLineAndQuickPastePasteIntoANati
     // comes in front of its window.
     ASSERT_TRUE(waitFor([&] { return !app_.running() || cli({"--show-window"}).ok(); }, 30s, 200ms)) << app_.output();
 
-    const std::filesystem::path fields = sway_->tempDir() / "form.txt";
-    windows_.push_back(sway_->start(kForm, {fields.string(), "Native form"}, {{"QT_QPA_PLATFORM", "wayland"}}));
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(fields); }, 20s)) << windows_.back().output();
-    ASSERT_TRUE(waitFor(
-        [&] {
-            return sway_->swaymsg({"-t", "get_tree"}).out.find("\"Native form\"") != std::string::npos;
-        },
-        10s));
+    ASSERT_NO_FATAL_FAILURE(nativeForm());
 
     auto firstField = [&] {
-        std::ifstream in(fields, std::ios::binary);
-        const std::string all((std::istreambuf_iterator<char>(in)), {});
+        const std::string all = formFields();
         return all.substr(0, all.find('\x1e'));
     };
     const CommandResult r = cli({"--paste-hotkey", "0"});
@@ -316,24 +325,10 @@ TEST_F(WaylandE2eTest, HotkeysActivatedThroughTheShortcutsPortal) {
     EXPECT_EQ(data_->read("clipsave.buf").find("while capture is off"), std::string::npos);
 
     // The item hotkey pastes "B" into the native form in front.
-    const std::filesystem::path fields = sway_->tempDir() / "form.txt";
-    windows_.push_back(sway_->start(kForm, {fields.string(), "Native form"}, {{"QT_QPA_PLATFORM", "wayland"}}));
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(fields); }, 20s)) << windows_.back().output();
-    ASSERT_TRUE(waitFor(
-        [&] {
-            return sway_->swaymsg({"-t", "get_tree"}).out.find("\"Native form\"") != std::string::npos;
-        },
-        10s));
+    ASSERT_NO_FATAL_FAILURE(nativeForm());
     std::this_thread::sleep_for(300ms);  // the program hears of the window in front
     ASSERT_TRUE(ask("Activate", {"string:hotkey-4"}).ok());
-    EXPECT_TRUE(waitFor(
-        [&] {
-            std::ifstream in(fields, std::ios::binary);
-            const std::string all((std::istreambuf_iterator<char>(in)), {});
-            return all.rfind("B", 0) == 0;
-        },
-        10s))
-        << app_.output();
+    EXPECT_TRUE(waitFor([&] { return formFields().rfind("B", 0) == 0; }, 10s)) << app_.output();
 }
 
 }  // namespace

@@ -64,6 +64,17 @@ protected:
                          [this] { clipboardTexts.push_back(h.fake.clipboard->content().text.value_or("")); });
     }
     QTreeView* list() { return h.form->ui().ListView1; }
+    // The list's Move menu, as it fills when opened, moves the selected rows.
+    void MoveSelectedTo(const QString& category) {
+        QMenu* move = h.form->dropController().moveMenu();
+        emit move->aboutToShow();
+        QAction* to = nullptr;
+        for (QAction* a : move->actions())
+            if (a->text() == category) to = a;
+        ASSERT_TRUE(to);
+        to->trigger();
+        h.flush();
+    }
     void Click(int row, Qt::KeyboardModifiers mods = {}) {
         const QPoint at = list()->visualRect(h.form->listModel().index(row, 0)).center();
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, mods, at);
@@ -445,14 +456,7 @@ TEST_F(PasteWindowTest, ItemHotkeyAfterAMoveToACategoryPastesItsOwnClip) {
     ASSERT_TRUE(h.restart());
     Prepare();
     Click(1);
-    QMenu* move = h.form->dropController().moveMenu();
-    emit move->aboutToShow();
-    QAction* toWork = nullptr;
-    for (QAction* a : move->actions())
-        if (a->text() == "Work") toWork = a;
-    ASSERT_TRUE(toWork);
-    toWork->trigger();
-    h.flush();
+    ASSERT_NO_FATAL_FAILURE(MoveSelectedTo("Work"));
     ASSERT_EQ(h.form->listModel().rowCount(), 2);
     const store::ItemHotkey entry = store::LoadItemHotkeys(h.folder / "Hotkey.dat")[0];
     EXPECT_EQ(entry.NodeLevel, 1u);
@@ -478,14 +482,7 @@ TEST_F(PasteWindowTest, ItemHotkeyGivenInACategoryNamesTheCategory) {
     ASSERT_TRUE(h.restart());
     Prepare();
     Click(1);  // beta
-    QMenu* move = h.form->dropController().moveMenu();
-    emit move->aboutToShow();
-    QAction* toWork = nullptr;
-    for (QAction* a : move->actions())
-        if (a->text() == "Work") toWork = a;
-    ASSERT_TRUE(toWork);
-    toWork->trigger();
-    h.flush();
+    ASSERT_NO_FATAL_FAILURE(MoveSelectedTo("Work"));
 
     QTreeWidget* tree = h.form->ui().TreeView1;
     QTreeWidgetItem* work = h.form->historyNode()->child(0);

@@ -615,21 +615,27 @@ TEST_F(ViewerTest, FullWindowViewAndWordWrapFollowTheirSwitches) {
 namespace sb::shell {
 namespace {
 
-// The view changes only after the editor has saved what the user typed:
-// the editor follows the session's aboutToLeave first, so the edit lands in
-// the clip and the view it was made in. Driven with the mouse and the keys.
-TEST(ClipSessionOrderTest, TheEditorSavesBeforeTheViewChanges) {
-    sb::test::MainWindowHarness h;
+// A history with a category "Work", and the clip "alpha" copied and
+// clicked in the list, so that it is on show.
+void ShowCapturedAlphaBesideWork(sb::test::MainWindowHarness& h) {
     h.folder.write("List.dat", "Clip History\r\n\tWork\r\nTrash\r\nSearch Results\r\n");
     h.folder.write("CategoryName.dat", "Work\r\n");
     h.fake.windows->setForegroundTitle(kOtherProgram);
     ASSERT_TRUE(h.start());
     ASSERT_TRUE(h.show());
     h.copyText("alpha");
-    TForm1& w = *h.form;
-    QTreeView* list = w.ui().ListView1;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(w.listModel().index(0, 0)).center());
+    QTreeView* list = h.form->ui().ListView1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(h.form->listModel().index(0, 0)).center());
     h.flush();
+}
+
+// The view changes only after the editor has saved what the user typed:
+// the editor follows the session's aboutToLeave first, so the edit lands in
+// the clip and the view it was made in. Driven with the mouse and the keys.
+TEST(ClipSessionOrderTest, TheEditorSavesBeforeTheViewChanges) {
+    sb::test::MainWindowHarness h;
+    ASSERT_NO_FATAL_FAILURE(ShowCapturedAlphaBesideWork(h));
+    TForm1& w = *h.form;
     QTest::mouseClick(w.ui().SpeedButton28, Qt::LeftButton);
     h.flush();
     ASSERT_TRUE(w.inEditMode());
@@ -673,16 +679,8 @@ namespace {
 // history for its clip, keeps that clip's text in the viewer.
 TEST(ClipSessionOrderTest, AnotherViewEmptiesTheViewerButACaptureKeepsItsText) {
     sb::test::MainWindowHarness h;
-    h.folder.write("List.dat", "Clip History\r\n\tWork\r\nTrash\r\nSearch Results\r\n");
-    h.folder.write("CategoryName.dat", "Work\r\n");
-    h.fake.windows->setForegroundTitle(kOtherProgram);
-    ASSERT_TRUE(h.start());
-    ASSERT_TRUE(h.show());
-    h.copyText("alpha");
+    ASSERT_NO_FATAL_FAILURE(ShowCapturedAlphaBesideWork(h));
     TForm1& w = *h.form;
-    QTreeView* list = w.ui().ListView1;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(w.listModel().index(0, 0)).center());
-    h.flush();
     QTextEdit* memo = w.ui().Memo1;
     ASSERT_EQ(memo->toPlainText(), QStringLiteral("alpha"));
 
