@@ -175,14 +175,19 @@ TEST(DesktopSessionE2eTest, SigtermAndSigintSaveTheWindowState) {
         SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
         ASSERT_TRUE(app.running()) << app.output();
         const unsigned long window = x.windowsTitled("Scrapbinder").front();
-        x.run({"xdotool", "windowmove", std::to_string(window), std::to_string(to.first), std::to_string(to.second)});
+        // Moved again until it has moved: a window manager still framing the
+        // window may put it back where it chose.
         std::optional<WindowGeometry> placed;
         ASSERT_TRUE(waitFor(
             [&] {
                 placed = x.windowGeometry(window);
-                return placed && std::abs(placed->x - to.first) <= 20 && std::abs(placed->y - to.second) <= 40;
+                if (placed && std::abs(placed->x - to.first) <= 20 && std::abs(placed->y - to.second) <= 40)
+                    return true;
+                x.run({"xdotool", "windowmove", std::to_string(window), std::to_string(to.first),
+                       std::to_string(to.second)});
+                return false;
             },
-            5s));
+            15s, 250ms));
         app.signal(sig);
         ASSERT_TRUE(app.waitExit(20s)) << app.output();
         EXPECT_EQ(app.exitCode(), 0) << app.output();
@@ -197,7 +202,7 @@ TEST(DesktopSessionE2eTest, SigtermAndSigintSaveTheWindowState) {
                 back = x.windowGeometry(x.windowsTitled("Scrapbinder").front());
                 return back && back->x == placed->x && back->y == placed->y;
             },
-            5s))
+            15s))
             << (back ? std::to_string(back->x) + "," + std::to_string(back->y) : "gone") << " for " << placed->x << ","
             << placed->y;
     }
