@@ -6,8 +6,10 @@ Needs a display (DISPLAY; Xvfb is fine) and xdotool. Starts PROGRAM on
 DATA_FOLDER (a copy is worth making: the program writes its option file),
 shows the window (with its show hotkey, Ctrl+P, where a tray hid it), then sends Ctrl+K, the
 letters of WORD (default "inv") one at a time, and Esc. For each key: the
-program's CPU time from the key until it has been idle for 200 ms (from
-/proc, 10 ms ticks), and the wall time to that last progress. A history of
+program's CPU time from the key until it has been idle for 200 ms: its live
+threads and the window's thread alone (/proc/PID/task/*/schedstat, in
+nanoseconds), and the whole process in 10 ms ticks (/proc/PID/stat, threads
+that ended included); and the wall time to that last progress. A history of
 many clips: startup_bench --clips 100000 --write-folder DIR.
 """
 import os
@@ -18,9 +20,26 @@ import time
 TICK_MS = 1000 / os.sysconf("SC_CLK_TCK")
 
 
-def cpu_ms(pid):
+def thread_ms(pid, tid):
+    try:
+        return int(open(f"/proc/{pid}/task/{tid}/schedstat").read().split()[0]) / 1e6
+    except (FileNotFoundError, ProcessLookupError):
+        return 0.0
+
+
+def ticks_ms(pid):
+    """CPU time of the whole process, threads that ended included, in 10 ms ticks."""
     fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) * TICK_MS
+
+
+def cpu_ms(pid):
+    """CPU time of the program's live threads, in nanoseconds' precision."""
+    return sum(thread_ms(pid, t) for t in os.listdir(f"/proc/{pid}/task"))
+
+
+def main_thread_ms(pid):
+    return thread_ms(pid, pid)
 
 
 def settle(pid, quiet=0.2, limit=20.0):
@@ -36,11 +55,13 @@ def settle(pid, quiet=0.2, limit=20.0):
 
 
 def key(pid, keys, label):
-    before = cpu_ms(pid)
+    before, before_main, before_ticks = cpu_ms(pid), main_thread_ms(pid), ticks_ms(pid)
     sent = time.monotonic()
     subprocess.run(["xdotool", "key", "--clearmodifiers", keys], check=True)
     done = settle(pid)
-    print("%-10s CPU %6.0f ms, settled after %6.0f ms" % (label, cpu_ms(pid) - before, max(0, done - sent) * 1000))
+    print("%-10s CPU %6.1f ms (window thread %6.1f ms; ticks %4.0f ms), settled after %6.0f ms"
+          % (label, cpu_ms(pid) - before, main_thread_ms(pid) - before_main, ticks_ms(pid) - before_ticks,
+             max(0, done - sent) * 1000))
 
 
 def main():

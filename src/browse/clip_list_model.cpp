@@ -215,7 +215,9 @@ QVariant ClipListModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags ClipListModel::flags(const QModelIndex& index) const {
     if (!index.isValid() || !validRow(index.row())) return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    // A flat list: saying so spares the tree view a look-up per row for
+    // expanded children each time it lays the rows out.
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
     // A picture's title is its file name: it is not edited in place.
     if (index.column() == colTitle && rows_.kind(at(index.row())) != sb::store::ckBitmap)
         f |= Qt::ItemIsEditable;

@@ -15,11 +15,13 @@ namespace sb::organize {
 
 namespace {
 
-// Calls `take(i, title, text)` with the title and the text (up to
+// Calls `take(i, title, text, mapped)` with the title and the text (up to
 // `maxTextBytes`) of the record at positions[i], for every position inside
-// the index file, in record order.
+// the index file, in record order; `mapped` says that the text lies in the
+// buffer's mapping, which is returned (nullptr when there is none) and keeps
+// such texts valid.
 template <class Take>
-void ScanFilterRecords(store::Env& env, const std::filesystem::path& bufferFile, const std::filesystem::path& indexFile,
+std::shared_ptr<const store::Env::FileView> ScanFilterRecords(store::Env& env, const std::filesystem::path& bufferFile, const std::filesystem::path& indexFile,
                        const std::vector<std::int64_t>& positions, std::size_t maxTextBytes, const Take& take) {
     const auto count = static_cast<std::int64_t>(env.FileSize(indexFile).value_or(0) / store::kClipRecordSize);
     // Read in record order, so the index and the buffer are read forwards
@@ -41,7 +43,8 @@ void ScanFilterRecords(store::Env& env, const std::filesystem::path& bufferFile,
         if (store::GetInt32(r + Kind) != store::ckBitmap)
             text = texts.Text(store::GetInt32(r + Kind), store::GetInt32(r + ContentOffset),
                               store::GetInt32(r + HtmlOffset));
-        take(row, title, text.substr(0, maxTextBytes));
+        text = text.substr(0, maxTextBytes);
+        take(row, title, text, texts.Mapped(text));
     };
     if (positions.size() * 4 >= static_cast<std::size_t>(count)) {
         // Most of the file: one pass over all of it, mapped where it can be
@@ -52,7 +55,7 @@ void ScanFilterRecords(store::Env& env, const std::filesystem::path& bufferFile,
             while (k < order.size() && positions[order[k]] < p) ++k;
             for (; k < order.size() && positions[order[k]] == p; ++k) takeRecord(order[k], record.data());
         });
-        return;
+        return texts.mapping();
     }
     // A few rows: the index is read in chunks from the first of them.
     constexpr std::int64_t kChunkRecords = 1024;
@@ -65,12 +68,13 @@ void ScanFilterRecords(store::Env& env, const std::filesystem::path& bufferFile,
             chunkStart = p;
             if (!env.ReadAtInto(indexFile, static_cast<std::uint64_t>(p) * store::kClipRecordSize,
                                 kChunkRecords * store::kClipRecordSize, chunk))
-                return;
+                return texts.mapping();
         }
         const auto at = static_cast<std::size_t>(p - chunkStart) * store::kClipRecordSize;
         if (at + store::kClipRecordSize > chunk.size()) continue;
         takeRecord(row, chunk.data() + at);
     }
+    return texts.mapping();
 }
 
 // The texts of a large list fill megabytes of fresh memory at once; touched
@@ -92,7 +96,7 @@ void ReadFilterTexts(store::Env& env, const std::filesystem::path& bufferFile, c
                      const std::function<void(std::size_t, std::string_view)>& take) {
     std::string lowered;
     ScanFilterRecords(env, bufferFile, indexFile, positions, maxTextBytes,
-                      [&](std::size_t row, std::string_view title, std::string_view text) {
+                      [&](std::size_t row, std::string_view title, std::string_view text, bool) {
                           lowered.clear();
                           AppendLowered(title, lowered);
                           lowered += '\n';
@@ -112,28 +116,50 @@ std::vector<std::string> FilterTexts(store::Env& env, const std::filesystem::pat
 
 void ClipFilter::Reset(std::vector<std::string> texts) {
     texts_.clear();
+    mapping_.reset();
     rows_.assign(texts.size(), Row{});
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        rows_[i] = {texts_.size(), texts[i].size(), -1};
+        rows_[i].at = texts_.size();
+        rows_[i].size = texts[i].size();
         texts_ += texts[i];
     }
     shown_.assign(rows_.size(), 1);
     last_.clear();
 }
 
-std::vector<ClipFilter::Row> ClipFilter::ReadRows(const Source& source, const std::vector<std::int64_t>& positions) {
+std::vector<ClipFilter::Row> ClipFilter::ReadRows(const Source& source, const std::vector<std::int64_t>& positions,
+                                                  bool inPlace) {
     std::vector<Row> rows(positions.size());
-    for (std::size_t i = 0; i < positions.size(); ++i) rows[i] = {texts_.size(), 0, positions[i]};  // empty unless read
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        rows[i].at = texts_.size();  // empty unless read
+        rows[i].position = positions[i];
+    }
     // Lower-cased straight into the texts' memory, without a copy between.
-    ScanFilterRecords(*source.env, source.bufferFile, source.indexFile, positions, source.maxTextBytes,
-                      [&](std::size_t i, std::string_view title, std::string_view text) {
-                          rows[i].at = texts_.size();
-                          AppendLowered(title, texts_);
-                          texts_ += '\n';
-                          AppendLowered(text, texts_);
-                          rows[i].size = texts_.size() - rows[i].at;
-                      });
+    const auto mapping = ScanFilterRecords(
+        *source.env, source.bufferFile, source.indexFile, positions, source.maxTextBytes,
+        [&](std::size_t i, std::string_view title, std::string_view text, bool mapped) {
+            Row& row = rows[i];
+            row.at = texts_.size();
+            AppendLowered(title, texts_);
+            if (inPlace && mapped && IsAscii(text)) {
+                row.ascii = text.data();
+                row.asciiSize = text.size();
+            } else {
+                // The title and the text are matched apart, but a typed text
+                // never holds a line end, so none can match across them.
+                texts_ += '\n';
+                AppendLowered(text, texts_);
+            }
+            row.size = texts_.size() - row.at;
+        });
+    if (inPlace) mapping_ = mapping;
     return rows;
+}
+
+bool ClipFilter::Matches(const Row& r, bool needleAscii) const {
+    if (Occurs(needle_, Text(r))) return true;
+    // An ASCII text lower-cases to ASCII: a typed text with other bytes is not in it.
+    return r.asciiSize != 0 && needleAscii && OccursAsciiFolded(needle_, std::string_view(r.ascii, r.asciiSize));
 }
 
 void ClipFilter::Read(const Source& source, const std::vector<std::int64_t>& positions) {
@@ -146,14 +172,15 @@ void ClipFilter::Read(const Source& source, const std::vector<std::int64_t>& pos
     texts_.reserve(static_cast<std::size_t>(
         std::min<std::uint64_t>(buffer + positions.size() * perRow, positions.size() * (source.maxTextBytes + perRow))));
     PreferLargePages(texts_.data(), texts_.capacity());
-    rows_ = ReadRows(source, positions);
+    mapping_.reset();
+    rows_ = ReadRows(source, positions, true);
     shown_.assign(rows_.size(), 1);
     last_.clear();
 }
 
 void ClipFilter::InsertRows(const Source& source, std::size_t row, const std::vector<std::int64_t>& positions) {
     row = std::min(row, rows_.size());
-    const std::vector<Row> added = ReadRows(source, positions);
+    const std::vector<Row> added = ReadRows(source, positions, false);
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row), added.begin(), added.end());
     shown_.insert(shown_.begin() + static_cast<std::ptrdiff_t>(row), added.size(), 1);
 }
@@ -161,7 +188,7 @@ void ClipFilter::InsertRows(const Source& source, std::size_t row, const std::ve
 void ClipFilter::ReadRow(const Source& source, std::size_t row) {
     if (row >= rows_.size()) return;
     // The old text stays behind unused until the next Read.
-    rows_[row] = ReadRows(source, {rows_[row].position}).front();
+    rows_[row] = ReadRows(source, {rows_[row].position}, false).front();
     shown_[row] = 1;
 }
 
@@ -194,9 +221,10 @@ const std::vector<char>& ClipFilter::Apply(std::string_view typed) {
     } else {
         // A longer text can only match rows the shorter one matched.
         const bool narrowing = !last_.empty() && needle_.find(last_) != std::string::npos;
+        const bool needleAscii = IsAscii(needle_);
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             if (narrowing && !shown_[i]) continue;
-            shown_[i] = Occurs(needle_, Text(rows_[i])) ? 1 : 0;
+            shown_[i] = Matches(rows_[i], needleAscii) ? 1 : 0;
         }
     }
     last_ = needle_;

@@ -1,16 +1,20 @@
 #pragma once
 // Type to filter: which rows of the clip list hold the typed text in their
 // title or their clip's text, without regard to case (Unicode-aware). The
-// texts are read and lower-cased once per filled list, into one piece of
-// memory; each keystroke then only searches them, and a keystroke that
-// extends the text searches only the rows still shown. Rows added, moved or
-// renamed later are read one by one, not the whole list again. Nothing is
-// written anywhere.
+// texts are read once per filled list: titles and texts that are not plain
+// ASCII are lower-cased into one piece of memory, while plain ASCII texts
+// (most clips) stay where they are in the mapped clip buffer and are matched
+// there without regard to case, so that filling megabytes of fresh memory
+// is not the price of the first keystroke. Each keystroke then only
+// searches, and a keystroke that extends the text searches only the rows
+// still shown. Rows added, moved or renamed later are read one by one, not
+// the whole list again. Nothing is written anywhere.
 #include "store/env.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,14 +65,24 @@ public:
 
 private:
     struct Row {
-        std::size_t at = 0;  // in texts_
+        std::size_t at = 0;  // the lower-cased title (and text) in texts_
         std::size_t size = 0;
+        const char* ascii = nullptr;  // a plain ASCII text left in the mapped buffer, not lower-cased
+        std::size_t asciiSize = 0;
         std::int64_t position = -1;
     };
     std::string_view Text(const Row& r) const { return std::string_view(texts_).substr(r.at, r.size); }
-    std::vector<Row> ReadRows(const Source& source, const std::vector<std::int64_t>& positions);
+    bool Matches(const Row& r, bool needleAscii) const;
+    // `inPlace`: plain ASCII texts stay in the buffer's mapping, which is then
+    // kept. Rows read one at a time later copy theirs instead, so that a
+    // capture does not add a mapping of the whole buffer each time.
+    std::vector<Row> ReadRows(const Source& source, const std::vector<std::int64_t>& positions, bool inPlace);
 
-    std::string texts_;  // every row's text, one after another
+    std::string texts_;  // the rows' lower-cased texts, one after another
+    // The clip buffer's mapping that the rows' `ascii` texts lie in. The
+    // buffer is only appended to and never cut below a stored clip, so the
+    // bytes stay as they were read.
+    std::shared_ptr<const store::Env::FileView> mapping_;
     std::vector<Row> rows_;
     std::vector<char> shown_;
     std::string last_;  // lower-cased text the flags are for

@@ -3,10 +3,12 @@
 #include "browse/clip_list_model.h"
 #include "store/index_paths.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 
@@ -19,7 +21,17 @@ void ClipFilterBox::Connect() {
     box_ = new QLineEdit(panel);
     box_->setObjectName(QStringLiteral("FilterBox"));
     box_->setPlaceholderText(QStringLiteral("Filter (Ctrl+K)"));
-    box_->setClearButtonEnabled(true);
+    // A clear button of our own: Qt's fades in and out over 160 ms,
+    // repainting the box a dozen times whenever the box turns empty or not.
+    auto* clear = box_->addAction(box_->style()->standardIcon(QStyle::SP_LineEditClearButton, nullptr, box_),
+                                  QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("FilterBoxClear"));
+    clear->setToolTip(QStringLiteral("Clear the filter"));
+    clear->setVisible(false);
+    connect(clear, &QAction::triggered, box_, &QLineEdit::clear);
+    connect(box_, &QLineEdit::textChanged, clear, [clear](const QString& text) {
+        if (clear->isVisible() == text.isEmpty()) clear->setVisible(!text.isEmpty());
+    });
     box_->setToolTip(QStringLiteral("Shows only the clips whose title or text holds what you type"));
     if (auto* layout = qobject_cast<QBoxLayout*>(panel->layout())) layout->insertWidget(0, box_);
     box_->installEventFilter(this);

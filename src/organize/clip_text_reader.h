@@ -29,6 +29,17 @@ public:
     // buffer, and waiting for each one's memory was most of a text search.
     void Prefetch(std::int64_t contentOffset, std::int64_t htmlOffset);
 
+    // The mapping of the buffer the texts come from, when this Env maps
+    // files (nullptr otherwise); a text inside it stays valid for as long as
+    // the mapping is held, after this reader has gone.
+    std::shared_ptr<const store::Env::FileView> mapping() const { return mapped_; }
+    // Whether `text`, as Text returned it, lies in that mapping.
+    bool Mapped(std::string_view text) const {
+        if (!mapped_ || text.empty()) return false;
+        const std::string_view all = mapped_->bytes();
+        return text.data() >= all.data() && text.data() + text.size() <= all.data() + all.size();
+    }
+
     // Bytes read from the buffer so far (for the benchmarks).
     std::uint64_t bytesRead() const { return bytesRead_; }
 
@@ -47,7 +58,7 @@ private:
     std::uint64_t bytesRead_ = 0;
     // The buffer as far as it reached at the first read, when the Env maps
     // files; blocks beyond it are read through the window.
-    std::unique_ptr<store::Env::FileView> mapped_;
+    std::shared_ptr<const store::Env::FileView> mapped_;
     bool mapTried_ = false;
 };
 

@@ -65,8 +65,6 @@ void LowerInto(std::string_view text, std::string& out) {
     AppendLowered(text, out);
 }
 
-namespace {
-
 bool IsAscii(std::string_view text) {
     const char* p = text.data();
     std::size_t n = text.size();
@@ -80,11 +78,13 @@ bool IsAscii(std::string_view text) {
     return (high & 0x8080808080808080u) == 0;
 }
 
+namespace {
+
 // ASCII lower-casing changes letters only.
 unsigned char LowerAscii(unsigned char c) { return static_cast<unsigned char>(c + (static_cast<unsigned>(c - 'A') < 26u ? 32 : 0)); }
 
-// Whether the already lower-cased ASCII `needle` occurs in the ASCII `text`
-// once `text` is lower-cased, without writing a lower-cased copy.
+}  // namespace
+
 bool OccursAsciiFolded(std::string_view needle, std::string_view text) {
     const std::size_t m = needle.size();
     if (m == 0 || m > text.size()) return false;
@@ -129,8 +129,6 @@ bool OccursAsciiFolded(std::string_view needle, std::string_view text) {
         if (LowerAscii(t[i]) == k[0] && rest(i)) return true;
     return false;
 }
-
-}  // namespace
 
 bool OccursFolded(std::string_view loweredNeedle, std::string_view text, std::string& scratch) {
     if (loweredNeedle.empty()) return false;

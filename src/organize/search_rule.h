@@ -55,6 +55,13 @@ void AppendLowered(std::string_view text, std::string& out);
 // text is lower-cased into `scratch`.
 bool OccursFolded(std::string_view loweredNeedle, std::string_view text, std::string& scratch);
 
+// Whether `text` holds only ASCII bytes.
+bool IsAscii(std::string_view text);
+
+// Whether the already lower-cased ASCII `needle` occurs in the ASCII `text`
+// once `text` is lower-cased, without writing a lower-cased copy.
+bool OccursAsciiFolded(std::string_view needle, std::string_view text);
+
 // Whether `needle` occurs in `haystack` (an empty needle never does).
 bool Occurs(std::string_view needle, std::string_view haystack);
 

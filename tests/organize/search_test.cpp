@@ -162,17 +162,32 @@ TEST(ClipFilterTest, TitleOrTextWithoutRegardToCaseNarrowingAndWidening) {
     f.Add(history, f.Clip("note", "Großer ÄRGER im Büro", -2));
     f.Add(history, f.Clip("rich", "{\\rtf1 Quarterly {\\i Report}\\par}", -2, ckRtf));
     f.Add(history, f.Clip("Image0", "", -1, ckBitmap));
-    // Rows newest first, as the list shows them.
-    ClipFilter filter;
-    filter.Reset(FilterTexts(DefaultEnv(), f.folder / kBufferFile, history, {3, 2, 1, 0}));
+    f.Add(history, f.Clip("agenda", "Quarterly MEETING at Noon", -2));
+    // Rows newest first, as the list shows them. The texts lower-cased into
+    // the filter, and read by the filter itself (plain ASCII texts then
+    // stay in the mapped buffer and are matched there): the same rows.
+    ClipFilter copied;
+    copied.Reset(FilterTexts(DefaultEnv(), f.folder / kBufferFile, history, {4, 3, 2, 1, 0}));
+    ClipFilter read;
+    read.Read({&DefaultEnv(), f.folder / kBufferFile, history}, {4, 3, 2, 1, 0});
     using Shown = std::vector<char>;
-    EXPECT_EQ(filter.Apply(""), (Shown{1, 1, 1, 1}));
-    EXPECT_EQ(filter.Apply("ärger"), (Shown{0, 0, 1, 0}));
-    EXPECT_EQ(filter.Apply("REP"), (Shown{0, 1, 0, 0}));
-    EXPECT_EQ(filter.Apply("REPORT"), (Shown{0, 1, 0, 0}));
-    EXPECT_EQ(filter.Apply("i"), (Shown{1, 1, 1, 1}));  // widening again
-    EXPECT_EQ(filter.Apply("list"), (Shown{0, 0, 0, 1}));
-    EXPECT_EQ(filter.Apply("xyz"), (Shown{0, 0, 0, 0}));
+    const std::vector<std::pair<const char*, Shown>> cases = {
+        {"", {1, 1, 1, 1, 1}},
+        {"ärger", {0, 0, 0, 1, 0}},
+        {"REP", {0, 0, 1, 0, 0}},
+        {"REPORT", {0, 0, 1, 0, 0}},
+        {"i", {1, 1, 1, 1, 1}},  // widening again
+        {"list", {0, 0, 0, 0, 1}},
+        {"meeting a", {1, 0, 0, 0, 0}},
+        {"noon", {1, 0, 0, 0, 0}},
+        {"n\u00D3on", {0, 0, 0, 0, 0}},  // a letter beyond ASCII is not in an ASCII text
+        {"mil\u212A", {0, 0, 0, 0, 1}},  // the Kelvin sign lower-cases to an ASCII k
+        {"xyz", {0, 0, 0, 0, 0}},
+    };
+    for (const auto& [typed, shown] : cases) {
+        EXPECT_EQ(copied.Apply(typed), shown) << typed;
+        EXPECT_EQ(read.Apply(typed), shown) << typed;
+    }
 }
 
 // The filter keeps the texts it read when rows are added (a capture), moved
