@@ -15,11 +15,11 @@ namespace sb::organize {
 
 namespace {
 
-// Calls `take(i, title, text, mapped)` with the title and the text (up to
-// `maxTextBytes`) of the record at positions[i], for every position inside
-// the index file, in record order; `mapped` says that the text lies in the
-// buffer's mapping, which is returned (nullptr when there is none) and keeps
-// such texts valid.
+// Calls `take(i, title, text, asciiMapped)` with the title and the text (up
+// to `maxTextBytes`) of the record at positions[i], for every position
+// inside the index file, in record order; `asciiMapped` says that the text
+// is plain ASCII and lies in the buffer's mapping, which is returned
+// (nullptr when there is none) and keeps such texts valid.
 template <class Take>
 std::shared_ptr<const store::Env::FileView> ScanFilterRecords(store::Env& env, const std::filesystem::path& bufferFile, const std::filesystem::path& indexFile,
                        const std::vector<std::int64_t>& positions, std::size_t maxTextBytes, const Take& take) {
@@ -40,11 +40,12 @@ std::shared_ptr<const store::Env::FileView> ScanFilterRecords(store::Env& env, c
         std::string_view title(r + Title, TitleLen);
         title = title.substr(0, title.find('\0'));
         std::string_view text;
+        bool ascii = true;
         if (store::GetInt32(r + Kind) != store::ckBitmap)
             text = texts.Text(store::GetInt32(r + Kind), store::GetInt32(r + ContentOffset),
-                              store::GetInt32(r + HtmlOffset));
+                              store::GetInt32(r + HtmlOffset), ascii);
         text = text.substr(0, maxTextBytes);
-        take(row, title, text, texts.Mapped(text));
+        take(row, title, text, ascii && texts.Mapped(text));
     };
     if (positions.size() * 4 >= static_cast<std::size_t>(count)) {
         // Most of the file: one pass over all of it, mapped where it can be
@@ -137,11 +138,11 @@ std::vector<ClipFilter::Row> ClipFilter::ReadRows(const Source& source, const st
     // Lower-cased straight into the texts' memory, without a copy between.
     const auto mapping = ScanFilterRecords(
         *source.env, source.bufferFile, source.indexFile, positions, source.maxTextBytes,
-        [&](std::size_t i, std::string_view title, std::string_view text, bool mapped) {
+        [&](std::size_t i, std::string_view title, std::string_view text, bool asciiMapped) {
             Row& row = rows[i];
             row.at = texts_.size();
             AppendLowered(title, texts_);
-            if (inPlace && mapped && IsAscii(text)) {
+            if (inPlace && asciiMapped) {
                 row.ascii = text.data();
                 row.asciiSize = text.size();
             } else {

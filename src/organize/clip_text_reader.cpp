@@ -1,10 +1,12 @@
 #include "organize/clip_text_reader.h"
 
 #include "capture/rtf_reader.h"
+#include "organize/search_rule.h"
 #include "store/clip_record.h"
 
 #include <algorithm>
 #include <cstring>
+
 
 namespace sb::organize {
 namespace {
@@ -76,6 +78,16 @@ std::string_view ClipTextReader::Text(std::int32_t kind, std::int64_t contentOff
         return rich_;
     }
     return block.substr(0, block.find('\0'));
+}
+
+std::string_view ClipTextReader::Text(std::int32_t kind, std::int64_t contentOffset, std::int64_t htmlOffset,
+                                      bool& ascii) {
+    if (kind == store::ckRtf || kind == store::ckRtfHtml) {
+        ascii = false;
+        return Text(kind, contentOffset, htmlOffset);
+    }
+    const std::string_view block = Block(contentOffset, htmlOffset - contentOffset);
+    return block.substr(0, AsciiUpToNul(block, ascii));
 }
 
 }  // namespace sb::organize

@@ -23,6 +23,9 @@ public:
     // every other kind up to the first NUL. Offsets outside the buffer give
     // an empty text. Valid until the next call.
     std::string_view Text(std::int32_t kind, std::int64_t contentOffset, std::int64_t htmlOffset);
+    // The same, also saying whether the text is plain ASCII, found in the one
+    // pass that looks for its end (false for rich text).
+    std::string_view Text(std::int32_t kind, std::int64_t contentOffset, std::int64_t htmlOffset, bool& ascii);
 
     // Asks the processor to start loading the first bytes of a clip's text
     // that will be read soon: the texts of a category lie scattered over the

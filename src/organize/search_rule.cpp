@@ -78,6 +78,34 @@ bool IsAscii(std::string_view text) {
     return (high & 0x8080808080808080u) == 0;
 }
 
+// The length of `block` up to its first NUL, and whether those bytes are
+// all ASCII: one pass where looking for the end and checking the bytes
+// would each read the text.
+std::size_t AsciiUpToNul(std::string_view block, bool& ascii) {
+    const auto* p = reinterpret_cast<const unsigned char*>(block.data());
+    const std::size_t n = block.size();
+    std::size_t i = 0;
+    unsigned high = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const auto nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        const auto top = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (nul != 0) {
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(nul));
+            high |= top & ((1u << at) - 1);
+            ascii = high == 0;
+            return i + at;
+        }
+        high |= top;
+    }
+#endif
+    for (; i < n && p[i] != 0; ++i) high |= p[i] & 0x80u;
+    ascii = high == 0;
+    return i;
+}
+
 namespace {
 
 // ASCII lower-casing changes letters only.

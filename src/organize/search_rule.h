@@ -58,6 +58,10 @@ bool OccursFolded(std::string_view loweredNeedle, std::string_view text, std::st
 // Whether `text` holds only ASCII bytes.
 bool IsAscii(std::string_view text);
 
+// The length of `block` up to its first NUL (all of it when it has none),
+// and whether those bytes are all ASCII, in one pass.
+std::size_t AsciiUpToNul(std::string_view block, bool& ascii);
+
 // Whether the already lower-cased ASCII `needle` occurs in the ASCII `text`
 // once `text` is lower-cased, without writing a lower-cased copy.
 bool OccursAsciiFolded(std::string_view needle, std::string_view text);

@@ -63,6 +63,23 @@ TEST(SearchRuleTest, FoldedMatchingAgreesWithLowerCasingTheText) {
         }
 }
 
+// The filter box's one pass over a stored text finds its end and says
+// whether it is ASCII, sixteen bytes at a time: a NUL or a high byte at
+// every place around the block edges must give what two plain scans give.
+TEST(SearchRuleTest, AsciiUpToNulAgreesWithAPlainScan) {
+    for (std::size_t size = 0; size <= 40; ++size)
+        for (std::size_t nul = 0; nul <= size; ++nul)
+            for (std::size_t high = 0; high <= size; ++high) {
+                std::string block(size, 'a');
+                if (nul < size) block[nul] = '\0';
+                if (high < size && high != nul) block[high] = '\xC3';
+                const std::string_view text = std::string_view(block).substr(0, block.find('\0'));
+                bool ascii = false;
+                EXPECT_EQ(AsciiUpToNul(block, ascii), text.size()) << size << " " << nul << " " << high;
+                EXPECT_EQ(ascii, IsAscii(text)) << size << " " << nul << " " << high;
+            }
+}
+
 namespace {
 
 struct SearchFolder : ClipFolder {
