@@ -88,7 +88,10 @@ signals:
     void allRowChanged(int allRow);
 
 private:
-    bool validRow(int row) const { return row >= 0 && row < rowCount(); }
+    // Not through the virtual rowCount: the view asks this of every row it lays out.
+    bool validRow(int row) const {
+        return row >= 0 && static_cast<std::size_t>(row) < (filtered_ ? shownSlots_.size() : rows_.size());
+    }
 
     // The slot in rows_ of a list row.
     std::size_t at(int row) const {

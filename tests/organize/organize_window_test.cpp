@@ -469,6 +469,23 @@ TEST_F(OrganizeWindowTest, FilterBoxHidesRowsOnly) {
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_TRUE(box->text().isEmpty());
     EXPECT_EQ(w.form->filterBox().shownRows(), 5);
+    // The clear button shows only while there is text, and a click on it
+    // brings every row back.
+    auto clearButton = [&]() -> QWidget* {
+        for (QToolButton* b : box->findChildren<QToolButton*>())
+            if (b->defaultAction() && b->defaultAction()->objectName() == QStringLiteral("FilterBoxClear")) return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(clearButton());
+    EXPECT_FALSE(clearButton()->isVisible());
+    QTest::keyClick(w.form.get(), Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClicks(box, "zebra");
+    EXPECT_EQ(w.form->filterBox().shownRows(), 1);
+    ASSERT_TRUE(clearButton()->isVisible());
+    QTest::mouseClick(clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_EQ(w.form->filterBox().shownRows(), 5);
+    EXPECT_FALSE(clearButton()->isVisible());
     EXPECT_FALSE(std::filesystem::exists(w.folder / "searchclip.inx") &&
                  std::filesystem::file_size(w.folder / "searchclip.inx") > 0);
 }
