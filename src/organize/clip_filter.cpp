@@ -121,7 +121,7 @@ void ClipFilter::Reset(std::vector<std::string> texts) {
     rows_.assign(texts.size(), Row{});
     for (std::size_t i = 0; i < texts.size(); ++i) {
         rows_[i].at = texts_.size();
-        rows_[i].size = texts[i].size();
+        rows_[i].size = static_cast<std::uint32_t>(texts[i].size());
         texts_ += texts[i];
     }
     shown_.assign(rows_.size(), 1);
@@ -144,14 +144,14 @@ std::vector<ClipFilter::Row> ClipFilter::ReadRows(const Source& source, const st
             AppendLowered(title, texts_);
             if (inPlace && asciiMapped) {
                 row.ascii = text.data();
-                row.asciiSize = text.size();
+                row.asciiSize = static_cast<std::uint32_t>(text.size());
             } else {
                 // The title and the text are matched apart, but a typed text
                 // never holds a line end, so none can match across them.
                 texts_ += '\n';
                 AppendLowered(text, texts_);
             }
-            row.size = texts_.size() - row.at;
+            row.size = static_cast<std::uint32_t>(texts_.size() - row.at);
         });
     if (inPlace) mapping_ = mapping;
     return rows;

@@ -64,11 +64,12 @@ public:
     const std::vector<char>& shown() const { return shown_; }
 
 private:
+    // 32 bytes: a list of many rows is fresh memory that the first filtering pays for.
     struct Row {
-        std::size_t at = 0;  // the lower-cased title (and text) in texts_
-        std::size_t size = 0;
+        std::size_t at = 0;          // the lower-cased title (and text) in texts_
+        std::uint32_t size = 0;      // a text takes part up to maxTextBytes
+        std::uint32_t asciiSize = 0;
         const char* ascii = nullptr;  // a plain ASCII text left in the mapped buffer, not lower-cased
-        std::size_t asciiSize = 0;
         std::int64_t position = -1;
     };
     std::string_view Text(const Row& r) const { return std::string_view(texts_).substr(r.at, r.size); }
