@@ -179,6 +179,14 @@ void ClipFilter::Read(const Source& source, const std::vector<std::int64_t>& pos
     last_.clear();
 }
 
+void ClipFilter::Release() {
+    rows_.clear();
+    shown_.clear();
+    last_.clear();
+    texts_.clear();
+    mapping_.reset();
+}
+
 void ClipFilter::InsertRows(const Source& source, std::size_t row, const std::vector<std::int64_t>& positions) {
     row = std::min(row, rows_.size());
     const std::vector<Row> added = ReadRows(source, positions, false);

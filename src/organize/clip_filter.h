@@ -51,6 +51,9 @@ public:
     void Read(const Source& source, const std::vector<std::int64_t>& positions);
     // Rows read from `source` inserted before row `row` (shown until the next Apply).
     void InsertRows(const Source& source, std::size_t row, const std::vector<std::int64_t>& positions);
+    // Lets go of the rows and of the buffer's mapping (a new fill will read
+    // them again); the texts' memory is kept for that read.
+    void Release();
     // Row `row`'s text read again (its title changed).
     void ReadRow(const Source& source, std::size_t row);
     // The same rows in a new order, named by their positions; false (and

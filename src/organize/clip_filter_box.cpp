@@ -47,6 +47,9 @@ void ClipFilterBox::Connect() {
     // sorted or renamed: the texts already read are kept and only those rows
     // read.
     connect(c_.model, &browse::ClipListModel::allRowsReset, this, [this] {
+        // The old rows' texts may lie in a buffer that is no longer the
+        // folder's (another data folder): not held until the next filtering.
+        filter_.Release();
         textsReady_ = false;
         ListChanged();
     });
