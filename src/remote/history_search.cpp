@@ -55,7 +55,10 @@ std::optional<std::vector<SearchHit>> HistorySearch::Find(const store::DataFolde
     const std::vector<char>& shown = filter_.Apply(typed);
     std::vector<SearchHit> hits;
     for (std::size_t i = 0; i < rows_.size() && i < shown.size(); ++i)
-        if (shown[i]) hits.push_back({rows_[i].position, rows_[i].kind, rows_[i].date, rows_[i].title});
+        if (shown[i]) {
+            const Row& r = Newest(i);
+            hits.push_back({r.position, r.kind, r.date, r.title});
+        }
     return hits;
 }
 
@@ -89,8 +92,8 @@ void HistorySearch::AfterOwnAppend(const store::DataFolder& data, const BeforeAp
     }
     if (!record->IsDeleted()) {
         const organize::ClipFilter::Source source{&data.env(), data.File(store::kBufferFile), history.path()};
-        rows_.insert(rows_.begin(), Row{position, record->Kind, record->ContentOffset, record->HtmlOffset,
-                                        record->Title, record->DateText});
+        rows_.push_back(
+            Row{position, record->Kind, record->ContentOffset, record->HtmlOffset, record->Title, record->DateText});
         filter_.InsertRows(source, 0, {position});
     }
     stamps_ = after;
@@ -109,26 +112,27 @@ bool HistorySearch::Reread(const store::DataFolder& data) {
             stamps_.reset();
             return false;
         }
-        std::reverse(rows.begin(), rows.end());
     }
+    // Row i of the filter (newest first).
+    const auto row = [&rows](std::size_t i) -> const Row& { return rows[rows.size() - 1 - i]; };
 
     const organize::ClipFilter::Source source{&data.env(), data.File(store::kBufferFile), history.path()};
     const auto positionsOf = [&](std::size_t from, std::size_t to) {
         std::vector<std::int64_t> positions;
         positions.reserve(to - from);
-        for (std::size_t i = from; i < to; ++i) positions.push_back(rows[i].position);
+        for (std::size_t i = from; i < to; ++i) positions.push_back(row(i).position);
         return positions;
     };
     // New clips on top of the rows held, the rest in the same order: only
     // the new and the changed ones are read.
     const std::size_t added = rows.size() >= rows_.size() ? rows.size() - rows_.size() : 0;
     bool keep = folder_ == data.root() && env_ == &data.env() && filter_.size() == rows_.size() && rows.size() >= rows_.size() &&
-                (added == 0 || rows_.empty() || rows[added - 1].position > rows_.front().position);
-    for (std::size_t i = 0; keep && i < rows_.size(); ++i) keep = rows[added + i].position == rows_[i].position;
+                (added == 0 || rows_.empty() || row(added - 1).position > Newest(0).position);
+    for (std::size_t i = 0; keep && i < rows_.size(); ++i) keep = row(added + i).position == Newest(i).position;
     if (keep) {
         if (added > 0) filter_.InsertRows(source, 0, positionsOf(0, added));
         for (std::size_t i = 0; i < rows_.size(); ++i)
-            if (!rows[added + i].SameText(rows_[i])) filter_.ReadRow(source, added + i);
+            if (!row(added + i).SameText(Newest(i))) filter_.ReadRow(source, added + i);
     } else {
         filter_.Read(source, positionsOf(0, rows.size()));
     }

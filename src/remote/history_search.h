@@ -79,7 +79,10 @@ private:
     const store::Env* env_ = nullptr;
     std::optional<Stamps> stamps_;     // the files as the kept rows show them
     std::optional<Stamps> ownStamps_;  // the files right after the program's last own append
-    std::vector<Row> rows_;  // newest first, as the filter's rows
+    // Oldest first, so that a new clip goes on the end; the filter's rows
+    // are newest first.
+    std::vector<Row> rows_;
+    const Row& Newest(std::size_t i) const { return rows_[rows_.size() - 1 - i]; }
     organize::ClipFilter filter_;
 };
 
