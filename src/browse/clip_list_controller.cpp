@@ -7,6 +7,7 @@
 #include "store/index_paths.h"
 #include "store/line_list.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -314,16 +315,30 @@ void ClipListController::insertCapturedRow(const store::ClipRecord& record, std:
     session_.RenameView(data_.IndexPrefix(store::ViewRole::History));
     model_.insertTop(MakeCapturedRow(record, contentLength, recordCount, categoryNames_));
     QTreeView* list = ui_.ListView1;
+    // Told of the new selection and current row, the tree view would work
+    // out their places on the spot and so lay out every row of the history
+    // inside the capture (and before a command line's --add is answered).
+    // The row on top already makes it lay out once, after the capture, and
+    // paint the selection and the current row as they are then. A hidden list
+    // (the program lives in the tray) lays out when it is shown. Only an open
+    // editor (to be committed) or a screen reader (told of the new row) hears
+    // of the change at once.
+    const auto children = list->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const bool editing = std::any_of(children.begin(), children.end(), [](const QWidget* w) { return w->isVisible(); });
+    const bool tell = list->isVisible() && (editing || QAccessible::isActive());
+    const bool updates = list->updatesEnabled();
+    if (!tell) list->setUpdatesEnabled(false);
     list->clearSelection();
     const QModelIndex first = model_.index(0, 0);
     list->selectionModel()->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     {
-        // A hidden list (the program lives in the tray) has nothing to
-        // repaint for its new current row; told of it, the tree view would
-        // lay out every row of the history for each captured clip. It lays
-        // out once when it is shown.
-        const QSignalBlocker quiet(list->isVisible() ? nullptr : list->selectionModel());
+        const QSignalBlocker quiet(tell ? nullptr : list->selectionModel());
         list->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    }
+    if (!tell) {
+        list->setUpdatesEnabled(updates);
+        list->setAttribute(Qt::WA_InputMethodEnabled, (first.flags() & Qt::ItemIsEditable) != 0);
+        list->viewport()->update();
     }
     list->scrollToTop();
     ui_.NumberPanel->setText(QStringLiteral("Number: %1").arg(model_.allRowCount()));

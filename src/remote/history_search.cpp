@@ -126,7 +126,8 @@ bool HistorySearch::Reread(const store::DataFolder& data) {
     // New clips on top of the rows held, the rest in the same order: only
     // the new and the changed ones are read.
     const std::size_t added = rows.size() >= rows_.size() ? rows.size() - rows_.size() : 0;
-    bool keep = folder_ == data.root() && env_ == &data.env() && filter_.size() == rows_.size() && rows.size() >= rows_.size() &&
+    bool keep = folder_ == data.root() && env_ == &data.env() && filter_.size() == rows_.size() &&
+                rows.size() >= rows_.size() &&
                 (added == 0 || rows_.empty() || row(added - 1).position > Newest(0).position);
     for (std::size_t i = 0; keep && i < rows_.size(); ++i) keep = row(added + i).position == Newest(i).position;
     if (keep) {

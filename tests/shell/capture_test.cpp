@@ -369,6 +369,51 @@ TEST(CaptureTest, ClickOnAnHtmlOnlyClipPutsItsHtmlAndTextBackAndShowsItOnTheHtml
     EXPECT_EQ(w.history().size(), 3u);  // not stored again
 }
 
+TEST(CaptureTest, ClipCapturedIntoTheShownListIsSelectedCurrentAndInView) {
+    MainWindowHarness w;
+    ASSERT_TRUE(w.start());
+    ASSERT_TRUE(w.show(900, 300));
+    for (int i = 0; i < 40; ++i) w.copyText("clip " + std::to_string(i));
+    QTreeView* list = w.form->ui().ListView1;
+    auto clickRow = [&](int row) {
+        list->scrollTo(w.form->listModel().index(row, 0));
+        const QRect rect = list->visualRect(w.form->listModel().index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    };
+    auto editor = [&]() -> QLineEdit* {
+        for (QLineEdit* e : list->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) return e;
+        return nullptr;
+    };
+
+    // A clip far down is picked; the next copy is selected alone, current and in view.
+    clickRow(35);
+    ASSERT_EQ(SelectedRows(w), std::vector<int>{35});
+    w.copyText("newest");
+    EXPECT_EQ(SelectedRows(w), std::vector<int>{0});
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_EQ(Cell(w, 0, 0), "newest..");
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(w.form->listModel().index(0, 0))));
+    EXPECT_EQ(w.form->ui().Memo1->toPlainText().toStdString(), "newest");
+    // The keys go on from there.
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(SelectedRows(w), std::vector<int>{1});
+
+    // A title being edited when a copy arrives is kept.
+    clickRow(2);
+    w.form->EditTitle1Click();
+    w.flush();
+    QLineEdit* box = editor();
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    QTest::keyClicks(box, "Renamed");
+    w.copyText("during the edit");
+    w.flush();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(SelectedRows(w), std::vector<int>{0});
+    EXPECT_EQ(Cell(w, 3, 0), "Renamed");
+}
+
 TEST(CaptureTest, SourceUrlBoxFollowsTheCapturedClip) {
     MainWindowHarness w;
     WriteCategories(w, {"Work"}, "Work\r\n", Block({"0", "", "-1", "0", "", "0", "0"}));
