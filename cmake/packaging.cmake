@@ -17,7 +17,7 @@ if(CMAKE_INSTALL_LIBDIR MATCHES "^lib/")
   set(SB_LIBEXEC lib/scrapbinder)
 endif()
 
-install(TARGETS Scrapbinder Scrapbinder-window Ravelin RUNTIME DESTINATION ${SB_LIBEXEC})
+install(TARGETS Scrapbinder Scrapbinder-window Scrapbinder-query Ravelin RUNTIME DESTINATION ${SB_LIBEXEC})
 if(TARGET scrapbinder-webengine)
   install(TARGETS scrapbinder-webengine LIBRARY DESTINATION ${SB_LIBEXEC})
 endif()
