@@ -315,36 +315,48 @@ void ClipListController::insertCapturedRow(const store::ClipRecord& record, std:
     session_.RenameView(data_.IndexPrefix(store::ViewRole::History));
     model_.insertTop(MakeCapturedRow(record, contentLength, recordCount, categoryNames_));
     QTreeView* list = ui_.ListView1;
-    // Told of the new selection and current row, the tree view would work
-    // out their places on the spot and so lay out every row of the history
-    // inside the capture (and before a command line's --add is answered).
-    // The row on top already makes it lay out once, after the capture, and
-    // paint the selection and the current row as they are then. A hidden list
-    // (the program lives in the tray) lays out when it is shown. Only an open
-    // editor (to be committed) or a screen reader (told of the new row) hears
-    // of the change at once.
+    const QModelIndex first = model_.index(0, 0);
+    // Told of the new selection and current row, a shown tree view works out
+    // their places on the spot and so lays out every row of the history
+    // inside the capture. For a clip from the command line that would come
+    // before its --add is answered: there the view is not told (its own
+    // list handler is called instead) and lays out right after, once, with
+    // the row on top, painting the selection and the current row as they are
+    // then. An open editor (to be committed) or a screen reader (told of the
+    // new row) hears of the change at once all the same.
     const auto children = list->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     const bool editing = std::any_of(children.begin(), children.end(), [](const QWidget* w) { return w->isVisible(); });
-    const bool tell = list->isVisible() && (editing || QAccessible::isActive());
-    const bool updates = list->updatesEnabled();
-    if (!tell) list->setUpdatesEnabled(false);
-    list->clearSelection();
-    const QModelIndex first = model_.index(0, 0);
-    list->selectionModel()->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    {
-        const QSignalBlocker quiet(tell ? nullptr : list->selectionModel());
-        list->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-    }
-    if (!tell) {
-        list->setUpdatesEnabled(updates);
+    if (layoutAfterCapture_ && list->isVisible() && !editing && !QAccessible::isActive()) {
+        {
+            const QSignalBlocker quiet(list->selectionModel());
+            list->clearSelection();
+            list->selectionModel()->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            list->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+        }
         list->setAttribute(Qt::WA_InputMethodEnabled, (first.flags() & Qt::ItemIsEditable) != 0);
-        list->viewport()->update();
+        SelectionChanged();
+        // Before the next paint: left to it, the layout would ask for a second one.
+        QMetaObject::invokeMethod(
+            list, [list] { (void)list->visualRect(list->model()->index(0, 0)); }, Qt::QueuedConnection);
+    } else {
+        list->clearSelection();
+        list->selectionModel()->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        // A hidden list (the program lives in the tray) has nothing to
+        // repaint for its new current row; told of it, the tree view would
+        // lay out every row of the history for each captured clip. It lays
+        // out once when it is shown.
+        const QSignalBlocker quiet(list->isVisible() ? nullptr : list->selectionModel());
+        list->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
     }
     list->scrollToTop();
     ui_.NumberPanel->setText(QStringLiteral("Number: %1").arg(model_.allRowCount()));
 }
 
 // --- clicks, keys and the header ---------------------------------------------------
+
+void ClipListController::SelectionChanged() {
+    if (session_.view().AutoShowOnSelect) ShowSelectedClip();
+}
 
 void ClipListController::ShowSelectedClip() {
     const QModelIndexList rows = ui_.ListView1->selectionModel()->selectedRows();
@@ -359,9 +371,7 @@ void ClipListController::ConnectListView() {
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeView1Change(current); });
     // A click shows the clip once the click has changed the selection.
     connect(list, &QTreeView::clicked, this, [this](const QModelIndex&) { ShowSelectedClip(); });
-    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (session_.view().AutoShowOnSelect) ShowSelectedClip();
-    });
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionChanged(); });
     auto* filter = new ListEvents(this, list, model_, session_, hooks_.showClip);
     list->viewport()->installEventFilter(filter);
     list->installEventFilter(filter);

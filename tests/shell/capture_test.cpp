@@ -369,7 +369,9 @@ TEST(CaptureTest, ClickOnAnHtmlOnlyClipPutsItsHtmlAndTextBackAndShowsItOnTheHtml
     EXPECT_EQ(w.history().size(), 3u);  // not stored again
 }
 
-TEST(CaptureTest, ClipCapturedIntoTheShownListIsSelectedCurrentAndInView) {
+// A clip from the command line lets the list lay out after it is stored; the
+// list ends as after any capture.
+TEST(CaptureTest, ClipAddedFromTheCommandLineIntoTheShownListIsSelectedCurrentAndInView) {
     MainWindowHarness w;
     ASSERT_TRUE(w.start());
     ASSERT_TRUE(w.show(900, 300));
@@ -385,11 +387,15 @@ TEST(CaptureTest, ClipCapturedIntoTheShownListIsSelectedCurrentAndInView) {
             if (e->isVisible()) return e;
         return nullptr;
     };
+    auto add = [&](const std::string& text) {
+        EXPECT_TRUE(w.form->StoreTextAsClip(text));
+        w.flush();
+    };
 
-    // A clip far down is picked; the next copy is selected alone, current and in view.
+    // A clip far down is picked; the added one is selected alone, current and in view.
     clickRow(35);
     ASSERT_EQ(SelectedRows(w), std::vector<int>{35});
-    w.copyText("newest");
+    add("newest");
     EXPECT_EQ(SelectedRows(w), std::vector<int>{0});
     EXPECT_EQ(list->currentIndex().row(), 0);
     EXPECT_EQ(Cell(w, 0, 0), "newest..");
@@ -399,7 +405,7 @@ TEST(CaptureTest, ClipCapturedIntoTheShownListIsSelectedCurrentAndInView) {
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(SelectedRows(w), std::vector<int>{1});
 
-    // A title being edited when a copy arrives is kept.
+    // A title being edited when a clip is added is kept.
     clickRow(2);
     w.form->EditTitle1Click();
     w.flush();
@@ -407,11 +413,15 @@ TEST(CaptureTest, ClipCapturedIntoTheShownListIsSelectedCurrentAndInView) {
     ASSERT_NE(box, nullptr);
     box->selectAll();
     QTest::keyClicks(box, "Renamed");
-    w.copyText("during the edit");
-    w.flush();
+    add("during the edit");
     EXPECT_EQ(editor(), nullptr);
     EXPECT_EQ(SelectedRows(w), std::vector<int>{0});
     EXPECT_EQ(Cell(w, 3, 0), "Renamed");
+    // A copy afterwards goes on top the same way.
+    w.copyText("copied");
+    EXPECT_EQ(SelectedRows(w), std::vector<int>{0});
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_EQ(Cell(w, 0, 0), "copied..");
 }
 
 TEST(CaptureTest, SourceUrlBoxFollowsTheCapturedClip) {
