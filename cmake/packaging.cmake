@@ -1,5 +1,5 @@
 # Installing and packaging. The layout under the prefix:
-#   lib/scrapbinder/       Scrapbinder, Scrapbinder-window, Ravelin and the web engine plugin
+#   lib/scrapbinder/       Scrapbinder, Scrapbinder-window, Scrapbinder-query, Ravelin and the web engine plugin
 #   bin/scrapbinder        a link to lib/scrapbinder/Scrapbinder
 #   bin/scrapbinder-ravelin  a link to lib/scrapbinder/Ravelin
 #   share/scrapbinder/     the delivered files a new data folder is made from
