@@ -324,9 +324,11 @@ void ClipListController::insertCapturedRow(const store::ClipRecord& record, std:
     // the row on top, painting the selection and the current row as they are
     // then. An open editor (to be committed) or a screen reader (told of the
     // new row) hears of the change at once all the same.
-    const auto children = list->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    const bool editing = std::any_of(children.begin(), children.end(), [](const QWidget* w) { return w->isVisible(); });
-    if (layoutAfterCapture_ && list->isVisible() && !editing && !QAccessible::isActive()) {
+    const auto editing = [list] {
+        const auto children = list->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        return std::any_of(children.begin(), children.end(), [](const QWidget* w) { return w->isVisible(); });
+    };
+    if (layoutAfterCapture_ && list->isVisible() && !editing() && !QAccessible::isActive()) {
         {
             const QSignalBlocker quiet(list->selectionModel());
             list->clearSelection();
