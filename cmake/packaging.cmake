@@ -1,5 +1,5 @@
 # Installing and packaging. The layout under the prefix:
-#   lib/scrapbinder/       Scrapbinder, Scrapbinder-window, Ravelin and the web engine plugin
+#   lib/scrapbinder/       Scrapbinder, Scrapbinder-window, Scrapbinder-query, Ravelin and the web engine plugin
 #   bin/scrapbinder        a link to lib/scrapbinder/Scrapbinder
 #   bin/scrapbinder-ravelin  a link to lib/scrapbinder/Ravelin
 #   share/scrapbinder/     the delivered files a new data folder is made from
@@ -17,7 +17,7 @@ if(CMAKE_INSTALL_LIBDIR MATCHES "^lib/")
   set(SB_LIBEXEC lib/scrapbinder)
 endif()
 
-install(TARGETS Scrapbinder Scrapbinder-window Ravelin RUNTIME DESTINATION ${SB_LIBEXEC})
+install(TARGETS Scrapbinder Scrapbinder-window Scrapbinder-query Ravelin RUNTIME DESTINATION ${SB_LIBEXEC})
 if(TARGET scrapbinder-webengine)
   install(TARGETS scrapbinder-webengine LIBRARY DESTINATION ${SB_LIBEXEC})
 endif()

@@ -7,6 +7,7 @@
 #include "store/index_paths.h"
 #include "store/line_list.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -314,10 +315,34 @@ void ClipListController::insertCapturedRow(const store::ClipRecord& record, std:
     session_.RenameView(data_.IndexPrefix(store::ViewRole::History));
     model_.insertTop(MakeCapturedRow(record, contentLength, recordCount, categoryNames_));
     QTreeView* list = ui_.ListView1;
-    list->clearSelection();
     const QModelIndex first = model_.index(0, 0);
-    list->selectionModel()->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    {
+    // Told of the new selection and current row, a shown tree view works out
+    // their places on the spot and so lays out every row of the history
+    // inside the capture. For a clip from the command line that would come
+    // before its --add is answered: there the view is not told (its own
+    // list handler is called instead) and lays out right after, once, with
+    // the row on top, painting the selection and the current row as they are
+    // then. An open editor (to be committed) or a screen reader (told of the
+    // new row) hears of the change at once all the same.
+    const auto editing = [list] {
+        const auto children = list->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        return std::any_of(children.begin(), children.end(), [](const QWidget* w) { return w->isVisible(); });
+    };
+    if (layoutAfterCapture_ && list->isVisible() && !editing() && !QAccessible::isActive()) {
+        {
+            const QSignalBlocker quiet(list->selectionModel());
+            list->clearSelection();
+            list->selectionModel()->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            list->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+        }
+        list->setAttribute(Qt::WA_InputMethodEnabled, (first.flags() & Qt::ItemIsEditable) != 0);
+        SelectionChanged();
+        // Before the next paint: left to it, the layout would ask for a second one.
+        QMetaObject::invokeMethod(
+            list, [list] { (void)list->visualRect(list->model()->index(0, 0)); }, Qt::QueuedConnection);
+    } else {
+        list->clearSelection();
+        list->selectionModel()->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         // A hidden list (the program lives in the tray) has nothing to
         // repaint for its new current row; told of it, the tree view would
         // lay out every row of the history for each captured clip. It lays
@@ -330,6 +355,10 @@ void ClipListController::insertCapturedRow(const store::ClipRecord& record, std:
 }
 
 // --- clicks, keys and the header ---------------------------------------------------
+
+void ClipListController::SelectionChanged() {
+    if (session_.view().AutoShowOnSelect) ShowSelectedClip();
+}
 
 void ClipListController::ShowSelectedClip() {
     const QModelIndexList rows = ui_.ListView1->selectionModel()->selectedRows();
@@ -344,9 +373,7 @@ void ClipListController::ConnectListView() {
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeView1Change(current); });
     // A click shows the clip once the click has changed the selection.
     connect(list, &QTreeView::clicked, this, [this](const QModelIndex&) { ShowSelectedClip(); });
-    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (session_.view().AutoShowOnSelect) ShowSelectedClip();
-    });
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionChanged(); });
     auto* filter = new ListEvents(this, list, model_, session_, hooks_.showClip);
     list->viewport()->installEventFilter(filter);
     list->installEventFilter(filter);

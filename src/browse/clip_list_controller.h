@@ -95,6 +95,9 @@ public:
     void selectHistoryNode(bool keepClipOnShow = false);
     // The new clip's row at the top of the list, selected alone.
     void insertCapturedRow(const store::ClipRecord& record, std::int64_t contentLength, std::int64_t recordCount);
+    // While on, a shown list lays out for the captured row after the event
+    // that stored it, not within it (a command line's --add answers first).
+    void setLayoutAfterCapture(bool on) { layoutAfterCapture_ = on; }
 
     // Commands of the list.
     void ShowSelectedClip();  // the click action: shows the one selected row
@@ -103,6 +106,8 @@ public:
     void NextItem();
 
 private:
+    // What a change of the list's selection does (shows the one selected clip when asked to).
+    void SelectionChanged();
     // The widget follows the model.
     void ShowTree();
     void ShowInsertedCategory(int k);
@@ -123,6 +128,7 @@ private:
     bool keepClipOnShow_ = false;  // the history is being selected for a capture
     store::CategoryNameList& categoryNames_;
     store::ItemHotkeyTable& itemHotkeys_;
+    bool layoutAfterCapture_ = false;
 };
 
 }  // namespace sb::browse

@@ -25,7 +25,11 @@ Reply HandleRequest(const store::DataFolder& data, const Request& request, const
             if (const std::string problem = RequestProblem(request); !problem.empty())
                 return {kStatusFailed, "Scrapbinder: " + problem + "\n"};
             const std::int64_t before = history.Count();
-            if (!actions.addText(request.text) || history.Count() <= before)
+            const HistorySearch::BeforeAppend files = kept.BeforeOwnAppend(data);
+            const bool stored = actions.addText(request.text);
+            // The kept texts follow the program's own clip (or read again).
+            kept.AfterOwnAppend(data, files);
+            if (!stored || history.Count() <= before)
                 return {kStatusFailed, "The text was not stored (Scrapbinder says why in its window).\n"};
             const std::int64_t position = PositionOfRecord(history.Count() - 1);
             return Done(request, "Stored as clip " + std::to_string(position) + ".",

@@ -37,11 +37,12 @@ DataFolderChoice ChooseDataFolder(const DataFolderInputs& inputs);
 // The folder of the running executable (symbolic links resolved).
 std::filesystem::path RunningProgramFolder();
 
-// The two programs, side by side in the program folder: the one the user
-// starts (the command line, and the window through the other) and the
-// window program.
+// The programs, side by side in the program folder: the one the user
+// starts (the command line, and the others through it), the window program,
+// and the query program (read-only commands with no program running).
 inline constexpr const char* kLauncherProgram = "Scrapbinder";
 inline constexpr const char* kWindowProgram = "Scrapbinder-window";
+inline constexpr const char* kQueryProgram = "Scrapbinder-query";
 
 // The running executable's real path; empty when it cannot be read.
 std::filesystem::path RunningProgram();

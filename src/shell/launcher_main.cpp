@@ -1,10 +1,9 @@
 // The Scrapbinder program as the user starts it: the command line is answered
-// here, by talking to the running program (or, for the read-only commands,
-// by reading the data folder); only a start without a command hands over to
-// the window program. This program links no Qt GUI library, so a call such as
-// `scrapbinder --list 10` pays neither the widgets' nor the web engine's
-// loading.
-#include "remote/clip_queries.h"
+// here, by talking to the running program; only a start without a command
+// hands over to the window program, and a read-only command with no program
+// running to the query program, which reads the data folder. This program
+// links no Qt library at all, so a call such as `scrapbinder --list 10` pays
+// no loading of Qt (about 5 ms of CPU, most of such a call).
 #include "remote/command_line.h"
 #include "remote/command_socket.h"
 #include "shell/data_folder_choice.h"
@@ -29,8 +28,8 @@ std::string Env(const char* name) {
 void Say(const std::string& text) { std::fputs(("Scrapbinder: " + text + "\n").c_str(), stderr); }
 
 // A command for the running program; without one, the read-only commands
-// read the folder themselves.
-int RunCommand(const sb::remote::ProgramArguments& arguments, const std::filesystem::path& dataFolder) {
+// go to the query program.
+int RunCommand(const sb::remote::ProgramArguments& arguments, const std::filesystem::path& dataFolder, char** argv) {
     using namespace sb::remote;
     Request request = arguments.request;
     if (arguments.textFromStdin) {
@@ -49,7 +48,11 @@ int RunCommand(const sb::remote::ProgramArguments& arguments, const std::filesys
             Say("the program is not running on the data folder \"" + dataFolder.string() + "\"; start it first.");
             return kStatusNotRunning;
         }
-        reply = AnswerQuery(sb::store::DataFolder(sb::store::DefaultEnv(), dataFolder), request);
+        // Same arguments, same process: the query program reads the folder.
+        const std::filesystem::path program = sb::shell::RunningProgramFolder() / sb::shell::kQueryProgram;
+        ::execv(program.c_str(), argv);
+        Say("cannot start \"" + program.string() + "\": " + std::strerror(errno));
+        return kStatusFailed;
     }
     std::FILE* out = reply->status == kStatusOk ? stdout : stderr;
     // A clip's text is shown, never obeyed, by a terminal.
@@ -92,5 +95,5 @@ int main(int argc, char** argv) {
                                      Env("XDG_DATA_HOME"), Env("HOME")});
     // No link below the data folder is followed.
     (void)sb::store::DefaultEnv().ConfineTo(choice.folder);
-    return RunCommand(arguments, choice.folder);
+    return RunCommand(arguments, choice.folder, argv);
 }

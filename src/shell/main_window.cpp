@@ -418,6 +418,12 @@ bool TForm1::StoreTextAsClip(const std::string& text) {
     const std::int64_t before = history.Count();
     {
         const ScopedCaptureAllowed allowed(state_.Switches);
+        // The caller's answer waits for this; the list's layout need not.
+        struct LayoutAfter {
+            browse::ClipListController& list;
+            explicit LayoutAfter(browse::ClipListController& l) : list(l) { list.setLayoutAfterCapture(true); }
+            ~LayoutAfter() { list.setLayoutAfterCapture(false); }
+        } layoutAfter(*list_);
         capture_->StoreText(text, "Scrapbinder command line");
     }
     return history.Count() > before;

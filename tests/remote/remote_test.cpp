@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
@@ -260,6 +261,70 @@ TEST_F(HistoryTest, KeptSearchSeesClipsAddedChangedAndDeletedSinceTheLastOne) {
     EXPECT_EQ(positions("shop"), "4 ");
     ASSERT_TRUE(data_.History().Append(added));
     EXPECT_EQ(positions("bread"), "7 6 4 ");
+}
+
+// The running program's --add: its own clip joins the kept texts without a
+// second reading, while changes by others still lead to one.
+TEST_F(HistoryTest, KeptSearchFollowsTheProgramsOwnClipsAndStillSeesOtherWrites) {
+    auto appendClip = [&](const std::string& title, const std::string& text) {
+        store::ClipBuffer buffer = data_.Buffer();
+        buffer.Open();
+        std::int64_t offset = 0, length = 0;
+        store::ClipRecord r;
+        r.Title = title;
+        if (!buffer.AppendViewerText(text, &offset, &length)) return false;
+        r.ContentOffset = static_cast<std::int32_t>(offset);
+        r.HtmlOffset = static_cast<std::int32_t>(offset + length);
+        return static_cast<bool>(data_.History().Append(r, store::Durability::Synced));
+    };
+    ProgramActions actions;
+    actions.addText = [&](const std::string& text) { return appendClip(text, text); };
+    auto add = [&](const std::string& text) { return HandleRequest(data_, {Command::Add, 0, text}, actions).output; };
+    auto positions = [&](const std::string& text) {
+        std::string out, all = HandleRequest(data_, {Command::Search, 10, text}, actions).output;
+        for (std::size_t at = 0; at < all.size(); at = all.find('\n', at) + 1)
+            out += all.substr(at, all.find('\t', at) - at) + " ";
+        return out;
+    };
+    const fs::path index = folder_ / "clip.inx";
+    // Title `n` of the history rewritten in place; with `hidden` the index
+    // keeps its size and time, as if nothing had been written, else both
+    // files are left alone for a while (their times surely change and age).
+    auto retitle = [&](std::int64_t n, const std::string& title, bool hidden) {
+        struct stat st;
+        ASSERT_EQ(::stat(index.c_str(), &st), 0);
+        store::ClipRecord r = *data_.History().Read(n);
+        r.Title = title;
+        ASSERT_TRUE(data_.History().Rewrite(n, r));
+        if (hidden) {
+            const timespec times[2] = {st.st_atim, st.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, index.c_str(), times, 0), 0);
+        } else {
+            const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(10);
+            fs::last_write_time(index, old);
+            fs::last_write_time(folder_ / "clipsave.buf", old);
+        }
+    };
+
+    EXPECT_EQ(positions("bread"), "1 ");
+    EXPECT_EQ(add("own bread"), "Stored as clip 6.\n");
+    EXPECT_EQ(positions("bread"), "6 1 ");
+    // Added while the kept texts were up to date: followed, not read again,
+    // so a change hidden from the file times is not seen.
+    EXPECT_EQ(add("more bread"), "Stored as clip 7.\n");
+    retitle(2, "Bread box", true);
+    EXPECT_EQ(positions("bread"), "7 6 1 ");
+    // A change that shows in the files is read.
+    retitle(3, "Bread shop", false);
+    EXPECT_EQ(positions("bread"), "7 6 4 3 1 ");
+    // Somebody else's clip before the program's own: both are read.
+    ASSERT_TRUE(appendClip("other bread", "other"));
+    EXPECT_EQ(add("last bread"), "Stored as clip 9.\n");
+    EXPECT_EQ(positions("bread"), "9 8 7 6 4 3 1 ");
+    EXPECT_EQ(positions("own"), "6 ");
+    // A refused clip changes nothing.
+    EXPECT_EQ(HandleRequest(data_, {Command::Add, 0, ""}, actions).status, kStatusFailed);
+    EXPECT_EQ(positions("bread"), "9 8 7 6 4 3 1 ");
 }
 
 TEST_F(HistoryTest, AFolderWithoutHistoryListsNothingAndAnUnreadableOneSaysSo) {

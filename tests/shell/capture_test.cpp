@@ -369,6 +369,61 @@ TEST(CaptureTest, ClickOnAnHtmlOnlyClipPutsItsHtmlAndTextBackAndShowsItOnTheHtml
     EXPECT_EQ(w.history().size(), 3u);  // not stored again
 }
 
+// A clip from the command line lets the list lay out after it is stored; the
+// list ends as after any capture.
+TEST(CaptureTest, ClipAddedFromTheCommandLineIntoTheShownListIsSelectedCurrentAndInView) {
+    MainWindowHarness w;
+    ASSERT_TRUE(w.start());
+    ASSERT_TRUE(w.show(900, 300));
+    for (int i = 0; i < 40; ++i) w.copyText("clip " + std::to_string(i));
+    QTreeView* list = w.form->ui().ListView1;
+    auto clickRow = [&](int row) {
+        list->scrollTo(w.form->listModel().index(row, 0));
+        const QRect rect = list->visualRect(w.form->listModel().index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    };
+    auto editor = [&]() -> QLineEdit* {
+        for (QLineEdit* e : list->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) return e;
+        return nullptr;
+    };
+    auto add = [&](const std::string& text) {
+        EXPECT_TRUE(w.form->StoreTextAsClip(text));
+        w.flush();
+    };
+
+    // A clip far down is picked; the added one is selected alone, current and in view.
+    clickRow(35);
+    ASSERT_EQ(SelectedRows(w), std::vector<int>{35});
+    add("newest");
+    EXPECT_EQ(SelectedRows(w), std::vector<int>{0});
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_EQ(Cell(w, 0, 0), "newest..");
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(w.form->listModel().index(0, 0))));
+    EXPECT_EQ(w.form->ui().Memo1->toPlainText().toStdString(), "newest");
+    // The keys go on from there.
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(SelectedRows(w), std::vector<int>{1});
+
+    // A title being edited when a clip is added is kept.
+    clickRow(2);
+    w.form->EditTitle1Click();
+    w.flush();
+    QLineEdit* box = editor();
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    QTest::keyClicks(box, "Renamed");
+    add("during the edit");
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(SelectedRows(w), std::vector<int>{0});
+    EXPECT_EQ(Cell(w, 3, 0), "Renamed");
+    // A copy afterwards goes on top the same way.
+    w.copyText("copied");
+    EXPECT_EQ(SelectedRows(w), std::vector<int>{0});
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_EQ(Cell(w, 0, 0), "copied..");
+}
+
 TEST(CaptureTest, SourceUrlBoxFollowsTheCapturedClip) {
     MainWindowHarness w;
     WriteCategories(w, {"Work"}, "Work\r\n", Block({"0", "", "-1", "0", "", "0", "0"}));
