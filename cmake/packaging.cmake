@@ -1,5 +1,5 @@
 # Installing and packaging. The layout under the prefix:
-#   lib/scrapbinder/       Scrapbinder, Scrapbinder-window, Scrapbinder-query, Ravelin and the web engine plugin
+#   lib/scrapbinder/       Scrapbinder, Scrapbinder-window, Scrapbinder-query, Ravelin, the web engine and sound plugins
 #   bin/scrapbinder        a link to lib/scrapbinder/Scrapbinder
 #   bin/scrapbinder-ravelin  a link to lib/scrapbinder/Ravelin
 #   share/scrapbinder/     the delivered files a new data folder is made from
@@ -18,6 +18,9 @@ if(CMAKE_INSTALL_LIBDIR MATCHES "^lib/")
 endif()
 
 install(TARGETS Scrapbinder Scrapbinder-window Scrapbinder-query Ravelin RUNTIME DESTINATION ${SB_LIBEXEC})
+if(TARGET scrapbinder-sound)
+  install(TARGETS scrapbinder-sound LIBRARY DESTINATION ${SB_LIBEXEC})
+endif()
 if(TARGET scrapbinder-webengine)
   install(TARGETS scrapbinder-webengine LIBRARY DESTINATION ${SB_LIBEXEC})
 endif()

@@ -20,7 +20,7 @@ for lib in libqt6widgets6 libqt6webenginecore6-bin libzip4 libxtst6; do
 done
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for f in ./usr/bin/scrapbinder ./usr/bin/scrapbinder-ravelin ./usr/lib/scrapbinder/Scrapbinder ./usr/lib/scrapbinder/Scrapbinder-window ./usr/lib/scrapbinder/Scrapbinder-query ./usr/lib/scrapbinder/scrapbinder-webengine.so ./usr/lib/scrapbinder/Ravelin \
+for f in ./usr/bin/scrapbinder ./usr/bin/scrapbinder-ravelin ./usr/lib/scrapbinder/Scrapbinder ./usr/lib/scrapbinder/Scrapbinder-window ./usr/lib/scrapbinder/Scrapbinder-query ./usr/lib/scrapbinder/scrapbinder-webengine.so ./usr/lib/scrapbinder/scrapbinder-sound.so ./usr/lib/scrapbinder/Ravelin \
          ./usr/share/scrapbinder/List.dat ./usr/share/scrapbinder/HFileExt.dat ./usr/share/scrapbinder/help.html \
          ./usr/share/scrapbinder/data/1.bmp ./usr/share/scrapbinder/data/disableicon.ico \
          ./usr/share/applications/scrapbinder.desktop \

@@ -2,6 +2,7 @@
 // the autostart entry and the key tables.
 #include "platform/desktop/instance_lock.h"
 #include "platform/desktop/qt_launcher.h"
+#include "platform/desktop/sound_player.h"
 #include "platform/desktop/xdg_autostart.h"
 #include "platform/keys.h"
 #include "platform/x11/virtual_keys.h"
@@ -9,10 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QUrl>
+
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 
@@ -314,6 +320,48 @@ TEST(LauncherTest, StartsProgramsWithoutAShellAndRefusesBrokenInput) {
     EXPECT_FALSE(fs::exists(marker));
     EXPECT_FALSE(launcher.openUrl(""));
     EXPECT_FALSE(launcher.openUrl("https://example.org/\nrm -rf"));
+}
+
+// Sounds come from a plugin opened on the first sound, so that no start
+// loads Qt Multimedia: it must lie where the program looks for it, make one
+// player, and take a WAV file (played, or a beep where the machine has no
+// sound device).
+TEST(SoundPluginTest, OpensOnceFromNextToTheProgramAndTakesAWavFile) {
+#ifndef SB_HAVE_SOUND_PLUGIN
+    GTEST_SKIP() << "built without Qt Multimedia";
+#else
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "platform_desktop_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    SoundPlayer* player = LoadSoundPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(LoadSoundPlayer(), player);
+
+    const test::TempFolder folder;
+    const fs::path wav = folder / "click.wav";
+    {
+        // 16-bit mono PCM at 8 kHz, 800 samples of silence.
+        auto le = [](std::ofstream& out, std::uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+        };
+        std::ofstream out(wav, std::ios::binary);
+        const std::uint32_t data = 800 * 2;
+        out << "RIFF";
+        le(out, 36 + data, 4);
+        out << "WAVEfmt ";
+        le(out, 16, 4), le(out, 1, 2), le(out, 1, 2), le(out, 8000, 4), le(out, 16000, 4), le(out, 2, 2), le(out, 16, 2);
+        out << "data";
+        le(out, data, 4);
+        out << std::string(data, '\0');
+    }
+    player->play(QUrl::fromLocalFile(QString::fromStdString(wav.string())));
+    player->play(QUrl::fromLocalFile(QString::fromStdString(wav.string())));  // the same file again
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+#endif
 }
 
 }  // namespace

@@ -1,32 +1,36 @@
 #include "platform/desktop/qt_sound.h"
 
+#include "platform/desktop/sound_player.h"
+
 #include <QApplication>
 #include <QUrl>
 
-#ifdef SB_HAVE_QT_MULTIMEDIA
-#include <QSoundEffect>
-#endif
+#include <dlfcn.h>
 
 #include <filesystem>
 
 namespace sb::platform {
 
-#ifdef SB_HAVE_QT_MULTIMEDIA
-struct QtSound::Player {
-    // One effect, reused: a new sound replaces one still playing, as a new
-    // asynchronous play call would.
-    QSoundEffect effect;
-    Player() {
-        QObject::connect(&effect, &QSoundEffect::statusChanged, &effect, [this] {
-            if (effect.status() == QSoundEffect::Error) QApplication::beep();
-        });
-    }
-};
-#else
-struct QtSound::Player {};
-#endif
+SoundPlayer* LoadSoundPlayer() {
+    // Opened once and kept: the player's code lives in the plugin.
+    static SoundPlayer* player = []() -> SoundPlayer* {
+        std::error_code ec;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (ec) return nullptr;
+        const std::filesystem::path plugin = self.parent_path() / kSoundPlugin;
+        if (!std::filesystem::exists(plugin, ec)) return nullptr;  // built without Qt Multimedia
+        void* handle = ::dlopen(plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            qWarning("Scrapbinder: sounds cannot be played (%s); the desktop's beep stands in.", ::dlerror());
+            return nullptr;
+        }
+        const auto create = reinterpret_cast<CreateSoundPlayerFunction>(::dlsym(handle, kCreateSoundPlayerSymbol));
+        return create ? create() : nullptr;
+    }();
+    return player;
+}
 
-QtSound::QtSound() : player_(std::make_unique<Player>()) {}
+QtSound::QtSound() = default;
 QtSound::~QtSound() = default;
 
 void QtSound::play(const std::string& file) {
@@ -35,18 +39,12 @@ void QtSound::play(const std::string& file) {
         QApplication::beep();
         return;
     }
-#ifdef SB_HAVE_QT_MULTIMEDIA
-    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(std::filesystem::absolute(file, ec).string()));
-    if (player_->effect.source() == url && player_->effect.status() == QSoundEffect::Ready) {
-        player_->effect.play();
+    SoundPlayer* player = LoadSoundPlayer();
+    if (!player) {
+        QApplication::beep();
         return;
     }
-    player_->effect.setSource(url);
-    // Loading is asynchronous; play() waits for it.
-    player_->effect.play();
-#else
-    QApplication::beep();
-#endif
+    player->play(QUrl::fromLocalFile(QString::fromStdString(std::filesystem::absolute(file, ec).string())));
 }
 
 }  // namespace sb::platform

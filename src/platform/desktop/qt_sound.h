@@ -1,9 +1,8 @@
 #pragma once
-// Sounds: WAV files through Qt Multimedia when it is built in, the
-// desktop's beep otherwise and for every file that cannot be played.
+// Sounds: WAV files through Qt Multimedia when it is built in (opened on the
+// first sound, sound_player.h), the desktop's beep otherwise and for every
+// file that cannot be played.
 #include "platform/desktop.h"
-
-#include <memory>
 
 namespace sb::platform {
 
@@ -15,10 +14,6 @@ public:
     // A name that is no readable file (the defaults "None" and "Default"
     // included) beeps.
     void play(const std::string& file) override;
-
-private:
-    struct Player;
-    std::unique_ptr<Player> player_;
 };
 
 }  // namespace sb::platform
