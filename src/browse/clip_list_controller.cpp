@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -292,11 +293,23 @@ void ClipListController::SetupListColumns() {
     const QFontMetrics captions(header->font());
     // Room around the text: the cell's margins, and the sort mark a style may draw.
     const int padding = 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 12;
-    for (int c = 0; c < kColumns; ++c) {
-        const int value = rows.horizontalAdvance(QString::fromLatin1(kTypical[c]));
-        const int caption = captions.horizontalAdvance(ClipColumnCaption(c));
-        header->resizeSection(c, std::max({kWidths[c], value + padding, caption + padding}));
+    // Told of a resized column, the tree view lays out every row on its next
+    // turn, hidden or not: at start-up, with the history just filled, that
+    // is every row of it before the tray icon is docked. The header keeps
+    // the widths without telling; a hidden list is laid out once start-up is
+    // over, so that showing it first costs no more than before.
+    {
+        const QSignalBlocker quiet(header);
+        for (int c = 0; c < kColumns; ++c) {
+            const int value = rows.horizontalAdvance(QString::fromLatin1(kTypical[c]));
+            const int caption = captions.horizontalAdvance(ClipColumnCaption(c));
+            header->resizeSection(c, std::max({kWidths[c], value + padding, caption + padding}));
+        }
     }
+    constexpr int kAfterStartUpMs = 300;
+    QTimer::singleShot(kAfterStartUpMs, list, [list] {
+        if (!list->isVisible()) list->doItemsLayout();
+    });
 }
 
 std::vector<std::string> ClipListController::categoryCaptions() const { return tree_.categories(); }

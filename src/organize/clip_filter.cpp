@@ -143,11 +143,10 @@ std::vector<ClipFilter::Row> ClipFilter::ReadRows(const Source& source, const st
             row.at = texts_.size();
             AppendLowered(title, texts_);
             if (inPlace && asciiMapped) {
+                // Matched apart from the title (see Matches).
                 row.ascii = text.data();
                 row.asciiSize = static_cast<std::uint32_t>(text.size());
             } else {
-                // The title and the text are matched apart, but a typed text
-                // never holds a line end, so none can match across them.
                 texts_ += '\n';
                 AppendLowered(text, texts_);
             }
@@ -158,9 +157,22 @@ std::vector<ClipFilter::Row> ClipFilter::ReadRows(const Source& source, const st
 }
 
 bool ClipFilter::Matches(const Row& r, bool needleAscii) const {
-    if (Occurs(needle_, Text(r))) return true;
+    const std::string_view title = Text(r);
+    if (Occurs(needle_, title)) return true;
+    if (r.asciiSize == 0) return false;
+    const std::string_view text(r.ascii, r.asciiSize);
     // An ASCII text lower-cases to ASCII: a typed text with other bytes is not in it.
-    return r.asciiSize != 0 && needleAscii && OccursAsciiFolded(needle_, std::string_view(r.ascii, r.asciiSize));
+    if (needleAscii && OccursAsciiFolded(needle_, text)) return true;
+    // Matched as "title \n text": a pasted line end in the typed text may
+    // join the title's end to the text's start.
+    for (std::size_t k = needle_.find('\n'); k != std::string::npos; k = needle_.find('\n', k + 1)) {
+        const std::string_view head = std::string_view(needle_).substr(0, k);
+        const std::string_view tail = std::string_view(needle_).substr(k + 1);
+        if (title.size() >= head.size() && title.substr(title.size() - head.size()) == head &&
+            StartsAsciiFolded(text, tail))
+            return true;
+    }
+    return false;
 }
 
 void ClipFilter::Read(const Source& source, const std::vector<std::int64_t>& positions) {

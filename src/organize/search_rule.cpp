@@ -158,6 +158,13 @@ bool OccursAsciiFolded(std::string_view needle, std::string_view text) {
     return false;
 }
 
+bool StartsAsciiFolded(std::string_view text, std::string_view prefix) {
+    if (prefix.size() > text.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (LowerAscii(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(prefix[i])) return false;
+    return true;
+}
+
 bool OccursFolded(std::string_view loweredNeedle, std::string_view text, std::string& scratch) {
     if (loweredNeedle.empty()) return false;
     if (IsAscii(text)) {

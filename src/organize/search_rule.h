@@ -66,6 +66,9 @@ std::size_t AsciiUpToNul(std::string_view block, bool& ascii);
 // once `text` is lower-cased, without writing a lower-cased copy.
 bool OccursAsciiFolded(std::string_view needle, std::string_view text);
 
+// Whether the ASCII `text`, lower-cased, starts with the lower-cased `prefix`.
+bool StartsAsciiFolded(std::string_view text, std::string_view prefix);
+
 // Whether `needle` occurs in `haystack` (an empty needle never does).
 bool Occurs(std::string_view needle, std::string_view haystack);
 

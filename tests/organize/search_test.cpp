@@ -200,6 +200,13 @@ TEST(ClipFilterTest, TitleOrTextWithoutRegardToCaseNarrowingAndWidening) {
         {"n\u00D3on", {0, 0, 0, 0, 0}},  // a letter beyond ASCII is not in an ASCII text
         {"mil\u212A", {0, 0, 0, 0, 1}},  // the Kelvin sign lower-cases to an ASCII k
         {"xyz", {0, 0, 0, 0, 0}},
+        // A pasted line end: the title's end, then the text's start.
+        {"\n", {1, 1, 1, 1, 1}},
+        {"AGENDA\nquarterly m", {1, 0, 0, 0, 0}},
+        {"list\nmilk", {0, 0, 0, 0, 1}},
+        {"list\nmilk\n", {0, 0, 0, 0, 0}},
+        {"agenda\nnoon", {0, 0, 0, 0, 0}},
+        {"note\ngro\u00DF", {0, 0, 0, 1, 0}},
     };
     for (const auto& [typed, shown] : cases) {
         EXPECT_EQ(copied.Apply(typed), shown) << typed;

@@ -323,8 +323,8 @@ TEST(LauncherTest, StartsProgramsWithoutAShellAndRefusesBrokenInput) {
 }
 
 // Sounds come from a plugin opened on the first sound, so that no start
-// loads Qt Multimedia: it must lie where the program looks for it, make one
-// player, and take a WAV file (played, or a beep where the machine has no
+// loads Qt Multimedia: it must lie where the program looks for it, open
+// once, make a player, and take a WAV file (played, or a beep where the machine has no
 // sound device).
 TEST(SoundPluginTest, OpensOnceFromNextToTheProgramAndTakesAWavFile) {
 #ifndef SB_HAVE_SOUND_PLUGIN
@@ -335,9 +335,11 @@ TEST(SoundPluginTest, OpensOnceFromNextToTheProgramAndTakesAWavFile) {
     char name[] = "platform_desktop_test";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    SoundPlayer* player = LoadSoundPlayer();
-    ASSERT_NE(player, nullptr);
-    EXPECT_EQ(LoadSoundPlayer(), player);
+    const CreateSoundPlayerFunction create = LoadSoundPlugin();
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(LoadSoundPlugin(), create);
+    const std::unique_ptr<SoundPlayer> player(create());
+    ASSERT_TRUE(player);
 
     const test::TempFolder folder;
     const fs::path wav = folder / "click.wav";

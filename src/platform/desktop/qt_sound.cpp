@@ -11,9 +11,9 @@
 
 namespace sb::platform {
 
-SoundPlayer* LoadSoundPlayer() {
-    // Opened once and kept: the player's code lives in the plugin.
-    static SoundPlayer* player = []() -> SoundPlayer* {
+CreateSoundPlayerFunction LoadSoundPlugin() {
+    // Opened once and never closed: the players' code lives in the plugin.
+    static const CreateSoundPlayerFunction create = []() -> CreateSoundPlayerFunction {
         std::error_code ec;
         const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
         if (ec) return nullptr;
@@ -24,13 +24,13 @@ SoundPlayer* LoadSoundPlayer() {
             qWarning("Scrapbinder: sounds cannot be played (%s); the desktop's beep stands in.", ::dlerror());
             return nullptr;
         }
-        const auto create = reinterpret_cast<CreateSoundPlayerFunction>(::dlsym(handle, kCreateSoundPlayerSymbol));
-        return create ? create() : nullptr;
+        return reinterpret_cast<CreateSoundPlayerFunction>(::dlsym(handle, kCreateSoundPlayerSymbol));
     }();
-    return player;
+    return create;
 }
 
 QtSound::QtSound() = default;
+// The player (and a sound it still plays) ends with the platform, before the application.
 QtSound::~QtSound() = default;
 
 void QtSound::play(const std::string& file) {
@@ -39,12 +39,14 @@ void QtSound::play(const std::string& file) {
         QApplication::beep();
         return;
     }
-    SoundPlayer* player = LoadSoundPlayer();
-    if (!player) {
+    if (!player_) {
+        if (const CreateSoundPlayerFunction create = LoadSoundPlugin()) player_.reset(create());
+    }
+    if (!player_) {
         QApplication::beep();
         return;
     }
-    player->play(QUrl::fromLocalFile(QString::fromStdString(std::filesystem::absolute(file, ec).string())));
+    player_->play(QUrl::fromLocalFile(QString::fromStdString(std::filesystem::absolute(file, ec).string())));
 }
 
 }  // namespace sb::platform

@@ -3,6 +3,9 @@
 // first sound, sound_player.h), the desktop's beep otherwise and for every
 // file that cannot be played.
 #include "platform/desktop.h"
+#include "platform/desktop/sound_player.h"
+
+#include <memory>
 
 namespace sb::platform {
 
@@ -14,6 +17,9 @@ public:
     // A name that is no readable file (the defaults "None" and "Default"
     // included) beeps.
     void play(const std::string& file) override;
+
+private:
+    std::unique_ptr<SoundPlayer> player_;  // made on the first sound
 };
 
 }  // namespace sb::platform

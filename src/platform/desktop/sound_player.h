@@ -20,9 +20,9 @@ using CreateSoundPlayerFunction = SoundPlayer* (*)();
 inline constexpr const char* kCreateSoundPlayerSymbol = "sb_create_sound_player";
 inline constexpr const char* kSoundPlugin = "scrapbinder-sound.so";
 
-// The plugin's player, opened from next to the running program on the first
-// call; nullptr (and the desktop's beep for every sound) when it is not there
-// or cannot be loaded.
-SoundPlayer* LoadSoundPlayer();
+// The plugin's entry point, the plugin opened from next to the running
+// program on the first call and kept; nullptr (and the desktop's beep for
+// every sound) when it is not there or cannot be loaded.
+CreateSoundPlayerFunction LoadSoundPlugin();
 
 }  // namespace sb::platform
