@@ -1,8 +1,9 @@
 // Start-up of the real program with a large history, under Xvfb with openbox
 // and a tray host: the time and CPU time from exec to the tray icon docked
 // and visible, the resident memory once start-up has settled (window not
-// shown), and the time and CPU time from the show hotkey (Ctrl+P) to the
-// window mapped with its list painted (the program idle again).
+// shown), and the time from the show hotkey (Ctrl+P) to the window mapped
+// and to its list painted (the first pause of 150 ms), and the CPU time the
+// show costs until the program has been idle for 500 ms.
 //
 //     startup_bench [--runs N] [--clips N] [label=]PROGRAM ...
 //     startup_bench --clips N --write-folder DIR   (only writes such a history
@@ -250,8 +251,12 @@ Figures StartOnce(sb::e2e::XSession& x, const X& xl, const fs::path& program, co
         std::this_thread::sleep_for(1ms);
     }
     f.mapMs = Ms(Clock::now() - s0);
-    const auto idle = WaitIdle(pid, 500ms, 20s);
+    // Painted: the first pause of 150 ms after the show. The show CPU counts
+    // on to a pause of 500 ms, so that it also holds what the shown window
+    // does in idle time after its first paint (the filter box reads its texts).
+    const auto idle = WaitIdle(pid, 150ms, 20s);
     f.paintedMs = std::max(f.mapMs, Ms(idle - s0));
+    WaitIdle(pid, 500ms, 20s);
     f.showCpuMs = CpuMs(pid) - cpu0;
     app.stop();
     return f;

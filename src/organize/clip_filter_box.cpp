@@ -52,7 +52,9 @@ void ClipFilterBox::Connect() {
         filter_.Release();
         textsReady_ = false;
         ListChanged();
+        PrepareSoon();
     });
+    c_.window->installEventFilter(this);
     connect(c_.model, &browse::ClipListModel::allRowsReordered, this, [this] {
         if (textsReady_) textsReady_ = filter_.Reorder(Positions(0, c_.model->allRowCount()));
         ListChanged();
@@ -83,7 +85,20 @@ std::vector<std::int64_t> ClipFilterBox::Positions(int first, int end) const {
     return positions;
 }
 
+void ClipFilterBox::PrepareSoon() {
+    // Reading the texts of 100,000 rows takes some 25 ms: done a while after
+    // the window has come up (not in its first paint), and only while it is
+    // up, since only then can the box be used. Larger lists wait for the box,
+    // so that no single turn of the window thread grows long.
+    constexpr int kAfterMs = 400;
+    constexpr int kMostRows = 150000;
+    QTimer::singleShot(kAfterMs, this, [this] {
+        if (c_.window->isVisible() && !textsReady_ && c_.model->allRowCount() <= kMostRows) EnsureTexts();
+    });
+}
+
 bool ClipFilterBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == c_.window && event->type() == QEvent::Show) PrepareSoon();
     // The texts are read as the box takes the focus, so that the first
     // keystroke only matches.
     if (watched == box_ && event->type() == QEvent::FocusIn) EnsureTexts();

@@ -25,6 +25,8 @@ public:
     QLineEdit* box() const { return box_; }
     // Rows shown now.
     int shownRows() const;
+    // Whether the rows' texts are read, so that the next keystroke only matches.
+    bool textsReady() const { return textsReady_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,6 +34,9 @@ protected:
 private:
     void Apply();
     void EnsureTexts();
+    // Reads the texts a while after the window is shown or its list filled,
+    // if the window is still up, so that Ctrl+K and the first letter find them.
+    void PrepareSoon();
     void ListChanged();
     ClipFilter::Source Source() const;
     // The record positions of all the list's rows [first, end), shown or not.

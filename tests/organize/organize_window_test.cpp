@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -423,6 +424,42 @@ TEST_F(OrganizeWindowTest, SearchThroughTheDialogNeverWritesKeywordDat) {
     w.flush();
     EXPECT_EQ(titles(w.folder / "searchclip.inx").size(), 2u);
     EXPECT_EQ(tree()->currentItem(), tree()->topLevelItem(0));
+}
+
+// The filter's texts are read a while after the window comes up, so that
+// the first keystroke only matches; not while the window is hidden (the
+// tray), and again after a new fill while it is up. What is read then
+// filters as a read at the keystroke does.
+TEST_F(OrganizeWindowTest, FilterTextsAreReadWhileTheWindowIsUp) {
+    w.copyText("Grocery LIST: milk");
+    w.copyText("Meeting notes");
+    ClipFilterBox& filter = w.form->filterBox();
+    auto readWithin = [&](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!filter.textsReady() && t.elapsed() < ms) QTest::qWait(20);
+        return filter.textsReady();
+    };
+    EXPECT_TRUE(readWithin(3000));
+    // A new fill (another node and back) drops them; the window is up, so
+    // they are read again.
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(tree()->topLevelItem(1)).center());
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(tree()->topLevelItem(0)).center());
+    EXPECT_FALSE(filter.textsReady());
+    EXPECT_TRUE(readWithin(3000));
+    QTest::keyClick(w.form.get(), Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClicks(filter.box(), "milk");
+    EXPECT_EQ(filter.shownRows(), 1);
+    QTest::keyClick(filter.box(), Qt::Key_Escape);
+
+    // Hidden (a tray start, or the window closed to the tray): a new fill
+    // waits for the box.
+    w.form->hide();
+    tree()->setCurrentItem(tree()->topLevelItem(1));
+    tree()->setCurrentItem(tree()->topLevelItem(0));
+    w.flush();
+    EXPECT_FALSE(filter.textsReady());
+    EXPECT_FALSE(readWithin(1000));
 }
 
 TEST_F(OrganizeWindowTest, FilterBoxHidesRowsOnly) {
