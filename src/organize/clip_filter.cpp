@@ -21,8 +21,10 @@ namespace {
 // is plain ASCII and lies in the buffer's mapping, which is returned
 // (nullptr when there is none) and keeps such texts valid.
 template <class Take>
-std::shared_ptr<const store::Env::FileView> ScanFilterRecords(store::Env& env, const std::filesystem::path& bufferFile, const std::filesystem::path& indexFile,
-                       const std::vector<std::int64_t>& positions, std::size_t maxTextBytes, const Take& take) {
+std::shared_ptr<const store::Env::FileView> ScanFilterRecords(store::Env& env, const std::filesystem::path& bufferFile,
+                                                              const std::filesystem::path& indexFile,
+                                                              const std::vector<std::int64_t>& positions,
+                                                              std::size_t maxTextBytes, const Take& take) {
     const auto count = static_cast<std::int64_t>(env.FileSize(indexFile).value_or(0) / store::kClipRecordSize);
     // Read in record order, so the index and the buffer are read forwards
     // once, the index in chunks of records.
@@ -156,13 +158,14 @@ std::vector<ClipFilter::Row> ClipFilter::ReadRows(const Source& source, const st
     return rows;
 }
 
-bool ClipFilter::Matches(const Row& r, bool needleAscii) const {
+bool ClipFilter::Matches(const Row& r, bool needleAscii, bool needleLineEnd) const {
     const std::string_view title = Text(r);
     if (Occurs(needle_, title)) return true;
     if (r.asciiSize == 0) return false;
     const std::string_view text(r.ascii, r.asciiSize);
     // An ASCII text lower-cases to ASCII: a typed text with other bytes is not in it.
     if (needleAscii && OccursAsciiFolded(needle_, text)) return true;
+    if (!needleLineEnd) return false;
     // Matched as "title \n text": a pasted line end in the typed text may
     // join the title's end to the text's start.
     for (std::size_t k = needle_.find('\n'); k != std::string::npos; k = needle_.find('\n', k + 1)) {
@@ -243,9 +246,10 @@ const std::vector<char>& ClipFilter::Apply(std::string_view typed) {
         // A longer text can only match rows the shorter one matched.
         const bool narrowing = !last_.empty() && needle_.find(last_) != std::string::npos;
         const bool needleAscii = IsAscii(needle_);
+        const bool needleLineEnd = needle_.find('\n') != std::string::npos;
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             if (narrowing && !shown_[i]) continue;
-            shown_[i] = Matches(rows_[i], needleAscii) ? 1 : 0;
+            shown_[i] = Matches(rows_[i], needleAscii, needleLineEnd) ? 1 : 0;
         }
     }
     last_ = needle_;

@@ -76,7 +76,7 @@ private:
         std::int64_t position = -1;
     };
     std::string_view Text(const Row& r) const { return std::string_view(texts_).substr(r.at, r.size); }
-    bool Matches(const Row& r, bool needleAscii) const;
+    bool Matches(const Row& r, bool needleAscii, bool needleLineEnd) const;
     // `inPlace`: plain ASCII texts stay in the buffer's mapping, which is then
     // kept. Rows read one at a time later copy theirs instead, so that a
     // capture does not add a mapping of the whole buffer each time.

@@ -48,7 +48,7 @@ void ClipFilterBox::Connect() {
     // read.
     connect(c_.model, &browse::ClipListModel::allRowsReset, this, [this] {
         // The old rows' texts may lie in a buffer that is no longer the
-        // folder's (another data folder): not held until the next filtering.
+        // folder's (another data folder): let go of them at once.
         filter_.Release();
         textsReady_ = false;
         ListChanged();

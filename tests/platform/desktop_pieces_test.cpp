@@ -353,7 +353,13 @@ TEST(SoundPluginTest, OpensOnceFromNextToTheProgramAndTakesAWavFile) {
         out << "RIFF";
         le(out, 36 + data, 4);
         out << "WAVEfmt ";
-        le(out, 16, 4), le(out, 1, 2), le(out, 1, 2), le(out, 8000, 4), le(out, 16000, 4), le(out, 2, 2), le(out, 16, 2);
+        le(out, 16, 4);     // the format chunk's size
+        le(out, 1, 2);      // PCM
+        le(out, 1, 2);      // one channel
+        le(out, 8000, 4);   // samples a second
+        le(out, 16000, 4);  // bytes a second
+        le(out, 2, 2);      // bytes a sample
+        le(out, 16, 2);     // bits a sample
         out << "data";
         le(out, data, 4);
         out << std::string(data, '\0');
