@@ -8,6 +8,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #endif
 
 namespace sb::organize {
@@ -111,6 +114,50 @@ namespace {
 // ASCII lower-casing changes letters only.
 unsigned char LowerAscii(unsigned char c) { return static_cast<unsigned char>(c + (static_cast<unsigned>(c - 'A') < 26u ? 32 : 0)); }
 
+// Whether the needle's bytes after its first follow at `at`, folded.
+bool RestFolded(const unsigned char* t, const unsigned char* k, std::size_t m, std::size_t at) {
+    for (std::size_t j = 1; j < m; ++j)
+        if (LowerAscii(t[at + j]) != k[j]) return false;
+    return true;
+}
+
+#if defined(__x86_64__)
+// The candidates of OccursAsciiFolded (see there) thirty-two at a time, on
+// processors that have AVX2: the filter box runs this over every shown
+// row's text at each keystroke. Leaves `i` at the first start not looked at.
+__attribute__((target("avx2"))) bool FoldedBlocksAvx2(const unsigned char* t, const unsigned char* k, std::size_t m,
+                                                       std::size_t last, std::size_t& i) {
+    const unsigned char second = m > 1 ? k[1] : k[0];
+    const std::size_t secondAt = m > 1 ? 1 : 0;
+    const char foldFirst = static_cast<unsigned>(k[0] - 'a') < 26u ? 0x20 : 0;
+    const char foldSecond = static_cast<unsigned>(second - 'a') < 26u ? 0x20 : 0;
+    const __m256i first = _mm256_set1_epi8(static_cast<char>(k[0]));
+    const __m256i fold = _mm256_set1_epi8(foldFirst);
+    const __m256i next = _mm256_set1_epi8(static_cast<char>(second));
+    const __m256i foldNext = _mm256_set1_epi8(foldSecond);
+    for (; i + 32 <= last + 1; i += 32) {
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
+        const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + secondAt));
+        const __m256i hits = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(block, fold), first),
+                                              _mm256_cmpeq_epi8(_mm256_or_si256(after, foldNext), next));
+        auto bits = static_cast<unsigned>(_mm256_movemask_epi8(hits));
+        while (bits != 0) {
+            if (RestFolded(t, k, m, i + static_cast<std::size_t>(__builtin_ctz(bits)))) return true;
+            bits &= bits - 1;
+        }
+    }
+    return false;
+}
+
+bool HaveAvx2() {
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return have;
+}
+#endif
+
 }  // namespace
 
 bool OccursAsciiFolded(std::string_view needle, std::string_view text) {
@@ -119,12 +166,11 @@ bool OccursAsciiFolded(std::string_view needle, std::string_view text) {
     const auto* t = reinterpret_cast<const unsigned char*>(text.data());
     const auto* k = reinterpret_cast<const unsigned char*>(needle.data());
     const std::size_t last = text.size() - m;  // last start that fits
-    auto rest = [&](std::size_t at) {
-        for (std::size_t j = 1; j < m; ++j)
-            if (LowerAscii(t[at + j]) != k[j]) return false;
-        return true;
-    };
+    auto rest = [&](std::size_t at) { return RestFolded(t, k, m, at); };
     std::size_t i = 0;
+#if defined(__x86_64__)
+    if (HaveAvx2() && FoldedBlocksAvx2(t, k, m, last, i)) return true;
+#endif
 #if defined(__SSE2__)
     // Candidates are the starts whose first byte folds to the needle's first
     // byte: a lower-case letter is matched in either case by setting the

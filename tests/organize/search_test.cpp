@@ -63,6 +63,35 @@ TEST(SearchRuleTest, FoldedMatchingAgreesWithLowerCasingTheText) {
         }
 }
 
+// The in-place matcher takes thirty-two or sixteen starts at a time: needles
+// that cross or end at block edges, in either case, must agree with a find
+// in the lower-cased text.
+TEST(SearchRuleTest, OccursAsciiFoldedAgreesWithAFindInTheLoweredText) {
+    std::uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    auto randomText = [&](std::size_t size) {
+        std::string s;
+        for (std::size_t i = 0; i < size; ++i) s += "aAbB\n@["[(next() >> 9) % 7];
+        return s;
+    };
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        return s;
+    };
+    for (int round = 0; round < 30000; ++round) {
+        const std::string text = randomText((next() >> 8) % 100);
+        std::string needle = randomText(1 + (next() >> 8) % 6);
+        if (round % 3 == 0 && !text.empty()) {
+            const std::size_t at = (next() >> 8) % text.size();
+            needle = text.substr(at, 1 + (next() >> 8) % 40);
+        }
+        needle = lower(needle);
+        ASSERT_EQ(OccursAsciiFolded(needle, text), lower(text).find(needle) != std::string::npos)
+            << "\"" << needle << "\" in \"" << text << "\"";
+    }
+}
+
 // The filter box's one pass over a stored text finds its end and says
 // whether it is ASCII, sixteen bytes at a time: a NUL or a high byte at
 // every place around the block edges must give what two plain scans give.
