@@ -3,8 +3,9 @@
 #include "store/index_paths.h"
 
 #include <algorithm>
+#include <chrono>
+
 #include <sys/stat.h>
-#include <time.h>
 
 namespace sb::remote {
 
@@ -31,11 +32,12 @@ bool HistorySearch::Trusted(const Stamps& stamps) const {
     // Right after the program's own append the files show that append, and
     // a later write gives them another size or time.
     if (ownStamps_ && stamps == *ownStamps_) return true;
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    // File times are the wall clock's (the system clock's) time.
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
     auto aged = [&](const FileStamp& s) {
-        const std::int64_t age = (static_cast<std::int64_t>(now.tv_sec) - s.seconds) * 1'000'000'000 +
-                                 (static_cast<std::int64_t>(now.tv_nsec) - s.nanoseconds);
+        const std::int64_t age = now - (s.seconds * 1'000'000'000 + s.nanoseconds);
         return age >= 1'000'000'000;
     };
     return aged(stamps.first) && aged(stamps.second);

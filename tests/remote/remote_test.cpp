@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
@@ -291,14 +290,12 @@ TEST_F(HistoryTest, KeptSearchFollowsTheProgramsOwnClipsAndStillSeesOtherWrites)
     // keeps its size and time, as if nothing had been written, else both
     // files are left alone for a while (their times surely change and age).
     auto retitle = [&](std::int64_t n, const std::string& title, bool hidden) {
-        struct stat st;
-        ASSERT_EQ(::stat(index.c_str(), &st), 0);
+        const auto before = fs::last_write_time(index);
         store::ClipRecord r = *data_.History().Read(n);
         r.Title = title;
         ASSERT_TRUE(data_.History().Rewrite(n, r));
         if (hidden) {
-            const timespec times[2] = {st.st_atim, st.st_mtim};
-            ASSERT_EQ(::utimensat(AT_FDCWD, index.c_str(), times, 0), 0);
+            fs::last_write_time(index, before);  // to the nanosecond
         } else {
             const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(10);
             fs::last_write_time(index, old);
