@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <utility>
+
 using namespace sb::organize;
 using namespace sb::store;
 using sb::test::ClipFolder;
@@ -63,29 +66,52 @@ TEST(SearchRuleTest, FoldedMatchingAgreesWithLowerCasingTheText) {
         }
 }
 
+namespace {
+
+// A repeatable stream of random texts over a small alphabet, for matchers
+// checked against a plain find.
+class RandomTexts {
+public:
+    RandomTexts(std::uint32_t seed, std::string_view alphabet) : seed_(seed), alphabet_(alphabet) {}
+    std::uint32_t next() { return seed_ = seed_ * 1664525u + 1013904223u; }
+    std::string text(std::size_t size) {
+        std::string s;
+        for (std::size_t i = 0; i < size; ++i) s += alphabet_[(next() >> 9) % alphabet_.size()];
+        return s;
+    }
+    // A text of under `maxText` bytes and a needle: in round `round` % 3 == 0
+    // a piece of the text itself (up to `maxPiece` bytes), so that hits are
+    // common, else up to `maxNeedle` random bytes.
+    std::pair<std::string, std::string> textAndNeedle(int round, std::size_t maxText, std::size_t maxNeedle,
+                                                      std::size_t maxPiece) {
+        std::string haystack = text((next() >> 8) % maxText);
+        std::string needle = text(1 + (next() >> 8) % maxNeedle);
+        if (round % 3 == 0 && !haystack.empty()) {
+            const std::size_t at = (next() >> 8) % haystack.size();
+            needle = haystack.substr(at, 1 + (next() >> 8) % maxPiece);
+        }
+        return {haystack, needle};
+    }
+
+private:
+    std::uint32_t seed_;
+    std::string_view alphabet_;
+};
+
+}  // namespace
+
 // The in-place matcher takes thirty-two or sixteen starts at a time: needles
 // that cross or end at block edges, in either case, must agree with a find
 // in the lower-cased text.
 TEST(SearchRuleTest, OccursAsciiFoldedAgreesWithAFindInTheLoweredText) {
-    std::uint32_t seed = 7;
-    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-    auto randomText = [&](std::size_t size) {
-        std::string s;
-        for (std::size_t i = 0; i < size; ++i) s += "aAbB\n@["[(next() >> 9) % 7];
-        return s;
-    };
+    RandomTexts random(7, "aAbB\n@[");
     auto lower = [](std::string s) {
         for (char& c : s)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
         return s;
     };
     for (int round = 0; round < 30000; ++round) {
-        const std::string text = randomText((next() >> 8) % 100);
-        std::string needle = randomText(1 + (next() >> 8) % 6);
-        if (round % 3 == 0 && !text.empty()) {
-            const std::size_t at = (next() >> 8) % text.size();
-            needle = text.substr(at, 1 + (next() >> 8) % 40);
-        }
+        auto [text, needle] = random.textAndNeedle(round, 100, 6, 40);
         needle = lower(needle);
         ASSERT_EQ(OccursAsciiFolded(needle, text), lower(text).find(needle) != std::string::npos)
             << "\"" << needle << "\" in \"" << text << "\"";
@@ -292,21 +318,10 @@ TEST(ClipFilterTest, RowsAddedMovedOrRenamedFilterAsAFreshRead) {
 // sixteen starts at a time, so needles that cross or end at block edges and
 // near misses of their first and last bytes must agree with a plain find.
 TEST(SearchRuleTest, OccursAgreesWithAPlainFind) {
-    std::uint32_t seed = 99;
-    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-    auto randomText = [&](std::size_t size) {
-        std::string s;
-        for (std::size_t i = 0; i < size; ++i) s += "aab\n\xC3"[(next() >> 9) % 5];
-        return s;
-    };
+    RandomTexts random(99, "aab\n\xC3");
+    auto next = [&] { return random.next(); };
     for (int round = 0; round < 20000; ++round) {
-        const std::string haystack = randomText((next() >> 8) % 70);
-        std::string needle = randomText(1 + (next() >> 8) % 8);
-        if (round % 3 == 0 && !haystack.empty()) {
-            // A piece of the haystack itself, so that hits are common.
-            const std::size_t at = (next() >> 8) % haystack.size();
-            needle = haystack.substr(at, 1 + (next() >> 8) % 20);
-        }
+        const auto [haystack, needle] = random.textAndNeedle(round, 70, 8, 20);
         ASSERT_EQ(Occurs(needle, haystack), haystack.find(needle) != std::string::npos)
             << "\"" << needle << "\" in \"" << haystack << "\"";
     }

@@ -80,6 +80,14 @@ protected:
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, mods, at);
         h.flush();
     }
+    // Presses global hotkey `id` and lets the paste it starts run to its end;
+    // whether the hotkey was registered.
+    bool PressAndRun(int id) {
+        const bool registered = h.fake.hotkeys->press(id);
+        h.flush();
+        scheduler.drain();
+        return registered;
+    }
     int Selected() { return static_cast<int>(list()->selectionModel()->selectedRows().size()); }
     QString TargetPanel() { return h.form->ui().StatusPanels[2]->text(); }
     void Trigger(QAction* action) {
@@ -287,9 +295,7 @@ TEST_F(PasteWindowTest, ItemHotkeyFromTheItemManagerPastesItsClipAfterTheModifie
     h.fake.keys->clear();
     h.fake.keys->setHeld(Modifier::Ctrl | Modifier::Shift, 150ms);
     const auto pressed = h.fake.clock->now();
-    EXPECT_TRUE(h.fake.hotkeys->press(4));
-    h.flush();
-    scheduler.drain();
+    EXPECT_TRUE(PressAndRun(4));
     EXPECT_EQ(h.fake.clipboard->content().text, "beta");
     ASSERT_EQ(h.fake.keys->sent().size(), 1u);
     EXPECT_EQ(h.fake.keys->sent()[0].window, editor);  // nothing raised
@@ -405,9 +411,7 @@ TEST_F(PasteWindowTest, ItemHotkeyPastesItsOwnClipWithMagicPasteOff) {
     h.fake.windows->activate(editor);
     h.copyText("hunter2");
     h.fake.keys->clear();
-    EXPECT_TRUE(h.fake.hotkeys->press(4));
-    h.flush();
-    scheduler.drain();
+    EXPECT_TRUE(PressAndRun(4));
     EXPECT_EQ(h.fake.clipboard->content().text, "beta");
     ASSERT_EQ(h.fake.keys->sent().size(), 1u);
     EXPECT_EQ(h.fake.keys->sent()[0].window, editor);
@@ -437,9 +441,7 @@ TEST_F(PasteWindowTest, ItemHotkeyAfterASearchPastesItsOwnClip) {
     clickNode(results);
 
     h.fake.windows->activate(target);
-    EXPECT_TRUE(h.fake.hotkeys->press(4));
-    h.flush();
-    scheduler.drain();
+    EXPECT_TRUE(PressAndRun(4));
     EXPECT_EQ(h.fake.clipboard->content().text, "beta");
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
     EXPECT_EQ(store::LoadItemHotkeys(h.folder / "Hotkey.dat")[0].NodeIndex, 0u);
@@ -465,9 +467,7 @@ TEST_F(PasteWindowTest, ItemHotkeyAfterAMoveToACategoryPastesItsOwnClip) {
     const WindowId editor = h.fake.windows->addWindow("notes.txt - Editor");
     h.fake.windows->activate(editor);
     h.fake.keys->clear();
-    EXPECT_TRUE(h.fake.hotkeys->press(4));
-    h.flush();
-    scheduler.drain();
+    EXPECT_TRUE(PressAndRun(4));
     EXPECT_EQ(h.fake.clipboard->content().text, "beta");
     EXPECT_EQ(h.fake.keys->sent().size(), 1u);
     EXPECT_EQ(h.form->ui().TreeView1->currentItem()->text(0), "Work");
@@ -504,9 +504,7 @@ TEST_F(PasteWindowTest, ItemHotkeyGivenInACategoryNamesTheCategory) {
     const WindowId editor = h.fake.windows->addWindow("notes.txt - Editor");
     h.fake.windows->activate(editor);
     h.fake.keys->clear();
-    EXPECT_TRUE(h.fake.hotkeys->press(4));
-    h.flush();
-    scheduler.drain();
+    EXPECT_TRUE(PressAndRun(4));
     EXPECT_EQ(h.fake.clipboard->content().text, "beta");
 }
 
@@ -523,9 +521,7 @@ TEST_F(PasteWindowTest, AnEntryWhoseRecordDoesNotCarryItPastesNothing) {
     EXPECT_TRUE(h.fake.hotkeys->isRegistered(4));
     EXPECT_FALSE(h.fake.hotkeys->isRegistered(4 + 109));
     h.fake.keys->clear();
-    EXPECT_TRUE(h.fake.hotkeys->press(4));
-    h.flush();
-    scheduler.drain();
+    EXPECT_TRUE(PressAndRun(4));
     EXPECT_TRUE(h.fake.keys->sent().empty());
     EXPECT_NE(TargetPanel().indexOf("is gone"), -1) << TargetPanel().toStdString();
 }
